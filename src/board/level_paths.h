@@ -1,0 +1,17 @@
+// Paths of the level tree in the working directory: "./Niveau/levelN/...".
+#pragma once
+
+#include <string>
+
+namespace board {
+
+// Decimal text of a level number, no leading zeros: "0", "10", "105".
+std::string levelText(int level);
+// "./Niveau/level" + levelText(level); `root` is put in front ("" for the working directory).
+std::string levelFolder(int level, const std::string& root = "");
+// The level's map file: levelFolder + "/carte.txt".
+std::string mapPath(int level, const std::string& root = "");
+// "./Niveau/level0/liste_son.txt".
+std::string soundListPath(const std::string& root = "");
+
+}  // namespace board

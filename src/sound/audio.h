@@ -1,0 +1,139 @@
+// The audio layer: one system, sounds decoded into memory, and channels that play them with
+// volume, constant-power pan, pitch and pause. The only code that talks to OpenAL Soft.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace audio {
+
+// Every layer call returns one of these; 0 is success. describe() gives the text of each.
+enum Result : int {
+  Ok = 0,
+  ErrInvalidHandle = 1,       // an empty or released sound handle, or a system not created
+  ErrInvalidParam = 2,        // a value the call cannot use (NaN, a channel count out of range)
+  ErrFileNotFound = 3,        // the sound file cannot be opened
+  ErrFileFormat = 4,          // the file is not a sound that can be decoded
+  ErrFileTooLarge = 5,        // more than MaxSoundFrames frames
+  ErrNoMemory = 6,            // the decoded sound cannot be held
+  ErrOutputDevice = 7,        // no output device could be opened, not even the silent one
+  ErrOutputContext = 8,       // the mixer could not be set up on the device
+  ErrNotInitialised = 9,      // a call that needs init() before it
+  ErrAlreadyInitialised = 10, // init() twice
+  ErrMixer = 11,              // the mixer refused an operation (out of sources or buffers)
+  ErrUnsupported = 12,        // the mixer lacks a feature this call needs (loopback rendering)
+};
+
+// The text of a result; "Unknown error." for a code outside the table.
+const char* describe(int result);
+
+// The layer's own version, reported by System::getVersion.
+constexpr std::uint32_t LayerVersion = 0x00050000;
+
+// Mode bits of createSound and Sound::setMode.
+constexpr int ModeLoopOff = 1;   // play once and stop
+constexpr int ModeLoopNormal = 2;
+constexpr int ModeLoopBidi = 4;  // played as a normal loop: the mixer has no ping-pong loop
+constexpr int Mode2D = 8;        // no effect: every sound is heard without 3D placement
+
+// Longest sound createSound accepts: 2^25 frames, about 12 minutes at 48 kHz (64 MiB held).
+constexpr std::int64_t MaxSoundFrames = std::int64_t{1} << 25;
+
+// Largest channel count init accepts.
+constexpr int MaxVoices = 64;
+
+namespace detail {
+struct Engine;
+}
+
+// A handle to a sound held by the system. An empty handle (default) names no sound.
+class Sound {
+ public:
+  bool empty() const { return engine_ == nullptr; }
+
+  // The sound's default playback frequency in Hz (the file's sample rate).
+  int getDefaults(float& frequency) const;
+  // Replaces the loop bits: ModeLoopOff makes every play of the sound end at its last frame.
+  int setMode(int mode);
+  // Frees the sound; channels playing it stop first. The handle is empty afterwards.
+  int release();
+
+ private:
+  friend struct detail::Engine;
+  detail::Engine* engine_ = nullptr;
+  int index_ = -1;
+  std::uint32_t generation_ = 0;
+};
+
+// A handle to one play of a sound on one voice. An empty handle (never played), a channel
+// whose sound has ended or was stopped, and a stale one (its voice now plays a later sound)
+// all report not playing; every call on them succeeds and changes nothing (getFrequency
+// gives 0). A stale handle never controls the later sound.
+class Channel {
+ public:
+  int isPlaying(bool& playing) const;  // true while playing or paused
+  // Fades the voice out over a few milliseconds; reports not playing from this call on.
+  int stop();
+  int setPaused(bool paused);  // holds the sound in place, or resumes it where it was
+  int setVolume(float volume); // 1 full, 0 silent; below 0 is silence too
+  int setPan(float pan);       // -1 left .. +1 right, constant power; beyond +-1 is full left/right
+  int getFrequency(float& frequency) const;  // in Hz
+  // In Hz, relative to the sound's own rate; 0 or less is clamped to the lowest pitch possible.
+  int setFrequency(float frequency);
+
+ private:
+  friend struct detail::Engine;
+  detail::Engine* engine_ = nullptr;
+  int voice_ = -1;
+  std::uint32_t generation_ = 0;
+};
+
+// The audio system: created, initialised with a number of voices, updated, closed, released.
+// The destructor closes and releases whatever is still open, so a scope always cleans up.
+class System {
+ public:
+  System();
+  ~System();
+  System(const System&) = delete;
+  System& operator=(const System&) = delete;
+
+  // Allocates the system's state; nothing is opened yet.
+  int create();
+  int getVersion(std::uint32_t& version) const;
+  // Opens the default output device with `voices` voices (1..MaxVoices). Without any device
+  // it goes on with the silent output, whose sounds still end in real time, and warns once on
+  // stderr.
+  int init(int voices);
+  // Opens no device: the mix is rendered on demand by renderLoopback (tests, benchmarks).
+  int initLoopback(int voices, int sampleRate);
+  // Renders `frames` stereo frames (interleaved left, right floats) of a loopback system.
+  int renderLoopback(float* stereo, int frames);
+  // Finishes stop fades that are due; cheap, call it often.
+  int update();
+  // Stops every voice, frees every sound and closes the device.
+  int close();
+  // Frees the system's state; the object can be created again afterwards.
+  int release();
+
+  // Decodes the whole file into memory (mixed down to mono). `mode` as in Sound::setMode.
+  int createSound(const std::string& path, int mode, Sound& sound);
+  // Decoded samples already in memory: mono floats -1..+1 at `sampleRate` Hz.
+  int createSoundFromSamples(const std::vector<float>& samples, int sampleRate, int mode,
+                             Sound& sound);
+  // Starts the sound at once, unpaused, at its default frequency, centred, at full volume, on
+  // a free voice; when all are busy, on the voice that started longest ago. An empty sound
+  // gives ErrInvalidHandle and leaves `channel` unchanged.
+  int playSound(const Sound& sound, Channel& channel);
+
+  // The output latency the device reports, in seconds (0 on a loopback system).
+  int outputLatency(double& seconds) const;
+  // The device's mixing rate in Hz.
+  int outputRate(int& hz) const;
+
+ private:
+  std::unique_ptr<detail::Engine> engine_;
+};
+
+}  // namespace audio

@@ -1,0 +1,106 @@
+#include "sound/sound_file.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <new>
+
+#include "sound/audio.h"
+
+namespace audio {
+
+namespace {
+
+// Closes the libsndfile handle on every way out.
+struct SndFile {
+  SNDFILE* file = nullptr;
+  ~SndFile() {
+    if (file != nullptr) sf_close(file);
+  }
+};
+
+int formatCode(SoundFileFormat format) {
+  switch (format) {
+    case SoundFileFormat::Wav16:
+      return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case SoundFileFormat::WavFloat:
+      return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    case SoundFileFormat::Flac16:
+      return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  }
+  return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+}
+
+}  // namespace
+
+int decodeSoundFile(const std::string& path, DecodedSound& sound) {
+  SF_INFO info{};
+  SndFile in;
+  in.file = sf_open(path.c_str(), SFM_READ, &info);
+  if (in.file == nullptr) {
+    // libsndfile says "System error" when the file itself cannot be opened.
+    return sf_error(nullptr) == SF_ERR_SYSTEM ? ErrFileNotFound : ErrFileFormat;
+  }
+  if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) return ErrFileFormat;
+  // Some containers do not know their length up front (SF_COUNT_MAX); read until the end.
+  const bool lengthKnown = info.frames != SF_COUNT_MAX;
+  if (lengthKnown && info.frames > MaxSoundFrames) return ErrFileTooLarge;
+
+  std::vector<float> mono;
+  std::vector<float> block;
+  try {
+    if (lengthKnown) mono.reserve(static_cast<size_t>(info.frames));
+    block.resize(static_cast<size_t>(4096) * static_cast<size_t>(info.channels));
+  } catch (const std::bad_alloc&) {
+    return ErrNoMemory;
+  }
+  // Normalised float reads keep integer formats in -1..+1.
+  sf_command(in.file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+  for (;;) {
+    const sf_count_t got = sf_readf_float(in.file, block.data(), 4096);
+    if (got <= 0) break;
+    if (static_cast<std::int64_t>(mono.size()) + got > MaxSoundFrames) return ErrFileTooLarge;
+    for (sf_count_t f = 0; f < got; ++f) {
+      float sum = 0.0f;
+      for (int c = 0; c < info.channels; ++c) sum += block[f * info.channels + c];
+      try {
+        mono.push_back(sum / static_cast<float>(info.channels));
+      } catch (const std::bad_alloc&) {
+        return ErrNoMemory;
+      }
+    }
+  }
+  if (sf_error(in.file) != SF_ERR_NO_ERROR) return ErrFileFormat;
+  sound.samples = std::move(mono);
+  sound.sampleRate = info.samplerate;
+  return Ok;
+}
+
+int writeSoundFileChannels(const std::string& path, const std::vector<float>& interleaved,
+                           int channels, int sampleRate, SoundFileFormat format) {
+  if (channels < 1 || sampleRate < 1) return ErrInvalidParam;
+  SF_INFO info{};
+  info.samplerate = sampleRate;
+  info.channels = channels;
+  info.format = formatCode(format);
+  SndFile out;
+  out.file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (out.file == nullptr) return ErrFileNotFound;
+  // Clipping happens here so that integer formats never wrap around.
+  sf_command(out.file, SFC_SET_CLIPPING, nullptr, SF_TRUE);
+  // The peak chunk of float files carries a time stamp, which would make equal sounds differ.
+  sf_command(out.file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  std::vector<float> clipped(interleaved.size());
+  std::transform(interleaved.begin(), interleaved.end(), clipped.begin(),
+                 [](float s) { return std::clamp(s, -1.0f, 1.0f); });
+  const sf_count_t frames = static_cast<sf_count_t>(clipped.size() / channels);
+  if (sf_writef_float(out.file, clipped.data(), frames) != frames) return ErrFileNotFound;
+  return Ok;
+}
+
+int writeSoundFile(const std::string& path, const std::vector<float>& samples, int sampleRate,
+                   SoundFileFormat format) {
+  return writeSoundFileChannels(path, samples, 1, sampleRate, format);
+}
+
+}  // namespace audio
