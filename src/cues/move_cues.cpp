@@ -1,0 +1,82 @@
+#include "cues/move_cues.h"
+
+namespace cues {
+
+CueDirection directionOf(board::MoveCommand command) {
+  switch (command) {
+    case board::Player1Up:
+    case board::Player2Up:
+      return CueUp;
+    case board::Player1Down:
+    case board::Player2Down:
+      return CueDown;
+    case board::Player1Left:
+    case board::Player2Left:
+      return CueLeft;
+    default:
+      return CueRight;
+  }
+}
+
+int playStepCue(CueContext& context, int channelSlot, int player) {
+  context.channels[channelSlot].stop();
+  startSound(context, channelSlot, channelSlot);
+  const board::Player& p = context.board.player(player);
+  audio::Channel& channel = context.channels[channelSlot];
+  channel.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), p.row()));
+  const int checked = channel.setPan(panForColumn(p.column()));
+  context.system.update();
+  return checked;
+}
+
+int playBumpCue(CueContext& context, int channelSlot, CueDirection direction) {
+  context.channels[channelSlot].stop();
+  startSound(context, channelSlot, channelSlot);
+  audio::Channel& channel = context.channels[channelSlot];
+  const float frequency = context.bank.defaultFrequency(channelSlot);
+  int checked = audio::Ok;
+  switch (direction) {
+    case CueLeft:
+      checked = channel.setPan(-1.0f);
+      break;
+    case CueUp:
+      checked = channel.setFrequency(nudgePitch(frequency, 1));
+      break;
+    case CueRight:
+      checked = channel.setPan(1.0f);
+      break;
+    case CueDown:
+      checked = channel.setFrequency(nudgePitch(frequency, -1));
+      break;
+  }
+  context.system.update();
+  return checked;
+}
+
+int updateGoalBeacon(CueContext& context, int channelSlot, int player1Reached, int player2Reached) {
+  audio::Channel& channel = context.channels[channelSlot];
+  bool playing = false;
+  channel.isPlaying(playing);
+  if (!playing) startSound(context, channelSlot, channelSlot);
+
+  const board::Goal& goal = context.board.goal();
+  const board::Player& p1 = context.board.player1();
+  const board::Player& p2 = context.board.player2();
+  int nearestDistance = NoPlayerDistance;
+  if (p1.inPlay() == 1 && player1Reached == 0) {
+    nearestDistance = p1.distanceTo(goal.row(), goal.column());
+  }
+  if (p2.inPlay() == 1 && player2Reached == 0) {
+    const int distance = p2.distanceTo(goal.row(), goal.column());
+    if (distance < nearestDistance) nearestDistance = distance;
+  }
+
+  audio::Channel& beacon = context.channels[channelSlot];
+  beacon.setVolume(beaconVolume(nearestDistance));
+  beacon.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), goal.row()));
+  const int checked = beacon.setPan(panForColumn(goal.column()));
+  context.system.update();
+  return checked;
+}
+
+}  // namespace cues

@@ -1,0 +1,11 @@
+// The one place where an audio error ends the program: the error line, the key wait, and
+// exit status -1.
+#pragma once
+
+namespace game {
+
+// Returns at once for 0 (success). Any other result prints "FMOD error! (code) text", waits
+// for a key and ends the program with exit status -1 (255 to the shell).
+void checkResult(int result);
+
+}  // namespace game

@@ -1,0 +1,80 @@
+#include "game/game.h"
+
+#include "game/check_result.h"
+#include "sound/slot_plan.h"
+
+namespace game {
+
+bool engineVersionAccepted(std::uint32_t version) { return version >= RequiredEngineVersion; }
+
+void reportLoadError(board::LoadStatus status) {
+  switch (status) {
+    case board::SoundListMissing:
+      console::write("ERREUR DE CHARGEMENT : fichier liste_son.txt manquant");
+      break;
+    case board::MapMissing:
+      console::write("ERREUR DE CHARGEMENT : fichier carte.txt manquant");
+      break;
+    case board::MapInvalid:
+      console::write("ERREUR DE CHARGEMENT : fichier de carte incorrect");
+      break;
+    default:
+      console::write("ERREUR DE CHARGEMENT : nombre de son incorrect");
+      break;
+  }
+}
+
+namespace {
+
+void runLevelLoop(Game& game) {
+  while (!game.finished) {
+    if (game.loadStatus == board::LoadOk) {
+      game.loadStatus = board::loadMap(game.board);
+      if (game.loadStatus == board::LoadOk) console::write("Initialisation plateau terminee\n");
+      // A map error comes first: the sounds are counted only for a complete map.
+      if (game.loadStatus == board::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
+        game.loadStatus = board::TooFewSounds;
+      }
+    }
+    if (game.loadStatus != board::LoadOk) {
+      reportLoadError(game.loadStatus);
+      game.finished = true;
+      console::readChar();
+      return;
+    }
+    runLevelAttempt(game);
+  }
+}
+
+}  // namespace
+
+int runGame(Game& game) {
+  // Without a terminal the keys are read as they come; the game runs all the same.
+  game.keyboard.open();
+
+  audio::System& system = game.engineSystem;
+  checkResult(system.create());
+  std::uint32_t version = 0;
+  checkResult(system.getVersion(version));
+  if (!engineVersionAccepted(version)) {
+    console::print(
+        "Error!  You are using an old version of FMOD %08x.  This program requires %08x\n", version,
+        RequiredEngineVersion);
+    return 0;
+  }
+  checkResult(system.init(EngineChannelCount));
+  checkResult(game.soundBank.loadSoundList(0, system, game.loadStatus));
+  console::write("Initialisation terminee\n");
+  game.finished = false;
+  game.introPlayed = false;
+
+  runLevelLoop(game);
+
+  // A loop that ended with the status still LoadOk ended by a quit.
+  if (game.loadStatus == board::LoadOk) checkResult(game.soundBank.releaseSounds());
+  checkResult(system.close());
+  checkResult(system.release());
+  return 0;
+}
+
+}  // namespace game

@@ -1,0 +1,47 @@
+// The game: one run of the program, from the start of the audio system through the level
+// loop to its shut-down, with the load-error messages and the engine version check.
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/map_file.h"
+#include "console/console.h"
+#include "cues/cue_context.h"
+#include "game/level_attempt.h"
+#include "game/step_trace.h"
+#include "sound/audio.h"
+#include "sound/channel_table.h"
+#include "sound/sound_bank.h"
+
+namespace game {
+
+constexpr std::uint32_t RequiredEngineVersion = 0x40622;  // compared unsigned
+constexpr int EngineChannelCount = 32;
+
+struct Game {
+  audio::System engineSystem;
+  board::Board board;
+  sound::SoundBank soundBank;
+  ChannelTable channels;  // every slot empty at start
+  console::Keyboard keyboard;
+  board::LoadStatus loadStatus = board::LoadOk;
+  bool introPlayed = false;
+  bool finished = false;
+  LevelAttempt attempt;
+  StepTrace trace;
+
+  cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels}; }
+};
+
+// Whether an audio system of this version can run the game.
+bool engineVersionAccepted(std::uint32_t version);
+
+// Prints the message of a load status 2..5 (no line break); any code but 2, 3, 4 gives
+// the message of 5.
+void reportLoadError(board::LoadStatus status);
+
+// Runs the whole game in the working directory; returns the exit status of an orderly end.
+int runGame(Game& game);
+
+}  // namespace game

@@ -1,0 +1,169 @@
+#include "game/keys.h"
+
+#include <unistd.h>
+
+#include <chrono>
+
+#include "console/console.h"
+#include "cues/move_cues.h"
+#include "game/check_result.h"
+#include "game/game.h"
+#include "game/level_attempt.h"
+#include "sound/slot_plan.h"
+
+namespace game {
+
+namespace {
+
+constexpr int KeyPlayer2Up = 'h';
+constexpr int KeyPlayer2Down = 'b';
+constexpr int KeyPlayer2Left = 'v';
+constexpr int KeyPlayer2Right = 'n';
+
+// A keyWaiting() that came back sooner than this without a key did not wait (end of input).
+constexpr auto ShortestKeyWait = std::chrono::microseconds(500);
+constexpr useconds_t RestMicros = 1000;
+
+KeyAction moveAction(board::MoveCommand move, const char* echo) {
+  KeyAction action;
+  action.command = KeyCommand::Move;
+  action.move = move;
+  action.player = board::moverOf(move);
+  action.echo = echo;
+  action.direction = cues::directionOf(move);
+  return action;
+}
+
+KeyAction commandAction(KeyCommand command) {
+  KeyAction action;
+  action.command = command;
+  return action;
+}
+
+int& reachedFlagOf(LevelAttempt& attempt, int player) {
+  return player == 1 ? attempt.player1Reached : attempt.player2Reached;
+}
+
+}  // namespace
+
+KeyAction keyActionFor(int code) {
+  switch (code) {
+    // The arrows' second codes; the capitals H, P, K and M share them.
+    case console::KeyUp:
+      return moveAction(board::Player1Up, "HAUT1\n");
+    case console::KeyDown:
+      return moveAction(board::Player1Down, "BAS1\n");
+    case console::KeyLeft:
+      return moveAction(board::Player1Left, "GAUCHE1\n");
+    case console::KeyRight:
+      return moveAction(board::Player1Right, "DROITE1\n");
+    case KeyPlayer2Up:
+      return moveAction(board::Player2Up, "HAUT2\n");
+    case KeyPlayer2Down:
+      return moveAction(board::Player2Down, "BAS2\n");
+    case KeyPlayer2Left:
+      return moveAction(board::Player2Left, "GAUCHE2\n");
+    case KeyPlayer2Right:
+      return moveAction(board::Player2Right, "DROITE2\n");
+    case console::KeyEnter:
+    case console::KeySpace:
+      return commandAction(KeyCommand::PauseToggle);
+    case console::KeyEscape:
+      return commandAction(KeyCommand::QuitPrompt);
+    default:
+      return KeyAction{};
+  }
+}
+
+int bumpSlotFor(int moveResult) {
+  switch (moveResult) {
+    case board::Player1Blocked:
+      return slots::Player1BumpSound;
+    case board::Player2Blocked:
+      return slots::Player2BumpSound;
+    case board::Player1BlockedByPlayer2:
+    case board::Player2BlockedByPlayer1:
+      return slots::PlayersCollideSound;
+    default:
+      return -1;
+  }
+}
+
+board::MoveResult runMoveCommand(Game& game, board::MoveCommand command) {
+  const board::MoveResult result = board::applyMoveCommand(game.board, command);
+  console::write(game.board.printText());
+  game.engineSystem.update();
+  return result;
+}
+
+bool keyWaitingOrRest(Game& game) {
+  const auto start = std::chrono::steady_clock::now();
+  if (game.keyboard.keyWaiting()) return true;
+  if (std::chrono::steady_clock::now() - start < ShortestKeyWait) usleep(RestMicros);
+  return false;
+}
+
+void handleKey(Game& game, LevelAttempt& attempt) {
+  bool playing = false;
+  game.channels[slots::IdleReminderSound].isPlaying(playing);
+  if (playing) game.channels[slots::IdleReminderSound].stop();
+  attempt.idleSince = console::now();
+  attempt.lastKey = game.keyboard.readKey();
+
+  cues::CueContext context = game.cueContext();
+  const KeyAction action = keyActionFor(attempt.lastKey);
+  switch (action.command) {
+    case KeyCommand::Move: {
+      if (attempt.paused || reachedFlagOf(attempt, action.player) == 1) break;
+      attempt.lastMoveResult = runMoveCommand(game, action.move);
+      const int bumpSlot = bumpSlotFor(attempt.lastMoveResult);
+      if (bumpSlot >= 0) checkResult(cues::playBumpCue(context, bumpSlot, action.direction));
+      console::write(action.echo);
+      break;
+    }
+    case KeyCommand::PauseToggle:
+      if (!attempt.paused) {
+        attempt.paused = true;
+        game.engineSystem.playSound(game.soundBank.sound(slots::PauseSound),
+                                    game.channels[slots::PauseSound]);
+      } else {
+        attempt.paused = false;
+        game.channels[slots::PauseSound].stop();
+      }
+      setPausedAllBut(game, attempt.paused, slots::PauseSound);
+      break;
+    case KeyCommand::QuitPrompt:
+      attempt.lastKey = -1;
+      game.engineSystem.playSound(game.soundBank.sound(slots::QuitPromptSound),
+                                  game.channels[slots::QuitPromptSound]);
+      // The answer is only kept: Esc ends the attempt in this pass's end test, any other key
+      // (even a move or the pause key) does nothing more.
+      while (attempt.lastKey == -1) {
+        if (keyWaitingOrRest(game)) attempt.lastKey = game.keyboard.readKey();
+      }
+      break;
+    case KeyCommand::None:
+      break;
+  }
+
+  if (!attempt.paused) {
+    if (attempt.lastMoveResult == board::Player1Moved) {
+      checkResult(cues::playStepCue(context, slots::Player1StepSound, 1));
+      game.trace.stepStarted();
+    } else if (attempt.lastMoveResult == board::Player2Moved) {
+      checkResult(cues::playStepCue(context, slots::Player2StepSound, 2));
+      game.trace.stepStarted();
+    }
+  }
+  if (attempt.lastMoveResult >= 0) {
+    if (attempt.lastMoveResult == board::Player1AtGoal && attempt.player1Reached == 0) {
+      attempt.player1Reached = markPlayerAtGoal(game, slots::Player1GoalSound, 1);
+    }
+    if (attempt.lastMoveResult == board::Player2AtGoal && attempt.player2Reached == 0) {
+      attempt.player2Reached = markPlayerAtGoal(game, slots::Player2GoalSound, 2);
+    }
+    attempt.lastMoveResult = board::NoMoveResult;
+  }
+}
+
+}  // namespace game

@@ -1,0 +1,41 @@
+// The keyboard commands: what each key code does (moves of both players, pause, the quit
+// prompt), and the handling of one key in a pass of the level attempt.
+#pragma once
+
+#include "board/moves.h"
+#include "cues/spatial.h"
+
+namespace game {
+
+struct Game;
+struct LevelAttempt;
+
+enum class KeyCommand { None, Move, PauseToggle, QuitPrompt };
+
+struct KeyAction {
+  KeyCommand command = KeyCommand::None;
+  board::MoveCommand move = board::Player1Up;  // for Move
+  int player = 0;                              // the mover, whose reached flag guards the key
+  const char* echo = "";                       // printed after the move attempt
+  cues::CueDirection direction = cues::CueUp;  // of a bump after a refused move
+};
+
+// What the key code does; KeyCommand::None for codes without a command, the first code of a
+// two-code key included.
+KeyAction keyActionFor(int code);
+
+// The channel and sound slot of the bump a move result calls for, or -1 for none.
+int bumpSlotFor(int moveResult);
+
+// Puts the mover in play, tries the move, renews the mover's senses, prints the board and
+// updates the audio system.
+board::MoveResult runMoveCommand(Game& game, board::MoveCommand command);
+
+// Reads and handles one key (two for Esc and its answer).
+void handleKey(Game& game, LevelAttempt& attempt);
+
+// Whether a key is waiting; waits about a millisecond when none is, also at the end of the
+// input, so that a loop around it never spins hot.
+bool keyWaitingOrRest(Game& game);
+
+}  // namespace game

@@ -1,0 +1,165 @@
+#include "game/level_attempt.h"
+
+#include <unistd.h>
+
+#include "board/sensing.h"
+#include "console/console.h"
+#include "cues/move_cues.h"
+#include "cues/wall_cues.h"
+#include "game/check_result.h"
+#include "game/game.h"
+#include "game/keys.h"
+#include "sound/slot_plan.h"
+
+namespace game {
+
+namespace {
+
+constexpr useconds_t SoundWaitStepMicros = 1000;  // between two looks at a playing sound
+constexpr int WallSensesPerPlayer = 8;
+
+bool isPlaying(Game& game, int slot) {
+  bool playing = false;
+  game.channels[slot].isPlaying(playing);
+  return playing;
+}
+
+int play(Game& game, int slot) {
+  return game.engineSystem.playSound(game.soundBank.sound(slot), game.channels[slot]);
+}
+
+void startLevel(Game& game, LevelAttempt& attempt) {
+  board::Board& board = game.board;
+  if (board.level() > 0) {
+    checkResult(game.soundBank.applyLevelOverrides(board.level(), game.engineSystem));
+  } else {
+    // Level 0 again after a loss sounds as its author made it, not as the last level left it.
+    game.soundBank.restoreLevelZeroSounds();
+  }
+  const std::int64_t idleSince = attempt.idleSince;
+  attempt = LevelAttempt{};
+  attempt.idleSince = idleSince;
+  stopAllButEndSounds(game);
+  board::senseWalls(board, 1);
+  board::senseWalls(board, 2);
+  board.player1().setInPlay(0);
+  board.player2().setInPlay(0);
+  if (!game.introPlayed) {
+    game.introPlayed = true;
+    play(game, slots::IntroSound);
+    while (isPlaying(game, slots::IntroSound)) usleep(SoundWaitStepMicros);
+  }
+  waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
+  attempt.idleSince = console::now();
+  play(game, slots::TimerSound);  // its length is the level's time limit
+  console::print("\nNiveau : %d\n", board.level());
+}
+
+void updateCues(Game& game, LevelAttempt& attempt) {
+  cues::CueContext context = game.cueContext();
+  checkResult(cues::updateGoalBeacon(context, slots::GoalBeaconSound, attempt.player1Reached,
+                                     attempt.player2Reached));
+  if (game.board.player1().inPlay() == 1) {
+    attempt.player1LastCorner =
+        cues::updateCornerCue(context, slots::Player1CornerChannel, 1, attempt.player1LastCorner);
+    for (int s = 0; s < WallSensesPerPlayer; ++s) {
+      checkResult(cues::updateWallCue(context, slots::Player1WallSounds + s, s, 1));
+    }
+  }
+  if (game.board.player2().inPlay() == 1) {
+    attempt.player2LastCorner =
+        cues::updateCornerCue(context, slots::Player2CornerChannel, 2, attempt.player2LastCorner);
+    for (int s = 0; s < WallSensesPerPlayer; ++s) {
+      checkResult(cues::updateWallCue(context, slots::Player2WallSounds + s, s, 2));
+    }
+  }
+}
+
+void runPass(Game& game, LevelAttempt& attempt) {
+  if (!attempt.paused) {
+    const std::int64_t idle = console::secondsBetween(console::now(), attempt.idleSince);
+    if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
+      checkResult(play(game, slots::IdleReminderSound));
+    }
+    updateCues(game, attempt);
+  }
+  if (keyWaitingOrRest(game)) handleKey(game, attempt);
+  if (attempt.paused) {
+    if (!isPlaying(game, slots::PauseSound)) play(game, slots::PauseSound);
+    attempt.idleSince = console::now();
+  }
+  attempt.levelOver = isLevelOver(game.board, attempt.player1Reached, attempt.player2Reached);
+  // After a key handling the last key is Esc only when Esc confirmed a quit.
+  if (attempt.lastKey == console::KeyEscape) attempt.levelOver = true;
+  if (!attempt.paused && !isPlaying(game, slots::TimerSound)) attempt.levelOver = true;
+  game.engineSystem.update();
+}
+
+}  // namespace
+
+bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached) {
+  return board.player1().inPlay() != 1 && board.player2().inPlay() != 1 &&
+         (player1Reached == 1 || player2Reached == 1);
+}
+
+void runLevelAttempt(Game& game) {
+  LevelAttempt& attempt = game.attempt;
+  startLevel(game, attempt);
+  const int level = game.board.level();
+  do {
+    runPass(game, attempt);
+  } while (!attempt.levelOver);
+
+  stopAllButEndSounds(game);
+  if (attempt.lastKey == console::KeyEscape) {
+    game.finished = true;
+  } else if (attempt.player1Reached == 1 || attempt.player2Reached == 1) {
+    advanceLevel(game.board, level);
+  } else {
+    loseGame(game, slots::LostSound);
+  }
+  game.engineSystem.update();
+}
+
+void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
+  while (isPlaying(game, slotA) || isPlaying(game, slotB) || isPlaying(game, slotC)) {
+    usleep(SoundWaitStepMicros);
+  }
+}
+
+int markPlayerAtGoal(Game& game, int slot, int player) {
+  console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
+  game.board.player(player).setInPlay(0);
+  checkResult(play(game, slot));
+  game.engineSystem.update();
+  return 1;
+}
+
+void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
+
+void loseGame(Game& game, int slot) {
+  game.board.setLevel(0);
+  checkResult(play(game, slot));
+  console::write("\nPERDU\n");
+  game.engineSystem.update();
+}
+
+void stopAllButEndSounds(Game& game) {
+  for (int slot = 0; slot < slots::SweptChannels; ++slot) {
+    if (slot == slots::LostSound || slot == slots::Player1GoalSound ||
+        slot == slots::Player2GoalSound) {
+      continue;
+    }
+    game.channels[slot].stop();
+  }
+  game.engineSystem.update();
+}
+
+void setPausedAllBut(Game& game, bool paused, int keptSlot) {
+  for (int slot = 0; slot < slots::SweptChannels; ++slot) {
+    if (slot != keptSlot) game.channels[slot].setPaused(paused);
+  }
+  game.engineSystem.update();
+}
+
+}  // namespace game

@@ -1,0 +1,48 @@
+// One level attempt: the play of a loaded level against its timer sound, from the start
+// sequence through the polling passes to one of three outcomes (quit, won, lost).
+#pragma once
+
+#include <cstdint>
+
+#include "board/board.h"
+#include "board/moves.h"
+
+namespace game {
+
+struct Game;
+
+constexpr int IdleReminderSeconds = 20;  // whole seconds without a key before the reminder
+
+struct LevelAttempt {
+  int lastMoveResult = board::NoMoveResult;
+  int player1Reached = 0;  // 1 once player 1 has reached the goal in this attempt
+  int player2Reached = 0;
+  int player1LastCorner = 0;  // corner combination of the last corner cue, 0..15
+  int player2LastCorner = 0;
+  bool paused = false;
+  std::int64_t idleSince = 0;  // calendar seconds of the last key, or of the last paused pass
+  int lastKey = -1;            // code of the last key read; -1 none
+  bool levelOver = false;
+};
+
+// True when neither player is in play and at least one has reached the goal.
+bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached);
+
+// Plays the level of game.board.level() to its end, applying the outcome: finished set (quit),
+// the level advanced (won), or the level set back to 0 (lost).
+void runLevelAttempt(Game& game);
+
+// Waits until none of the three channel slots plays, looking again every millisecond.
+void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC);
+// Prints "J1 OK" or "J2 OK", takes the player out of play and plays its goal sound on
+// `slot`. Returns the value for the player's reached flag, 1.
+int markPlayerAtGoal(Game& game, int slot, int player);
+void advanceLevel(board::Board& board, int level);
+// Back to level 0 with the lost sound of `slot` and "PERDU".
+void loseGame(Game& game, int slot);
+// Stops channel slots 0..31 but the lost and goal sounds, which play on across levels.
+void stopAllButEndSounds(Game& game);
+// Pauses or resumes channel slots 0..31 but `keptSlot`.
+void setPausedAllBut(Game& game, bool paused, int keptSlot);
+
+}  // namespace game
