@@ -22,8 +22,8 @@ enum LoadStatus : int {
 // Characters that leave their cell as it was.
 constexpr char KeepCell1 = ',';
 constexpr char KeepCell2 = '!';
-constexpr int MapLineLimit = BoardSize;      // lines after the 29th are ignored
-constexpr int MapLineLength = BoardSize + 1; // a 30th character is allowed and ignored
+constexpr int MapLineLimit = BoardSize;       // lines after the 29th are ignored
+constexpr int MapLineLength = BoardSize + 1;  // a 30th character is allowed and ignored
 
 // One map line as the file holds it, cut to what the game reads.
 struct MapLine {
@@ -45,8 +45,9 @@ MapLines readMapLines(std::istream& in);
 // LoadOk when the lines hold a "1", a "2" and an "@", MapInvalid otherwise.
 LoadStatus applyMapLines(Board& board, const MapLines& lines);
 
-// Opens the map of board.level() under `root` ("" is the working directory) and applies it.
-// MapMissing (board unchanged) when the file cannot be opened. Prints nothing.
+// Opens root + "./Niveau/levelN/carte.txt" for board.level() ("" is the working directory)
+// and applies it. MapMissing (board unchanged) when the file cannot be opened or is a folder.
+// Prints nothing: the game prints "Initialisation plateau terminee\n" when it gets LoadOk.
 LoadStatus loadMap(Board& board, const std::string& root = "");
 
 }  // namespace board
