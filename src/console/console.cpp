@@ -1,1 +1,295 @@
-// placeholder
+// The keyboard on standard input (raw mode and its restore on every way out), flushed output,
+// the "press a key" wait and the calendar clock.
+#include "console/console.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace console {
+namespace {
+
+constexpr int InputFd = STDIN_FILENO;
+constexpr int OutputFd = STDOUT_FILENO;
+constexpr int RestoreSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int RestoreSignalCount = sizeof(RestoreSignals) / sizeof(RestoreSignals[0]);
+
+// What the exit and signal handlers need to put the terminal back. The terminal is one per
+// process, so this is the one piece of global state; the handlers may read nothing else.
+struct TerminalRestore {
+  volatile sig_atomic_t active = 0;  // saved holds the settings to restore
+  termios saved = {};
+  bool exitHandlerRegistered = false;
+  bool handlerInstalled[RestoreSignalCount] = {};
+  struct sigaction previous[RestoreSignalCount] = {};
+  Keyboard* openKeyboard = nullptr;  // for readChar() and pauseForKey() without a Keyboard
+};
+TerminalRestore terminalRestore;
+
+void restoreTerminal() {
+  if (terminalRestore.active) tcsetattr(InputFd, TCSANOW, &terminalRestore.saved);
+}
+
+void restoreAtExit() { restoreTerminal(); }
+
+// Runs with the signal's default action already back (SA_RESETHAND): restore, then raise the
+// signal again so the process ends the way the signal says and the exit status shows it.
+void restoreOnSignal(int signalNumber) {
+  const int savedErrno = errno;
+  restoreTerminal();
+  raise(signalNumber);
+  errno = savedErrno;
+}
+
+void installSignalHandlers() {
+  for (int i = 0; i < RestoreSignalCount; ++i) {
+    struct sigaction current = {};
+    if (sigaction(RestoreSignals[i], nullptr, &current) != 0) continue;
+    // A signal the caller ignores (nohup) stays ignored; one with its own handler keeps it.
+    if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) continue;
+    struct sigaction handler = {};
+    handler.sa_handler = restoreOnSignal;
+    sigemptyset(&handler.sa_mask);
+    handler.sa_flags = SA_RESETHAND;
+    if (sigaction(RestoreSignals[i], &handler, &terminalRestore.previous[i]) == 0) {
+      terminalRestore.handlerInstalled[i] = true;
+    }
+  }
+}
+
+void removeSignalHandlers() {
+  for (int i = 0; i < RestoreSignalCount; ++i) {
+    if (!terminalRestore.handlerInstalled[i]) continue;
+    sigaction(RestoreSignals[i], &terminalRestore.previous[i], nullptr);
+    terminalRestore.handlerInstalled[i] = false;
+  }
+}
+
+std::int64_t monotonicMs() {
+  timespec ts = {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+void sleepMs(int ms) { poll(nullptr, 0, ms); }
+
+}  // namespace
+
+Keyboard::~Keyboard() { close(); }
+
+int Keyboard::open() {
+  if (isOpen_) return 0;
+  if (terminalRestore.openKeyboard != nullptr) return -1;
+  if (isatty(InputFd)) {
+    termios settings = {};
+    if (tcgetattr(InputFd, &settings) != 0) return -1;
+    // Every way to restore is in place before the terminal changes.
+    terminalRestore.saved = settings;
+    terminalRestore.active = 1;
+    if (!terminalRestore.exitHandlerRegistered) {
+      terminalRestore.exitHandlerRegistered = std::atexit(restoreAtExit) == 0;
+    }
+    installSignalHandlers();
+
+    termios raw = settings;
+    // Enter reads as 13, no Ctrl-S freeze, no Ctrl-V quoting, no echo, bytes as they come.
+    // ISIG stays so Ctrl-C still ends the game; OPOST stays so "\n" still returns the carriage.
+    raw.c_iflag &= ~(BRKINT | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    raw.c_cflag |= CS8;
+    raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    if (tcsetattr(InputFd, TCSANOW, &raw) != 0) {
+      removeSignalHandlers();
+      terminalRestore.active = 0;
+      return -1;
+    }
+    rawMode_ = true;
+  }
+  terminalRestore.openKeyboard = this;
+  isOpen_ = true;
+  return 0;
+}
+
+void Keyboard::close() {
+  if (!isOpen_) return;
+  if (rawMode_) {
+    restoreTerminal();
+    removeSignalHandlers();
+    terminalRestore.active = 0;
+    rawMode_ = false;
+  }
+  terminalRestore.openKeyboard = nullptr;
+  isOpen_ = false;
+}
+
+bool Keyboard::fill(int timeoutMs) {
+  if (endOfInput_) return false;
+  if (bufferStart_ == bufferEnd_) bufferStart_ = bufferEnd_ = 0;
+  if (bufferEnd_ == BufferSize) return false;  // the decoder has not taken what is there
+  pollfd input = {InputFd, POLLIN, 0};
+  const int polled = poll(&input, 1, timeoutMs);
+  if (polled == 0) return false;
+  if (polled < 0) {
+    if (errno == EINTR || errno == EAGAIN) return false;
+    endOfInput_ = true;
+    return false;
+  }
+  if ((input.revents & POLLNVAL) != 0) {  // standard input is closed
+    endOfInput_ = true;
+    return false;
+  }
+  const ssize_t count = ::read(InputFd, buffer_ + bufferEnd_, BufferSize - bufferEnd_);
+  if (count > 0) {
+    bufferEnd_ += static_cast<int>(count);
+    escapeDeadlineMs_ = monotonicMs() + EscapeSequenceWaitMs;
+    return true;
+  }
+  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  // End of a pipe or file, or a terminal that hung up (EIO): nothing more will come.
+  endOfInput_ = true;
+  return false;
+}
+
+// Decodes buffered bytes only until a code is ready, so the decoder's queue stays short and
+// bytes after the key just read stay in the buffer.
+void Keyboard::decodeBuffered() {
+  while (!decoder_.ready() && bufferStart_ < bufferEnd_) decoder_.push(buffer_[bufferStart_++]);
+}
+
+// An unfinished sequence is complete as it is once EscapeSequenceWaitMs have passed since
+// its last byte with nothing after it, or at the end of the input. Bytes that came while the
+// caller was busy are looked for first, so a late check does not split a sequence.
+void Keyboard::expireEscape() {
+  while (decoder_.partial() && bufferStart_ == bufferEnd_) {
+    if (!endOfInput_) {
+      if (monotonicMs() < escapeDeadlineMs_) return;
+      if (fill(0)) {
+        decodeBuffered();
+        continue;
+      }
+    }
+    decoder_.flushPending();
+  }
+}
+
+bool Keyboard::codeReady() const { return decoder_.ready(); }
+
+bool Keyboard::keyWaiting() {
+  decodeBuffered();
+  expireEscape();
+  if (decoder_.ready()) return true;
+  if (endOfInput_) {
+    sleepMs(KeyPollWaitMs);  // callers poll in a loop; keep it from spinning
+    return false;
+  }
+  int timeoutMs = KeyPollWaitMs;
+  if (decoder_.partial()) {
+    const std::int64_t left = escapeDeadlineMs_ - monotonicMs();
+    if (left < timeoutMs) timeoutMs = left > 0 ? static_cast<int>(left) : 0;
+  }
+  fill(timeoutMs);
+  decodeBuffered();
+  expireEscape();
+  return decoder_.ready();
+}
+
+int Keyboard::readKey() {
+  for (;;) {
+    decodeBuffered();
+    expireEscape();
+    if (decoder_.ready()) return decoder_.next();
+    if (endOfInput_) return -1;
+    int timeoutMs = -1;
+    if (decoder_.partial()) {
+      const std::int64_t left = escapeDeadlineMs_ - monotonicMs();
+      timeoutMs = left > 0 ? static_cast<int>(left) : 0;
+    }
+    fill(timeoutMs);
+  }
+}
+
+void write(const std::string& text) {
+  // One write for the whole text, so a board print reaches the screen reader in one piece;
+  // more only when the kernel takes part of it.
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = ::write(OutputFd, data, left);
+    if (written < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return;  // output is gone (closed pipe); there is nobody left to tell
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+void print(const char* format, ...) {
+  char small[512];
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  const int length = std::vsnprintf(small, sizeof small, format, args);
+  va_end(args);
+  if (length < 0) {
+    va_end(again);
+    return;
+  }
+  if (static_cast<std::size_t>(length) < sizeof small) {
+    va_end(again);
+    write(std::string(small, static_cast<std::size_t>(length)));
+    return;
+  }
+  std::vector<char> large(static_cast<std::size_t>(length) + 1);
+  std::vsnprintf(large.data(), large.size(), format, again);
+  va_end(again);
+  write(std::string(large.data(), static_cast<std::size_t>(length)));
+}
+
+int readChar(Keyboard& keyboard) {
+  const int code = keyboard.readKey();
+  // A two-code key comes as one pair, so its second code is ready at once; a lone byte 0 or
+  // 224 has nothing ready after it.
+  if ((code == ExtendedKeyPrefix || code == FunctionKeyPrefix) && keyboard.codeReady()) {
+    keyboard.readKey();
+  }
+  return code;
+}
+
+int readChar() {
+  if (terminalRestore.openKeyboard != nullptr) return readChar(*terminalRestore.openKeyboard);
+  Keyboard keyboard;
+  keyboard.open();  // without raw mode the read still works, a line at a time
+  return readChar(keyboard);
+}
+
+void pauseForKey(Keyboard& keyboard) {
+  write("Appuyez sur une touche pour continuer...");
+  readChar(keyboard);
+  write("\n");
+}
+
+void pauseForKey() {
+  write("Appuyez sur une touche pour continuer...");
+  readChar();
+  write("\n");
+}
+
+std::int64_t now() { return static_cast<std::int64_t>(time(nullptr)); }
+
+std::int64_t secondsBetween(std::int64_t later, std::int64_t earlier) {
+  return static_cast<std::int64_t>(
+      difftime(static_cast<time_t>(later), static_cast<time_t>(earlier)));
+}
+
+}  // namespace console

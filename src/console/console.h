@@ -35,6 +35,8 @@ constexpr int KeySpace = 32;
 constexpr int EscapeSequenceWaitMs = 50;
 // Longest time keyWaiting() blocks when no key has come.
 constexpr int KeyPollWaitMs = 1;
+// Longest escape sequence kept; the rest of a longer one is dropped up to its final byte.
+constexpr int MaxEscapeSequenceLength = 32;
 
 // Turns the bytes a terminal sends into key codes. Pure: no I/O, so tests can feed it bytes.
 class KeyDecoder {
@@ -51,13 +53,18 @@ class KeyDecoder {
   bool partial() const;
 
  private:
-  std::string pending_;  // bytes of an escape sequence not yet complete
-  int codes_[8] = {};
+  static constexpr int CodeCapacity = 8;  // one byte yields at most three codes
+  std::string pending_;                   // bytes of an escape sequence not yet complete
+  bool discarding_ = false;               // inside an overlong sequence, dropping bytes to its end
+  bool afterReturn_ = false;  // the last byte was \r, so a \n right after it is the same Enter
+  int codes_[CodeCapacity] = {};
   int head_ = 0;
   int size_ = 0;
   void emit(int code);
   void emitPair(int prefix, int code);
   void finishSequence();
+  void pushPlain(unsigned char byte);
+  void pushInSequence(unsigned char byte);
 };
 
 // The keyboard on standard input. open() puts a terminal in raw mode (no echo, no line
@@ -71,7 +78,9 @@ class Keyboard {
   Keyboard(const Keyboard&) = delete;
   Keyboard& operator=(const Keyboard&) = delete;
 
-  // 0 on success, -1 when the terminal's settings cannot be read or changed.
+  // 0 on success, -1 when the terminal's settings cannot be read or changed, or when another
+  // Keyboard is open (there is one terminal, so one Keyboard may be open at a time). Opening
+  // an open Keyboard again does nothing.
   int open();
   // Restores the terminal as open() found it (also done by the destructor).
   void close();
@@ -81,11 +90,23 @@ class Keyboard {
   bool keyWaiting();
   // Reads one code, waiting for a key if none is waiting; -1 at the end of the input.
   int readKey();
+  // Whether a code is decoded and ready without reading more input, such as the second code
+  // of a two-code key just read.
+  bool codeReady() const;
 
  private:
+  static constexpr int BufferSize = 256;
   KeyDecoder decoder_;
   bool endOfInput_ = false;
+  bool isOpen_ = false;
+  bool rawMode_ = false;                   // open() changed the terminal's settings
+  unsigned char buffer_[BufferSize] = {};  // bytes read but not yet decoded
+  int bufferStart_ = 0;
+  int bufferEnd_ = 0;
+  std::int64_t escapeDeadlineMs_ = 0;  // when an unfinished sequence counts as done
   bool fill(int timeoutMs);
+  void decodeBuffered();
+  void expireEscape();
 };
 
 // Writes text and flushes it at once, so a pipe or a screen reader sees it straight away.
@@ -93,10 +114,15 @@ void write(const std::string& text);
 // printf-style, flushed.
 void print(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Reads one character from standard input, waiting until there is one; -1 at end of input.
+// Reads one key from standard input, waiting until there is one, and returns its first code
+// (a two-code key is read whole); -1 at end of input. The variants without a Keyboard use the
+// open Keyboard, if there is one, so no byte it has already read is lost; otherwise they put
+// a terminal in raw mode for the time of the read.
+int readChar(Keyboard& keyboard);
 int readChar();
 
-// Prints "Appuyez sur une touche pour continuer..." and waits for one key.
+// Prints "Appuyez sur une touche pour continuer..." and waits for one key, then ends the line.
+void pauseForKey(Keyboard& keyboard);
 void pauseForKey();
 
 // Calendar time in whole seconds, and the whole seconds from `earlier` to `later`.
