@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "board/level_paths.h"
+#include "board/map_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using board::Board;
+using board::BoardSize;
+using board::LoadStatus;
+using board::MapLines;
+
+MapLines linesOf(const std::string& text) {
+  std::istringstream in(text);
+  return board::readMapLines(in);
+}
+
+LoadStatus apply(Board& b, const std::string& text) {
+  return board::applyMapLines(b, linesOf(text));
+}
+
+// The row as the print shows it.
+std::string rowText(const Board& b, int row) {
+  std::string text;
+  for (int c = 0; c < BoardSize; ++c) text += b.cell(row, c);
+  return text;
+}
+
+TEST(BoardStart, AllWallsNothingPlacedFlagsClear) {
+  const Board b;
+  EXPECT_EQ(b.level(), 0);
+  for (int r = 0; r < BoardSize; ++r) EXPECT_EQ(rowText(b, r), std::string(BoardSize, '#'));
+  for (int number : {1, 2}) {
+    const board::Player& p = b.player(number);
+    EXPECT_EQ(p.row(), -1);
+    EXPECT_EQ(p.column(), -1);
+    EXPECT_EQ(p.inPlay(), 0);
+    for (int s = 0; s < board::SenseCount; ++s) EXPECT_EQ(p.sense(s), 0);
+  }
+  EXPECT_EQ(b.goal().row(), -1);
+  EXPECT_EQ(b.goal().column(), -1);
+}
+
+TEST(BoardPrint, EmptyLineThen29RowsAsStored) {
+  Board b;
+  ASSERT_EQ(apply(b, "1 2@\n"), board::LoadOk);
+  b.setCell(28, 28, ',');
+  std::string expected = "\n1 2@" + std::string(25, '#') + "\n";
+  for (int r = 1; r < 28; ++r) expected += std::string(BoardSize, '#') + "\n";
+  expected += std::string(28, '#') + ",\n";
+  EXPECT_EQ(b.printText(), expected);
+}
+
+TEST(MapLoad, PlacesMarkersWhereTheyAreWritten) {
+  Board b;
+  ASSERT_EQ(apply(b, "#####\n#1 2#\n#  @#\n"), board::LoadOk);
+  EXPECT_EQ(b.player1().row(), 1);
+  EXPECT_EQ(b.player1().column(), 1);
+  EXPECT_EQ(b.player2().row(), 1);
+  EXPECT_EQ(b.player2().column(), 3);
+  EXPECT_EQ(b.goal().row(), 2);
+  EXPECT_EQ(b.goal().column(), 3);
+  EXPECT_EQ(rowText(b, 1).substr(0, 6), "#1 2##");
+}
+
+TEST(MapLoad, KeepCharactersAndShortLinesLeaveCellsFromTheLastMap) {
+  Board b;
+  ASSERT_EQ(apply(b, "1 2@ab\n  xyz\n"), board::LoadOk);
+  // "," and "!" skip their cell; a short line leaves the rest of its row; a missing line
+  // leaves its whole row.
+  ASSERT_EQ(apply(b, ",!@21\nq\n"), board::LoadOk);
+  EXPECT_EQ(rowText(b, 0).substr(0, 7), "1 @21b#");
+  EXPECT_EQ(rowText(b, 1).substr(0, 6), "q xyz#");
+  EXPECT_EQ(b.player1().column(), 4);
+  EXPECT_EQ(b.player2().column(), 3);
+  EXPECT_EQ(b.goal().column(), 2);
+}
+
+TEST(MapLoad, MarksCountOnlyWhenTheFileItselfHoldsThem) {
+  struct Case {
+    const char* name;
+    std::string text;
+    LoadStatus expected;
+  };
+  const std::string thirtyWithGoalLast = "1 2" + std::string(26, ' ') + "@";
+  const std::vector<Case> cases = {
+      {"complete", "1\n2\n@\n", board::LoadOk},
+      {"no player 2", "1 @\n", board::MapInvalid},
+      {"no player 1", "2 @\n", board::MapInvalid},
+      {"no goal", "1 2\n", board::MapInvalid},
+      {"goal only as the 30th character", thirtyWithGoalLast + "\n", board::MapInvalid},
+      {"goal on the 30th line", "1 2\n" + std::string(28, '\n') + "@\n", board::MapInvalid},
+      {"empty file", "", board::MapInvalid},
+  };
+  for (const Case& c : cases) {
+    Board b;
+    // Markers already in the grid from an earlier map do not count for this one.
+    ASSERT_EQ(apply(b, "1 2@\n"), board::LoadOk);
+    EXPECT_EQ(apply(b, c.text), c.expected) << c.name;
+  }
+}
+
+TEST(MapLoad, InvalidMapStillWritesItsCells) {
+  Board b;
+  EXPECT_EQ(apply(b, "  1\n"), board::MapInvalid);
+  EXPECT_EQ(rowText(b, 0).substr(0, 4), "  1#");
+  EXPECT_EQ(b.player1().row(), 0);
+  EXPECT_EQ(b.player1().column(), 2);
+  EXPECT_EQ(b.player2().row(), -1);
+
+  Board empty;
+  const std::string before = empty.printText();
+  EXPECT_EQ(apply(empty, ""), board::MapInvalid);
+  EXPECT_EQ(empty.printText(), before);
+}
+
+TEST(MapLoad, LaterMarkerWinsAndEveryCopyStaysInTheGrid) {
+  Board b;
+  ASSERT_EQ(apply(b, "1 @ 1\n2  @\n 1\n"), board::LoadOk);
+  EXPECT_EQ(b.player1().row(), 2);
+  EXPECT_EQ(b.player1().column(), 1);
+  EXPECT_EQ(b.goal().row(), 1);
+  EXPECT_EQ(b.goal().column(), 3);
+  EXPECT_EQ(b.cell(0, 0), '1');
+  EXPECT_EQ(b.cell(0, 4), '1');
+  EXPECT_EQ(b.cell(0, 2), '@');
+}
+
+TEST(MapRead, LineEndsAsTextModeReadsThem) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<std::string> lines;
+  };
+  const std::vector<Case> cases = {
+      {"final line end adds no line", "ab\ncd\n", {"ab", "cd"}},
+      {"last line without line end", "ab\ncd", {"ab", "cd"}},
+      {"empty lines count", "\n\nx\n", {"", "", "x"}},
+      {"CRLF", "ab\r\ncd\r\n", {"ab", "cd"}},
+      {"lone CR is a character", "a\rb\n\r", {"a\rb", "\r"}},
+      {"NUL and high bytes are characters", std::string("a\0\xff", 3), {std::string("a\0\xff", 3)}},
+      {"empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    const MapLines read = linesOf(c.text);
+    std::vector<std::string> texts;
+    for (const auto& line : read.lines) texts.push_back(line.text);
+    EXPECT_EQ(texts, c.lines) << c.name;
+    EXPECT_EQ(read.totalLines, static_cast<long long>(c.lines.size())) << c.name;
+  }
+}
+
+TEST(MapRead, KeepsAtMost29LinesOf30CharactersAndCountsTheRest) {
+  // A CR that falls past the cut still belongs to the line end.
+  std::string text = std::string(100000, 'x') + "\r\n";
+  for (int i = 1; i < 40; ++i) text += "2\n";
+  const MapLines read = linesOf(text);
+  ASSERT_EQ(read.lines.size(), 29u);
+  EXPECT_EQ(read.totalLines, 40);
+  EXPECT_EQ(read.lines[0].text, std::string(30, 'x'));
+  EXPECT_EQ(read.lines[0].fullLength, 100000);
+
+  const MapLines noLineEnd = linesOf(std::string(1 << 20, '#'));
+  ASSERT_EQ(noLineEnd.lines.size(), 1u);
+  EXPECT_EQ(noLineEnd.lines[0].text.size(), 30u);
+  EXPECT_EQ(noLineEnd.lines[0].fullLength, 1 << 20);
+}
+
+TEST(MapFile, OpensTheMapOfTheBoardsLevelUnderTheRoot) {
+  testing_support::TempDir dir;
+  const std::string root = dir.path() + "/";
+  dir.write("Niveau/level3/carte.txt", "#1#\r\n#2#\r\n#@#\r\n");
+  dir.write("Niveau/level4/carte.txt/placeholder", "");  // a folder named like the map
+
+  Board b;
+  const std::string before = b.printText();
+  for (int missing : {0, 4}) {
+    b.setLevel(missing);
+    EXPECT_EQ(board::loadMap(b, root), board::MapMissing) << missing;
+    EXPECT_EQ(b.printText(), before) << missing;
+  }
+  b.setLevel(3);
+  EXPECT_EQ(board::loadMap(b, root), board::LoadOk);
+  EXPECT_EQ(rowText(b, 2).substr(0, 4), "#@##");
+}
+
+TEST(LevelPaths, DecimalTextWithoutLeadingZeros) {
+  const std::vector<std::pair<int, std::string>> cases = {
+      {0, "0"}, {7, "7"}, {10, "10"}, {100, "100"}, {105, "105"}, {1000, "1000"}, {9999, "9999"}};
+  for (const auto& [level, text] : cases) EXPECT_EQ(board::levelText(level), text);
+  EXPECT_EQ(board::mapPath(12), "./Niveau/level12/carte.txt");
+  EXPECT_EQ(board::mapPath(3, "/r/"), "/r/./Niveau/level3/carte.txt");
+  EXPECT_EQ(board::soundListPath(), "./Niveau/level0/liste_son.txt");
+}
+
+TEST(PlayerDistance, WholePartOfTheStraightLine) {
+  struct Case {
+    int fromRow, fromColumn, toRow, toColumn, expected;
+  };
+  const std::vector<Case> cases = {
+      {5, 5, 5, 5, 0},    {5, 5, 6, 6, 1},    {5, 5, 7, 7, 2},   {5, 5, 8, 9, 5},
+      {0, 0, 28, 28, 39}, {28, 0, 0, 28, 39}, {3, 3, 3, 13, 10}, {14, 14, 7, 0, 15},
+  };
+  for (const Case& c : cases) {
+    board::Player p;
+    p.setPosition(c.fromRow, c.fromColumn);
+    EXPECT_EQ(p.distanceTo(c.toRow, c.toColumn), c.expected)
+        << c.fromRow << "," << c.fromColumn << " to " << c.toRow << "," << c.toColumn;
+  }
+}
+
+}  // namespace
