@@ -1,0 +1,500 @@
+#include "tools/pack_sounds.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <vector>
+
+#include "sound/slot_plan.h"
+
+namespace pack {
+
+using synth::addNoise;
+using synth::addPartial;
+
+namespace {
+
+using synth::Buffer;
+using synth::NoiseBurst;
+using synth::Partial;
+
+constexpr int SenseDirections = 4;  // left, up, right, down; far senses repeat them
+constexpr int DirectionUp = 1;
+constexpr int DirectionDown = 3;
+
+// Fixed seeds: every noise is the same on every run.
+constexpr std::uint32_t StepSeed = 0x5eed0005;
+constexpr std::uint32_t BumpSeed = 0x5eed0007;
+constexpr std::uint32_t WallSeed = 0x5eed0010;
+constexpr std::uint32_t CornerSeed = 0x5eed0031;
+constexpr std::uint32_t TimerSeed = 0x5eed0000;
+constexpr std::uint32_t BeaconSeed = 0x5eed0002;
+
+// Wall cues repeat for as long as the wall is sensed, so a cue file is one short burst and the
+// silence before the next: near walls pulse about three times a second, far walls slower.
+constexpr double NearWallPeriod = 0.30;
+constexpr double FarWallPeriod = 0.42;
+// Corner cues repeat too; one strum per period.
+constexpr double CornerPeriod = 1.0;
+constexpr double CornerStrumGap = 0.06;  // between the notes of a chord, low to high
+constexpr double BeaconPeriod = 1.0;
+constexpr double IdleReminderPeriod = 12.0;  // speech, then quiet until it repeats
+constexpr double PausePeriod = 6.0;
+constexpr double SpeechGap = 0.15;
+
+const std::array<const char*, SenseDirections> DirectionNames = {"gauche", "haut", "droite", "bas"};
+
+// Corner notes, one per diagonal wall, in stacked fifths so that any subset is consonant:
+// the walls below sound lower than those above, the left one of a pair lower than the right.
+constexpr double BelowLeftHz = 392.0;    // sense 8
+constexpr double BelowRightHz = 587.3;   // sense 10
+constexpr double AboveLeftHz = 880.0;    // sense 9
+constexpr double AboveRightHz = 1318.5;  // sense 11
+
+Buffer timbreNote(int player, double start, double hz, double duration, double amplitude) {
+  // Player 1 plucks a string (harmonic partials); player 2 strikes a bell (inharmonic ones).
+  Buffer b;
+  if (player == 1) {
+    addPartial(b, CueRate, {start, duration, hz, hz, amplitude, 0.003, 0.25});
+    addPartial(b, CueRate, {start, duration, 2 * hz, 2 * hz, 0.3 * amplitude, 0.003, 0.12});
+    addPartial(b, CueRate, {start, duration, 3 * hz, 3 * hz, 0.1 * amplitude, 0.003, 0.08});
+  } else {
+    addPartial(b, CueRate, {start, duration, hz, hz, amplitude, 0.002, 0.35});
+    addPartial(b, CueRate, {start, duration, 2.76 * hz, 2.76 * hz, 0.3 * amplitude, 0.002, 0.1});
+    addPartial(b, CueRate, {start, duration, 5.4 * hz, 5.4 * hz, 0.1 * amplitude, 0.002, 0.05});
+  }
+  return b;
+}
+
+void finish(Buffer& b, double peak) {
+  synth::normalize(b, peak);
+  synth::fadeEdges(b, 0.002, CueRate);
+}
+
+}  // namespace
+
+std::string slotFileName(int slot) {
+  using namespace slots;
+  char name[40];
+  if (slot >= Player1WallSounds && slot < Player2WallSounds + 8) {
+    const int player = slot < Player2WallSounds ? 1 : 2;
+    const int sense = slot - (player == 1 ? Player1WallSounds : Player2WallSounds);
+    std::snprintf(name, sizeof name, "mur_j%d_%s%s.wav", player, sense < 4 ? "" : "loin_",
+                  DirectionNames[sense % SenseDirections]);
+    return name;
+  }
+  if (slot >= Player1CornerSounds && slot <= LastPlayedSound) {
+    const int player = slot < Player2CornerSounds ? 1 : 2;
+    const int combination = slot - (player == 1 ? Player1CornerSounds : Player2CornerSounds);
+    std::snprintf(name, sizeof name, "coin_j%d_%02d.wav", player, combination);
+    return name;
+  }
+  switch (slot) {
+    case TimerSound:
+      return "minuterie.flac";
+    case IdleReminderSound:
+      return "rappel.flac";
+    case GoalBeaconSound:
+      return "balise.wav";
+    case IntroSound:
+      return "intro.flac";
+    case LostSound:
+      return "perdu.flac";
+    case Player1StepSound:
+      return "pas_j1.wav";
+    case Player2StepSound:
+      return "pas_j2.wav";
+    case Player1BumpSound:
+      return "choc_j1.wav";
+    case Player2BumpSound:
+      return "choc_j2.wav";
+    case PlayersCollideSound:
+      return "collision.wav";
+    case UnusedSound:
+      return "inutilise.wav";
+    case Player1GoalSound:
+      return "arrivee_j1.flac";
+    case Player2GoalSound:
+      return "arrivee_j2.flac";
+    case QuitPromptSound:
+      return "quitter.flac";
+    case PauseSound:
+      return "pause.flac";
+  }
+  std::snprintf(name, sizeof name, "libre_%02d.wav", slot);
+  return name;
+}
+
+bool slotIsFlac(int slot) {
+  const std::string name = slotFileName(slot);
+  return name.size() > 5 && name.compare(name.size() - 5, 5, ".flac") == 0;
+}
+
+int cornerWalls(int combination) {
+  // Bits: 1 below left (8), 2 above left (9), 4 below right (10), 8 above right (11).
+  static constexpr std::array<int, 16> Walls = {
+      0,     1,     2,     4,         8,         1 | 2,     1 | 4,     1 | 8,
+      2 | 4, 2 | 8, 4 | 8, 1 | 2 | 8, 1 | 2 | 4, 2 | 4 | 8, 1 | 4 | 8, 15};
+  return combination >= 0 && combination < 16 ? Walls[combination] : 0;
+}
+
+PackSound timerSound(int seconds) {
+  // Ticks on a grid of quarter seconds: one a second, two in the last UrgentSeconds, four in
+  // the last five, rising in pitch and loudness; then the final tone closes the file.
+  constexpr int Quarters = 4;
+  constexpr int FrantickSeconds = 5;
+  PackSound s;
+  s.samples = synth::silence(seconds, CueRate);
+  synth::Noise noise(TimerSeed);
+  const double finalStart = seconds - TimerFinalToneSeconds;
+  for (int q = 0; q < seconds * Quarters; ++q) {
+    const double t = static_cast<double>(q) / Quarters;
+    if (t > finalStart - 0.1) break;
+    const double remaining = seconds - t;
+    const bool urgent = remaining <= UrgentSeconds;
+    const int every = !urgent ? Quarters : remaining > FrantickSeconds ? 2 : 1;
+    if (q % every != 0) continue;
+    if (!urgent) {
+      addPartial(s.samples, CueRate, {t, 0.03, 1800, 1800, 0.12, 0.001, 0.008});
+      addNoise(s.samples, CueRate, {t, 0.01, 0.04, 0.0005, 0.003, 0, 3000}, noise);
+    } else {
+      const double u = 1.0 - remaining / UrgentSeconds;  // 0 .. 1 towards the end
+      const double hz = 2400 + 600 * u;
+      const double amplitude = 0.25 + 0.3 * u;
+      addPartial(s.samples, CueRate, {t, 0.05, hz, hz, amplitude, 0.001, 0.015});
+      addPartial(s.samples, CueRate, {t, 0.05, 1.5 * hz, 1.5 * hz, 0.3 * amplitude, 0.001, 0.01});
+      addNoise(s.samples, CueRate, {t, 0.01, 0.1, 0.0005, 0.003, 0, 3000}, noise);
+    }
+  }
+  // A low, full chord falling a little: unmistakably the end.
+  const double d = TimerFinalToneSeconds;
+  addPartial(s.samples, CueRate, {finalStart, d, 523, 494, 0.35, 0.005, 0.5});
+  addPartial(s.samples, CueRate, {finalStart, d, 659, 622, 0.25, 0.005, 0.45});
+  addPartial(s.samples, CueRate, {finalStart, d, 262, 247, 0.3, 0.005, 0.6});
+  s.samples.resize(static_cast<size_t>(seconds) * CueRate);
+  synth::fadeEdges(s.samples, 0.002, CueRate);
+  return s;
+}
+
+PackSound beaconSound(int rate) {
+  // Two bright strikes, a sixth apart, with a glint of noise: "ding-ding" once a second.
+  PackSound s;
+  s.rate = rate;
+  synth::Noise noise(BeaconSeed);
+  const std::array<double, 2> starts = {0.0, 0.22};
+  const std::array<double, 2> notes = {1568.0, 2093.0};
+  for (int i = 0; i < 2; ++i) {
+    const double t = starts[i];
+    const double f = notes[i];
+    const double d = 0.6;
+    addPartial(s.samples, rate, {t, d, f, f, 0.5, 0.002, 0.2});
+    addPartial(s.samples, rate, {t, d, 2 * f, 2 * f, 0.2, 0.002, 0.12});
+    addPartial(s.samples, rate, {t, d, 3.01 * f, 3.01 * f, 0.1, 0.002, 0.08});
+    addNoise(s.samples, rate, {t, 0.015, 0.08, 0.001, 0.004, 0, 6000}, noise);
+  }
+  synth::padTo(s.samples, BeaconPeriod, rate);
+  synth::normalize(s.samples, 0.9);
+  synth::fadeEdges(s.samples, 0.002, rate);
+  return s;
+}
+
+PackSound stepSound(int player) {
+  PackSound s;
+  synth::Noise noise(StepSeed + player);
+  if (player == 1) {
+    // A soft heel-and-toe on a dull floor.
+    addNoise(s.samples, CueRate, {0.0, 0.09, 0.9, 0.002, 0.025, 700, 0}, noise);
+    addPartial(s.samples, CueRate, {0.0, 0.09, 110, 80, 0.5, 0.002, 0.03});
+    addNoise(s.samples, CueRate, {0.05, 0.07, 0.4, 0.002, 0.015, 1200, 0}, noise);
+    synth::padTo(s.samples, 0.14, CueRate);
+    finish(s.samples, 0.8);
+  } else {
+    // A crisp heel-and-toe on a hard floor.
+    addNoise(s.samples, CueRate, {0.0, 0.05, 0.8, 0.001, 0.012, 6000, 1800}, noise);
+    addPartial(s.samples, CueRate, {0.0, 0.04, 900, 800, 0.3, 0.001, 0.01});
+    addNoise(s.samples, CueRate, {0.045, 0.05, 0.5, 0.001, 0.01, 6000, 1800}, noise);
+    synth::padTo(s.samples, 0.12, CueRate);
+    finish(s.samples, 0.7);
+  }
+  return s;
+}
+
+PackSound bumpSound(int player) {
+  PackSound s;
+  synth::Noise noise(BumpSeed + player);
+  if (player == 1) {
+    // A low thump, as against a padded wall.
+    addPartial(s.samples, CueRate, {0.0, 0.2, 140, 55, 0.9, 0.001, 0.06});
+    addNoise(s.samples, CueRate, {0.0, 0.06, 0.7, 0.001, 0.02, 250, 0}, noise);
+    synth::padTo(s.samples, 0.22, CueRate);
+    finish(s.samples, 0.9);
+  } else {
+    // A hollow wooden clonk.
+    addPartial(s.samples, CueRate, {0.0, 0.18, 260, 130, 0.7, 0.001, 0.05});
+    addPartial(s.samples, CueRate, {0.0, 0.18, 700, 350, 0.25, 0.001, 0.02});
+    addNoise(s.samples, CueRate, {0.0, 0.05, 0.5, 0.001, 0.015, 500, 0}, noise);
+    synth::padTo(s.samples, 0.2, CueRate);
+    finish(s.samples, 0.85);
+  }
+  return s;
+}
+
+PackSound collideSound() {
+  // Both players' bumps in quick succession, and a little falling "boing".
+  PackSound s;
+  const PackSound first = bumpSound(1);
+  const PackSound second = bumpSound(2);
+  synth::mixInto(s.samples, first.samples, 0.0, CueRate, 0.6);
+  synth::mixInto(s.samples, second.samples, 0.09, CueRate, 0.6);
+  addPartial(s.samples, CueRate, {0.0, 0.25, 330, 220, 0.3, 0.01, 0.1});
+  synth::padTo(s.samples, 0.32, CueRate);
+  finish(s.samples, 0.85);
+  return s;
+}
+
+PackSound wallSound(int player, int sense) {
+  // Player 1: a warm tone (even harmonics) around 520 Hz; player 2: a hollow, reedy tone (odd
+  // harmonics) an octave higher. Near walls knock: a quick tone with a click. Far walls hum:
+  // a pure tone that swells and fades, slower. Up glides upwards, down downwards, so the
+  // direction is heard on top of the game's pitch nudge.
+  PackSound s;
+  const bool near = sense < SenseDirections;
+  const int direction = sense % SenseDirections;
+  const double base = player == 1 ? 520.0 : 1040.0;
+  double from = 1.0, to = 1.0;
+  if (direction == DirectionUp) from = 0.84, to = 1.19;
+  if (direction == DirectionDown) from = 1.19, to = 0.84;
+  const double duration = near ? 0.09 : 0.12;
+  const double attack = near ? 0.002 : 0.03;
+  const double decay = near ? 0.03 : 0.06;
+  const std::array<double, 3> harmonics =
+      player == 1 ? std::array<double, 3>{1, 2, 3} : std::array<double, 3>{1, 3, 5};
+  const std::array<double, 3> levels =
+      near ? std::array<double, 3>{1.0, 0.35, 0.12} : std::array<double, 3>{1.0, 0.08, 0.0};
+  for (size_t i = 0; i < harmonics.size(); ++i) {
+    if (levels[i] <= 0) continue;
+    const double f = base * harmonics[i];
+    addPartial(s.samples, CueRate,
+               {0.0, duration, f * from, f * to, 0.5 * levels[i], attack, decay});
+  }
+  if (near) {
+    synth::Noise noise(WallSeed + static_cast<std::uint32_t>(player * 8 + sense));
+    addNoise(s.samples, CueRate, {0.0, 0.012, 0.15, 0.0005, 0.004, 0, 2000}, noise);
+  }
+  synth::padTo(s.samples, near ? NearWallPeriod : FarWallPeriod, CueRate);
+  finish(s.samples, near ? 0.8 : 0.6);
+  return s;
+}
+
+PackSound cornerSound(int player, int combination) {
+  PackSound s;
+  const int walls = cornerWalls(combination);
+  if (walls == 0) {
+    // Open space: a soft breath of air, lower for player 1, airier for player 2.
+    synth::Noise noise(CornerSeed + static_cast<std::uint32_t>(player));
+    if (player == 1) {
+      addNoise(s.samples, CueRate, {0.0, CornerPeriod, 1.0, 0.3, 0.4, 900, 200}, noise);
+    } else {
+      addNoise(s.samples, CueRate, {0.0, CornerPeriod, 1.0, 0.3, 0.4, 2500, 900}, noise);
+    }
+    finish(s.samples, player == 1 ? 0.2 : 0.15);
+    return s;
+  }
+  // One note per diagonal wall, strummed from low to high.
+  const std::array<int, 4> order = {1, 4, 2, 8};  // below left, below right, above left, right
+  const std::array<double, 4> notes = {BelowLeftHz, BelowRightHz, AboveLeftHz, AboveRightHz};
+  double start = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if ((walls & order[i]) == 0) continue;
+    synth::mixInto(s.samples, timbreNote(player, start, notes[i], 0.7, 0.5), 0.0, CueRate);
+    start += CornerStrumGap;
+  }
+  synth::padTo(s.samples, CornerPeriod, CueRate);
+  finish(s.samples, 0.7);
+  return s;
+}
+
+PackSound goalChime(int player) {
+  // A rising arpeggio in the player's own timbre.
+  PackSound s;
+  const std::array<double, 4> p1 = {523.3, 659.3, 784.0, 1046.5};
+  const std::array<double, 4> p2 = {587.3, 740.0, 880.0, 1174.7};
+  const std::array<double, 4>& notes = player == 1 ? p1 : p2;
+  for (size_t i = 0; i < notes.size(); ++i) {
+    synth::mixInto(s.samples, timbreNote(player, 0.09 * i, notes[i], 0.6, 0.5), 0.0, CueRate);
+  }
+  finish(s.samples, 0.7);
+  return s;
+}
+
+PackSound silentSound() {
+  PackSound s;
+  s.samples = synth::silence(0.1, CueRate);
+  return s;
+}
+
+namespace {
+
+// Pieces of the intro: words, then (optionally) an example of the sound they describe.
+struct IntroPiece {
+  const char* text;
+  synth::Buffer example;
+  int repeats = 1;
+};
+
+synth::Buffer slice(const synth::Buffer& b, double from, double to) {
+  const size_t first = static_cast<size_t>(from * CueRate);
+  const size_t last = std::min(b.size(), static_cast<size_t>(to * CueRate));
+  synth::Buffer out(b.begin() + static_cast<long>(first), b.begin() + static_cast<long>(last));
+  synth::fadeEdges(out, 0.003, CueRate);
+  return out;
+}
+
+int introSound(speech::Speaker& speaker, synth::Buffer& out) {
+  const synth::Buffer timer = timerSound(UrgentSeconds + 5).samples;
+  std::vector<IntroPiece> pieces;
+  pieces.push_back({"Bienvenue dans Dédale. Trouvez la sortie du labyrinthe à l'oreille.", {}});
+  pieces.push_back({"Le tic-tac compte le temps qui reste.", slice(timer, 0.0, 2.2)});
+  pieces.push_back({"Il s'accélère à la fin.", slice(timer, 12.0, 14.0)});
+  pieces.push_back({"Un pas :", stepSound(1).samples});
+  pieces.push_back({"Un mur vous arrête :", bumpSound(1).samples});
+  pieces.push_back({"Un mur tout proche :", wallSound(1, 0).samples, 2});
+  pieces.push_back({"Un mur à deux cases :", wallSound(1, 4).samples, 2});
+  pieces.push_back(
+      {"À gauche ou à droite, le son vient de ce côté. En haut, il monte. En bas, il descend.",
+       {}});
+  pieces.push_back({"Des notes disent les murs en diagonale :", cornerSound(1, 15).samples});
+  pieces.push_back({"La balise sonne à l'arrivée, plus fort quand vous approchez :",
+                    beaconSound(CueRate).samples, 2});
+  pieces.push_back(
+      {"Joueur un : les flèches. Joueur deux : h en haut, b en bas, v à gauche, "
+       "n à droite. Chaque joueur a ses propres sons.",
+       {}});
+  pieces.push_back({"Entrée ou Espace : pause. Échap deux fois : quitter. Bonne chance !", {}});
+  out.clear();
+  for (const IntroPiece& piece : pieces) {
+    synth::Buffer words;
+    const int result = speaker.say(piece.text, words);
+    if (result != speech::Ok) return result;
+    synth::append(out, words, SpeechGap, CueRate);
+    for (int r = 0; r < piece.repeats && !piece.example.empty(); ++r) {
+      synth::append(out, piece.example, 0.0, CueRate);
+    }
+    if (!piece.example.empty()) synth::append(out, {}, 0.25, CueRate);
+  }
+  return speech::Ok;
+}
+
+// Words, optionally after a chime, padded with silence to `period` seconds (0: no padding).
+int spoken(speech::Speaker& speaker, const char* text, const synth::Buffer& before, double period,
+           PackSound& out) {
+  synth::Buffer words;
+  const int result = speaker.say(text, words);
+  if (result != speech::Ok) return result;
+  out = PackSound{};
+  if (!before.empty()) synth::append(out.samples, before, 0.05, CueRate);
+  synth::append(out.samples, words, 0.0, CueRate);
+  if (period > 0) synth::padTo(out.samples, period, CueRate);
+  synth::fadeEdges(out.samples, 0.003, CueRate);
+  return speech::Ok;
+}
+
+}  // namespace
+
+int speechSound(speech::Speaker& speaker, int slot, bool shortIntro, PackSound& out) {
+  using namespace slots;
+  switch (slot) {
+    case IntroSound: {
+      out = PackSound{};
+      if (shortIntro) {
+        out.samples = synth::silence(ShortIntroSeconds, CueRate);
+        return speech::Ok;
+      }
+      return introSound(speaker, out.samples);
+    }
+    case IdleReminderSound:
+      return spoken(speaker,
+                    "Vous êtes là ? Joueur un : les flèches. Joueur deux : h, b, v, n. "
+                    "Suivez la balise.",
+                    {}, IdleReminderPeriod, out);
+    case LostSound: {
+      // A sad fall of three notes before the words.
+      synth::Buffer fall;
+      addPartial(fall, CueRate, {0.0, 0.3, 392, 370, 0.5, 0.01, 0.3});
+      addPartial(fall, CueRate, {0.3, 0.3, 349, 330, 0.5, 0.01, 0.3});
+      addPartial(fall, CueRate, {0.6, 0.6, 311, 262, 0.5, 0.01, 0.4});
+      return spoken(speaker, "Perdu ! On recommence au premier niveau.", fall, 0, out);
+    }
+    case Player1GoalSound:
+      return spoken(speaker, "Joueur un, arrivé !", goalChime(1).samples, 0, out);
+    case Player2GoalSound:
+      return spoken(speaker, "Joueur deux, arrivé !", goalChime(2).samples, 0, out);
+    case QuitPromptSound:
+      return spoken(speaker,
+                    "Appuyez de nouveau sur Échap pour quitter, sur une autre touche pour "
+                    "continuer.",
+                    {}, 0, out);
+    case PauseSound: {
+      synth::Buffer words;
+      int result = speaker.say("Pause. Entrée ou Espace pour reprendre.", words);
+      if (result != speech::Ok) return result;
+      out = PackSound{};
+      synth::append(out.samples, words, 0.1, CueRate);
+      // A soft, slow fifth to say the game is waiting.
+      synth::Buffer tone;
+      addPartial(tone, CueRate, {0.0, 1.6, 220, 220, 0.2, 0.4, 0.6});
+      addPartial(tone, CueRate, {0.0, 1.6, 330, 330, 0.15, 0.4, 0.6});
+      synth::append(out.samples, tone, 0.0, CueRate);
+      synth::padTo(out.samples, PausePeriod, CueRate);
+      synth::fadeEdges(out.samples, 0.003, CueRate);
+      return speech::Ok;
+    }
+  }
+  return speech::ErrSynth;
+}
+
+int slotSound(speech::Speaker& speaker, int slot, int timerSeconds, bool shortIntro,
+              PackSound& out) {
+  using namespace slots;
+  if (slot >= Player1WallSounds && slot < Player2WallSounds) {
+    out = wallSound(1, slot - Player1WallSounds);
+  } else if (slot >= Player2WallSounds && slot < Player2WallSounds + 8) {
+    out = wallSound(2, slot - Player2WallSounds);
+  } else if (slot >= Player1CornerSounds && slot < Player2CornerSounds) {
+    out = cornerSound(1, slot - Player1CornerSounds);
+  } else if (slot >= Player2CornerSounds && slot <= LastPlayedSound) {
+    out = cornerSound(2, slot - Player2CornerSounds);
+  } else {
+    switch (slot) {
+      case TimerSound:
+        out = timerSound(timerSeconds);
+        break;
+      case GoalBeaconSound:
+        out = beaconSound();
+        break;
+      case Player1StepSound:
+        out = stepSound(1);
+        break;
+      case Player2StepSound:
+        out = stepSound(2);
+        break;
+      case Player1BumpSound:
+        out = bumpSound(1);
+        break;
+      case Player2BumpSound:
+        out = bumpSound(2);
+        break;
+      case PlayersCollideSound:
+        out = collideSound();
+        break;
+      case UnusedSound:
+        out = silentSound();
+        break;
+      default:
+        return speechSound(speaker, slot, shortIntro, out);
+    }
+  }
+  return speech::Ok;
+}
+
+}  // namespace pack

@@ -1,0 +1,60 @@
+// The sounds of the default pack: one design per sound slot, the file each one is written
+// to, and the sample rate it is made at (which sets how far the game moves its pitch).
+#pragma once
+
+#include <string>
+
+#include "tools/speech.h"
+#include "tools/synth.h"
+
+namespace pack {
+
+constexpr int PackSlotCount = 63;  // slots 0..62: every slot the game plays, plus 26
+
+// Rates. Sounds the game re-pitches are made at 22050 Hz, in the middle band, where a row
+// moves the pitch 500 Hz (row 0 .. 28: +-32 %) and an up/down nudge 5500 Hz (+-25 %); the
+// beacon at 44100 Hz, in the high band (+-32 % over the board), so that its bright partials
+// keep their sparkle.
+constexpr int CueRate = 22050;
+constexpr int BeaconRate = 44100;
+
+// Last seconds of the timer in which its ticks grow urgent.
+constexpr int UrgentSeconds = 15;
+constexpr double TimerFinalToneSeconds = 1.2;
+// Intro length with --short-intro (start-up measurements).
+constexpr double ShortIntroSeconds = 0.1;
+
+struct PackSound {
+  synth::Buffer samples;
+  int rate = CueRate;  // Hz
+};
+
+// File name of each slot in level 0's folder; a level's own timer uses slot 0's name.
+std::string slotFileName(int slot);
+// True for the slots whose sound is long enough to be worth FLAC rather than WAV.
+bool slotIsFlac(int slot);
+
+// Which diagonal senses (8 below left, 9 above left, 10 below right, 11 above right) are walls
+// in corner combination 0..15, as bits 1 << (sense - 8).
+int cornerWalls(int combination);
+
+// Sound designs that need no speech. `player` is 1 or 2; `sense` 0..7; `combination` 0..15.
+PackSound timerSound(int seconds);
+PackSound beaconSound(int rate = BeaconRate);
+PackSound stepSound(int player);
+PackSound bumpSound(int player);
+PackSound collideSound();
+PackSound wallSound(int player, int sense);
+PackSound cornerSound(int player, int combination);
+PackSound goalChime(int player);
+PackSound silentSound();
+
+// Speech slots: 1 idle reminder, 3 intro, 4 lost, 27 and 28 goal, 29 quit prompt, 30 pause.
+// Returns a speech::Result.
+int speechSound(speech::Speaker& speaker, int slot, bool shortIntro, PackSound& out);
+
+// Every non-timer slot; `timerSeconds` sizes slot 0. Returns a speech::Result.
+int slotSound(speech::Speaker& speaker, int slot, int timerSeconds, bool shortIntro,
+              PackSound& out);
+
+}  // namespace pack

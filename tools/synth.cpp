@@ -1,0 +1,119 @@
+#include "tools/synth.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace synth {
+
+namespace {
+
+constexpr double TwoPi = 6.283185307179586;
+constexpr double EdgeFadeSeconds = 0.004;  // long enough to hide a step in the waveform
+
+size_t samplesFor(double seconds, int rate) {
+  return seconds <= 0 ? 0 : static_cast<size_t>(std::lround(seconds * rate));
+}
+
+// Gain of a shaped event at `t` seconds from its start: attack ramp, decay, end fade.
+double envelope(double t, double duration, double attack, double decay) {
+  double gain = attack > 0 && t < attack ? t / attack : 1.0;
+  if (decay > 0) gain *= std::exp(-t / decay);
+  const double fade = std::min(EdgeFadeSeconds, duration / 2);
+  if (duration - t < fade) gain *= std::max(0.0, (duration - t) / fade);
+  return gain;
+}
+
+// One-pole coefficient for a cut-off frequency.
+double onePole(double hz, int rate) { return 1.0 - std::exp(-TwoPi * hz / rate); }
+
+void ensureLength(Buffer& buffer, size_t length) {
+  if (buffer.size() < length) buffer.resize(length, 0.0f);
+}
+
+}  // namespace
+
+float Noise::next() {
+  // xorshift32: tiny, fast and the same on every machine.
+  state_ ^= state_ << 13;
+  state_ ^= state_ >> 17;
+  state_ ^= state_ << 5;
+  return static_cast<float>(state_ / 2147483648.0 - 1.0);
+}
+
+Buffer silence(double seconds, int rate) { return Buffer(samplesFor(seconds, rate), 0.0f); }
+
+void padTo(Buffer& buffer, double seconds, int rate) {
+  ensureLength(buffer, samplesFor(seconds, rate));
+}
+
+void addPartial(Buffer& buffer, int rate, const Partial& p) {
+  const size_t first = samplesFor(p.start, rate);
+  const size_t count = samplesFor(p.duration, rate);
+  ensureLength(buffer, first + count);
+  const double ratio = p.toHz / p.fromHz;
+  double phase = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    const double hz = p.fromHz * std::pow(ratio, t / p.duration);
+    buffer[first + i] += static_cast<float>(
+        p.amplitude * envelope(t, p.duration, p.attack, p.decay) * std::sin(phase));
+    phase += TwoPi * hz / rate;
+    if (phase > TwoPi) phase -= TwoPi;
+  }
+}
+
+void addNoise(Buffer& buffer, int rate, const NoiseBurst& b, Noise& noise) {
+  const size_t first = samplesFor(b.start, rate);
+  const size_t count = samplesFor(b.duration, rate);
+  ensureLength(buffer, first + count);
+  const double low = b.lowpassHz > 0 ? onePole(b.lowpassHz, rate) : 1.0;
+  const double high = b.highpassHz > 0 ? onePole(b.highpassHz, rate) : 0.0;
+  // Two low-pass stages give a softer, less hissy top than one.
+  double low1 = 0, low2 = 0, highState = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / rate;
+    low1 += low * (noise.next() - low1);
+    low2 += low * (low1 - low2);
+    highState += high * (low2 - highState);
+    const double value = low2 - highState;
+    buffer[first + i] +=
+        static_cast<float>(b.amplitude * envelope(t, b.duration, b.attack, b.decay) * value);
+  }
+}
+
+void mixInto(Buffer& target, const Buffer& source, double atSeconds, int rate, double gain) {
+  const size_t first = samplesFor(atSeconds, rate);
+  ensureLength(target, first + source.size());
+  for (size_t i = 0; i < source.size(); ++i) {
+    target[first + i] += static_cast<float>(gain * source[i]);
+  }
+}
+
+void append(Buffer& target, const Buffer& source, double gapSeconds, int rate) {
+  target.insert(target.end(), source.begin(), source.end());
+  target.resize(target.size() + samplesFor(gapSeconds, rate), 0.0f);
+}
+
+void fadeEdges(Buffer& buffer, double seconds, int rate) {
+  const size_t fade = std::min(samplesFor(seconds, rate), buffer.size() / 2);
+  for (size_t i = 0; i < fade; ++i) {
+    const float gain = static_cast<float>(i) / static_cast<float>(fade);
+    buffer[i] *= gain;
+    buffer[buffer.size() - 1 - i] *= gain;
+  }
+}
+
+float peakOf(const Buffer& buffer) {
+  float peak = 0;
+  for (float s : buffer) peak = std::max(peak, std::fabs(s));
+  return peak;
+}
+
+void normalize(Buffer& buffer, double peak) {
+  const float current = peakOf(buffer);
+  if (current <= 0) return;
+  const float scale = static_cast<float>(peak / current);
+  for (float& s : buffer) s *= scale;
+}
+
+}  // namespace synth
