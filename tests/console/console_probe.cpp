@@ -1,0 +1,78 @@
+// A small program the console tests run on a pseudo-terminal or a pipe: it opens the keyboard
+// and prints what it reads, one line per code.
+//   keys      prints codes until 'q', then returns from main (the Keyboard's destructor)
+//   exit      the same, then ends with exit(-1) without closing the Keyboard
+//   idle      prints codes to the end of the input, then polls keyWaiting() for half a second
+//   readchar  mixes readKey, readChar() and pauseForKey() on one open Keyboard
+//   char      readChar() with no Keyboard open
+#include <time.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "console/console.h"
+
+namespace {
+
+long long monotonicMs() {
+  timespec ts = {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+int printUntilQ(console::Keyboard& keyboard) {
+  for (;;) {
+    const int code = keyboard.readKey();
+    if (code < 0 || code == 'q') return code;
+    console::print("%d\n", code);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* mode = argc > 1 ? argv[1] : "keys";
+  if (std::strcmp(mode, "char") == 0) {
+    console::write("ready\n");
+    console::print("char %d\n", console::readChar());
+    return 0;
+  }
+  console::Keyboard keyboard;
+  if (keyboard.open() != 0) {
+    console::write("open failed\n");
+    return 2;
+  }
+  console::write("ready\n");
+  if (std::strcmp(mode, "keys") == 0) {
+    printUntilQ(keyboard);
+    return 0;
+  }
+  if (std::strcmp(mode, "exit") == 0) {
+    printUntilQ(keyboard);
+    std::exit(-1);
+  }
+  if (std::strcmp(mode, "idle") == 0) {
+    while (printUntilQ(keyboard) >= 0) {
+    }
+    console::write("end\n");
+    int waiting = 0;
+    int calls = 0;
+    const long long start = monotonicMs();
+    while (monotonicMs() - start < 500) {
+      ++calls;
+      if (keyboard.keyWaiting()) ++waiting;
+    }
+    console::print("waiting %d calls %d key %d\n", waiting, calls, keyboard.readKey());
+    return 0;
+  }
+  if (std::strcmp(mode, "readchar") == 0) {
+    console::print("key %d\n", keyboard.readKey());
+    console::print("char %d\n", console::readChar());
+    console::pauseForKey();
+    console::print("char %d\n", console::readChar(keyboard));
+    printUntilQ(keyboard);
+    console::write("end\n");
+    return 0;
+  }
+  return 2;
+}

@@ -1,0 +1,307 @@
+// The keyboard as the game meets it: the probe program runs on a pseudo-terminal or on a pipe,
+// and the tests type at it, read what it prints, and look at the terminal it leaves behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "console/console.h"
+
+namespace {
+
+constexpr int ReplyTimeoutMs = 5000;
+
+long long monotonicMs() {
+  timespec ts = {};
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+}
+
+void send(int fd, const std::string& bytes) {
+  ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+// The probe running with a pseudo-terminal as its controlling terminal and standard streams.
+// The test keeps the slave side open too, so the terminal's settings can be read after the
+// probe has gone.
+class PtyProbe {
+ public:
+  explicit PtyProbe(const char* mode) {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    tcgetattr(slave_, &original_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(master_);
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      if (slave_ > 2) ::close(slave_);
+      execl(CONSOLE_PROBE_PATH, CONSOLE_PROBE_PATH, mode, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~PtyProbe() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+  }
+  PtyProbe(const PtyProbe&) = delete;
+  PtyProbe& operator=(const PtyProbe&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
+  const termios& original() const { return original_; }
+  termios current() const {
+    termios t = {};
+    tcgetattr(slave_, &t);
+    return t;
+  }
+  void type(const std::string& bytes) { send(master_, bytes); }
+
+  // Everything printed so far, carriage returns left out, once it holds `text`.
+  bool waitFor(const std::string& text) {
+    const long long deadline = monotonicMs() + ReplyTimeoutMs;
+    while (output_.find(text) == std::string::npos) {
+      const long long left = deadline - monotonicMs();
+      if (left <= 0) return false;
+      pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] != '\r') output_ += buffer[i];
+      }
+    }
+    return true;
+  }
+  const std::string& output() const { return output_; }
+
+  // The wait status, or -1 when the probe is still running after the timeout.
+  int waitForExit() {
+    const long long deadline = monotonicMs() + ReplyTimeoutMs;
+    int status = 0;
+    while (monotonicMs() < deadline) {
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        return status;
+      }
+      usleep(2000);
+    }
+    return -1;
+  }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  termios original_ = {};
+  std::string output_;
+};
+
+void expectSameSettings(const termios& actual, const termios& expected) {
+  EXPECT_EQ(actual.c_iflag, expected.c_iflag);
+  EXPECT_EQ(actual.c_oflag, expected.c_oflag);
+  EXPECT_EQ(actual.c_cflag, expected.c_cflag);
+  EXPECT_EQ(actual.c_lflag, expected.c_lflag);
+  EXPECT_EQ(actual.c_cc[VMIN], expected.c_cc[VMIN]);
+  EXPECT_EQ(actual.c_cc[VTIME], expected.c_cc[VTIME]);
+}
+
+struct WayOut {
+  const char* name;
+  const char* mode;
+  void (*end)(PtyProbe&);
+  bool signaled;
+  int code;  // the signal, or the exit status
+};
+
+class KeyboardWayOut : public testing::TestWithParam<WayOut> {};
+
+// The terminal is in raw mode while the probe reads, and as it was before once the probe has
+// ended, whichever way it ended.
+TEST_P(KeyboardWayOut, RawWhileRunningRestoredAfter) {
+  const WayOut& way = GetParam();
+  PtyProbe probe(way.mode);
+  ASSERT_TRUE(probe.started());
+  ASSERT_TRUE(probe.waitFor("ready\n"));
+
+  const termios raw = probe.current();
+  EXPECT_EQ(raw.c_lflag & (ECHO | ICANON), 0u);
+  EXPECT_EQ(raw.c_iflag & ICRNL, 0u);
+  EXPECT_NE(raw.c_lflag & ISIG, 0u);
+  EXPECT_NE(raw.c_oflag & OPOST, 0u);
+  // Keys come one by one without Enter, not echoed, Enter as 13.
+  probe.type("x\r");
+  ASSERT_TRUE(probe.waitFor("120\n13\n"));
+  EXPECT_EQ(probe.output(), "ready\n120\n13\n");
+
+  way.end(probe);
+  const int status = probe.waitForExit();
+  ASSERT_NE(status, -1) << "probe still running";
+  if (way.signaled) {
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), way.code);
+  } else {
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), way.code);
+  }
+  expectSameSettings(probe.current(), probe.original());
+}
+
+const WayOut waysOut[] = {
+    {"ReturnFromMain", "keys", [](PtyProbe& p) { p.type("q"); }, false, 0},
+    {"ExitMinusOne", "exit", [](PtyProbe& p) { p.type("q"); }, false, 255},
+    {"CtrlC", "keys", [](PtyProbe& p) { p.type("\x03"); }, true, SIGINT},
+    {"Sigterm", "keys", [](PtyProbe& p) { kill(p.pid(), SIGTERM); }, true, SIGTERM},
+    {"Sighup", "keys", [](PtyProbe& p) { kill(p.pid(), SIGHUP); }, true, SIGHUP},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, KeyboardWayOut, testing::ValuesIn(waysOut),
+                         [](const testing::TestParamInfo<WayOut>& info) {
+                           return info.param.name;
+                         });
+
+// A lone Esc is a key of its own once the wait for a following byte has run out; an arrow's
+// bytes arriving together are one key, and so is each Esc of two typed at once.
+TEST(Keyboard, LoneEscWaitsArrowDoesNot) {
+  PtyProbe probe("keys");
+  ASSERT_TRUE(probe.started());
+  ASSERT_TRUE(probe.waitFor("ready\n"));
+
+  const long long sent = monotonicMs();
+  probe.type("\x1b");
+  ASSERT_TRUE(probe.waitFor("27\n"));
+  EXPECT_GE(monotonicMs() - sent, console::EscapeSequenceWaitMs - 5);
+
+  probe.type("\x1b[A");
+  ASSERT_TRUE(probe.waitFor("224\n72\n"));
+  probe.type("\x1b\x1b");
+  ASSERT_TRUE(probe.waitFor("224\n72\n27\n27\n"));
+  probe.type("\x1bOP");
+  ASSERT_TRUE(probe.waitFor("27\n0\n59\n"));
+  EXPECT_EQ(probe.output(), "ready\n27\n224\n72\n27\n27\n0\n59\n");
+  probe.type("q");
+  EXPECT_NE(probe.waitForExit(), -1);
+}
+
+// readChar() with no Keyboard open still reads one key without Enter on a terminal, and puts
+// the terminal back afterwards.
+TEST(Keyboard, ReadCharWithoutKeyboardOnTerminal) {
+  PtyProbe probe("char");
+  ASSERT_TRUE(probe.started());
+  ASSERT_TRUE(probe.waitFor("ready\n"));
+  probe.type("x");
+  ASSERT_TRUE(probe.waitFor("char 120\n"));
+  const int status = probe.waitForExit();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectSameSettings(probe.current(), probe.original());
+}
+
+struct PipeRun {
+  std::string output;
+  int status = -1;
+  double cpuSeconds = -1;
+};
+
+// Runs the probe with `input` on a pipe as standard input, closed after it, and collects what
+// it prints on another pipe.
+PipeRun runOnPipe(const char* mode, const std::string& input) {
+  PipeRun run;
+  int in[2];
+  int out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return run;
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    ::close(in[0]);
+    ::close(in[1]);
+    ::close(out[0]);
+    ::close(out[1]);
+    execl(CONSOLE_PROBE_PATH, CONSOLE_PROBE_PATH, mode, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  ::close(in[0]);
+  ::close(out[1]);
+  send(in[1], input);
+  ::close(in[1]);
+  char buffer[256];
+  ssize_t n = 0;
+  while ((n = ::read(out[0], buffer, sizeof buffer)) > 0) run.output.append(buffer, n);
+  ::close(out[0]);
+  rusage usage = {};
+  if (wait4(pid, &run.status, 0, &usage) == pid) {
+    run.cpuSeconds = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
+                     (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  }
+  return run;
+}
+
+// Bytes from a pipe are keys; after the end of the input no key is ever waiting, readKey
+// gives -1, and polling costs next to no processor time.
+TEST(Keyboard, PipeAsStandardInput) {
+  const PipeRun run = runOnPipe("idle", std::string("ab\r\n\x1b[Ax\x1b"));
+  ASSERT_TRUE(WIFEXITED(run.status));
+  EXPECT_EQ(WEXITSTATUS(run.status), 0);
+  const std::string keys = "ready\n97\n98\n13\n224\n72\n120\n27\nend\n";
+  ASSERT_EQ(run.output.substr(0, keys.size()), keys);
+  int waiting = -1;
+  int calls = -1;
+  int key = 0;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + keys.size(), "waiting %d calls %d key %d", &waiting,
+                        &calls, &key),
+            3)
+      << run.output;
+  EXPECT_EQ(waiting, 0);
+  EXPECT_EQ(key, -1);
+  // Half a second of polling at the end of the input: a busy loop would use all of it.
+  EXPECT_LT(run.cpuSeconds, 0.2);
+}
+
+// readChar() and pauseForKey() without a Keyboard argument take the bytes the open Keyboard
+// has already read, and read a two-code key whole.
+TEST(Keyboard, ReadCharSharesTheOpenKeyboard) {
+  const PipeRun run = runOnPipe("readchar", std::string("a\x1b[Bbc\x1b[Cd"));
+  EXPECT_EQ(run.output,
+            "ready\nkey 97\nchar 224\nAppuyez sur une touche pour continuer...\nchar 99\n"
+            "224\n77\n100\nend\n");
+}
+
+// print() formats text longer than any fixed buffer and hands it over whole.
+TEST(Console, PrintLongText) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const int savedStdout = dup(1);
+  dup2(fds[1], 1);
+  const std::string row(899, '#');
+  console::print("%s|%d\n", row.c_str(), 42);
+  dup2(savedStdout, 1);
+  ::close(savedStdout);
+  ::close(fds[1]);
+  std::string got;
+  char buffer[512];
+  ssize_t n = 0;
+  while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, n);
+  ::close(fds[0]);
+  EXPECT_EQ(got, row + "|42\n");
+}
+
+}  // namespace
