@@ -1,0 +1,89 @@
+// Runs the real game binary in a pseudo-terminal inside a level folder made for one test:
+// sound files written on the spot, map files from text, keys sent as a terminal sends them,
+// the console transcript read back, and the mix the audio layer wrote to a WAV file.
+#pragma once
+
+#include <sys/types.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/board.h"
+#include "support/temp_dir.h"
+
+namespace game_test {
+
+// Key bytes as a terminal sends them.
+constexpr const char* ArrowUp = "\x1b[A";
+constexpr const char* ArrowDown = "\x1b[B";
+constexpr const char* ArrowRight = "\x1b[C";
+constexpr const char* ArrowLeft = "\x1b[D";
+constexpr const char* Escape = "\x1b";
+
+// The sound pack of a test: slots with a tone, the rest silence.
+struct SoundPack {
+  int lines = 63;               // sound list lines, one file each
+  std::set<int> missing;        // lines whose file is not written
+  std::map<int, double> tones;  // slot -> tone in Hz; other slots are silent
+  double timerSeconds = 4;      // length of slot 0, the level's time limit
+  double soundSeconds = 0.08;   // length of every other sound
+  int sampleRate = 22050;
+};
+
+// A 29 x 29 map, open floor everywhere until cells are set.
+class MapText {
+ public:
+  MapText();
+  MapText& set(int row, int column, char c);
+  std::string text() const;
+
+ private:
+  std::vector<std::string> rows_;
+};
+
+struct Mix {
+  int sampleRate = 0;
+  std::vector<float> left, right;
+};
+
+double energy(const std::vector<float>& samples);
+// Power of one frequency in the samples (Goertzel), per sample.
+double tonePower(const std::vector<float>& samples, int sampleRate, double hz);
+
+class GameRun {
+ public:
+  GameRun();
+  ~GameRun();  // kills a game still running
+
+  const testing_support::TempDir& folder() const { return dir_; }
+  void writeSounds(const SoundPack& pack) const;
+  void writeMap(int level, const std::string& text) const;
+
+  // Starts build/dedale in the folder; `traceFd` is handed to the game as DEDALE_TRACE_FD.
+  bool start(int traceFd = -1);
+  void send(const std::string& bytes);
+  // Waits for `text` in the transcript from `from` on; the position after it, or npos.
+  size_t waitFor(const std::string& text, double seconds, size_t from = 0);
+  // Reads output for `seconds`.
+  void drain(double seconds);
+  // The exit status (0..255), or -1 when the game is still running after `seconds`.
+  int waitExit(double seconds);
+  bool running();
+  // Output so far, carriage returns removed.
+  const std::string& transcript() const { return transcript_; }
+  pid_t pid() const { return pid_; }
+  // The mix the game wrote; call after it has ended.
+  bool readMix(Mix& mix) const;
+
+ private:
+  testing_support::TempDir dir_;
+  pid_t pid_ = -1;
+  int master_ = -1;
+  int status_ = -1;
+  std::string transcript_;
+  void readOutput(int timeoutMs);
+};
+
+}  // namespace game_test

@@ -1,0 +1,321 @@
+// The real game in a pseudo-terminal: load errors, moves and their echoes, winning, losing
+// to the timer, pause, quit, the engine-error exit, and where the cues are heard in the mix.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "game/game_runner.h"
+#include "sound/audio.h"
+
+namespace game_test {
+namespace {
+
+constexpr double Patience = 5;  // seconds for any expected line
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// The lone Esc needs the console's escape wait to pass before the next byte.
+void quit(GameRun& run) {
+  run.send(Escape);
+  pause(0.15);
+  run.send(Escape);
+}
+
+std::string openMap(int r1, int c1, int r2, int c2, int goalRow, int goalColumn) {
+  return MapText().set(r1, c1, '1').set(r2, c2, '2').set(goalRow, goalColumn, '@').text();
+}
+
+// Starts a level 0 made of `map` and waits for its level line.
+void startLevel(GameRun& run, const SoundPack& pack, const std::string& map) {
+  run.writeSounds(pack);
+  run.writeMap(0, map);
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
+}
+
+void expectInOrder(const std::string& transcript, const std::vector<std::string>& lines) {
+  size_t at = 0;
+  for (const std::string& line : lines) {
+    const size_t found = transcript.find(line, at);
+    ASSERT_NE(found, std::string::npos) << "missing \"" << line << "\" in:\n" << transcript;
+    at = found + line.size();
+  }
+}
+
+struct LoadErrorCase {
+  const char* name;
+  int soundLines;  // 0: no sound list at all
+  bool withMap;
+  std::string map;
+  std::vector<std::string> lines;
+  const char* absent;
+};
+
+class LoadError : public ::testing::TestWithParam<LoadErrorCase> {};
+
+TEST_P(LoadError, PrintsItsMessageAndEndsAfterOneCharacter) {
+  const LoadErrorCase& c = GetParam();
+  GameRun run;
+  if (c.soundLines > 0) {
+    SoundPack pack;
+    pack.lines = c.soundLines;
+    pack.timerSeconds = 0.1;
+    run.writeSounds(pack);
+  }
+  if (c.withMap) run.writeMap(0, c.map);
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor(c.lines.back(), Patience), std::string::npos) << run.transcript();
+  run.drain(0.3);
+  EXPECT_TRUE(run.running()) << "ended before any input";
+  expectInOrder(run.transcript(), c.lines);
+  if (c.absent != nullptr) EXPECT_EQ(run.transcript().find(c.absent), std::string::npos);
+  run.send("x");
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+const std::string ValidMap = openMap(5, 5, 20, 20, 10, 10);
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, LoadError,
+    ::testing::Values(LoadErrorCase{"NoSoundList",
+                                    0,
+                                    true,
+                                    ValidMap,
+                                    {"ERROR", "Initialisation terminee\n",
+                                     "ERREUR DE CHARGEMENT : fichier liste_son.txt manquant"},
+                                    "Initialisation plateau"},
+                      LoadErrorCase{"TooFewSounds",
+                                    62,
+                                    true,
+                                    ValidMap,
+                                    {"Fichier de son initialise\n", "Initialisation terminee\n",
+                                     "Initialisation plateau terminee\n",
+                                     "ERREUR DE CHARGEMENT : nombre de son incorrect"},
+                                    "Niveau"},
+                      LoadErrorCase{"MapMissingWinsOverTooFewSounds",
+                                    62,
+                                    false,
+                                    "",
+                                    {"Initialisation terminee\n",
+                                     "ERREUR DE CHARGEMENT : fichier carte.txt manquant"},
+                                    "nombre de son"},
+                      LoadErrorCase{"MapWithoutPlayer2",
+                                    63,
+                                    true,
+                                    MapText().set(3, 3, '1').set(7, 7, '@').text(),
+                                    {"Initialisation terminee\n",
+                                     "ERREUR DE CHARGEMENT : fichier de carte incorrect"},
+                                    "Initialisation plateau"}),
+    [](const ::testing::TestParamInfo<LoadErrorCase>& info) { return info.param.name; });
+
+TEST(Scenario, MoveAndBumpPrintTheBoardThenTheirEcho) {
+  SoundPack pack;
+  pack.tones[7] = 700;  // player 1's bump
+  GameRun run;
+  std::string map =
+      MapText().set(5, 5, '1').set(20, 20, '2').set(10, 10, '@').set(5, 4, '#').text();
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, map));
+
+  run.send(ArrowLeft);  // into the wall
+  size_t at = run.waitFor("GAUCHE1\n", Patience);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
+  const std::string unchangedRow = "    #1" + std::string(23, ' ') + "\n";
+  EXPECT_NE(run.transcript().find("\n\n" + std::string(29, ' ') + "\n"), std::string::npos);
+  EXPECT_NE(run.transcript().rfind(unchangedRow, at), std::string::npos);
+
+  run.send(ArrowRight);
+  const size_t moved = run.waitFor("DROITE1\n", Patience, at);
+  ASSERT_NE(moved, std::string::npos) << run.transcript();
+  const std::string movedRow = "    # 1" + std::string(22, ' ') + "\n";
+  const size_t rowAt = run.transcript().find(movedRow, at);
+  EXPECT_NE(rowAt, std::string::npos) << run.transcript().substr(at);
+  EXPECT_LT(rowAt, moved);  // the board comes before the echo
+
+  run.drain(0.2);
+  quit(run);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  Mix mix;
+  ASSERT_TRUE(run.readMix(mix));
+  EXPECT_GT(energy(mix.left), 1e-5);  // the bump toward the wall on the left
+  EXPECT_GT(energy(mix.left), 20 * energy(mix.right));
+}
+
+TEST(Scenario, ReachingTheGoalAloneWinsTheLevel) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, openMap(10, 10, 20, 20, 10, 11)));
+  run.writeMap(1, openMap(3, 3, 20, 20, 3, 10));
+  run.send(ArrowRight);
+  const size_t won = run.waitFor("\nNiveau : 1\n", Patience);
+  ASSERT_NE(won, std::string::npos) << run.transcript();
+  expectInOrder(run.transcript(), {"@", "DROITE1\n", "J1 OK\n", "\nNiveau : 1\n"});
+  const std::string& t = run.transcript();
+  EXPECT_EQ(t.find("J1 OK"), t.rfind("J1 OK"));
+  EXPECT_EQ(t.find("PERDU"), std::string::npos);
+  quit(run);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+TEST(Scenario, TheTimerRunningOutLosesAndStartsOverAtLevel0) {
+  SoundPack pack;
+  pack.timerSeconds = 1;
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(5, 5, 20, 20, 10, 10)));
+  const size_t lost = run.waitFor("\nPERDU\n", Patience);
+  ASSERT_NE(lost, std::string::npos) << run.transcript();
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos) << run.transcript();
+  quit(run);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+TEST(Scenario, TimerEndingWithOnePlayerAtTheGoalCountsAsWon) {
+  SoundPack pack;
+  pack.timerSeconds = 2;
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(10, 10, 20, 20, 10, 11)));
+  run.writeMap(1, openMap(3, 3, 20, 20, 3, 10));
+  run.send("v");  // player 2 comes into play and stays out on the board
+  ASSERT_NE(run.waitFor("GAUCHE2\n", Patience), std::string::npos);
+  run.send(ArrowRight);
+  const size_t atGoal = run.waitFor("J1 OK\n", Patience);
+  ASSERT_NE(atGoal, std::string::npos) << run.transcript();
+  run.drain(0.4);
+  EXPECT_EQ(run.transcript().find("Niveau : 1"), std::string::npos) << "player 2 still plays";
+  ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience, atGoal), std::string::npos) << run.transcript();
+  EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+  quit(run);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+TEST(Scenario, PauseHoldsTheTimerIgnoresMovesAndPlaysOnlyThePauseSound) {
+  SoundPack pack;
+  pack.timerSeconds = 1.2;
+  pack.tones[30] = 440;  // pause loop
+  pack.tones[5] = 1000;  // player 1's footstep
+  pack.tones[0] = 1500;  // the timer itself, paused with everything else
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(14, 14, 20, 20, 5, 5)));
+  run.send(" ");
+  run.drain(0.3);
+  run.send(ArrowLeft);
+  run.drain(1.5);  // longer than the timer
+  EXPECT_EQ(run.transcript().find("GAUCHE1"), std::string::npos);
+  EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+  quit(run);  // Esc while paused asks too; Esc again quits
+  EXPECT_EQ(run.waitExit(Patience), 0);
+
+  Mix mix;
+  ASSERT_TRUE(run.readMix(mix));
+  const double pauseTone = tonePower(mix.left, mix.sampleRate, 440);
+  EXPECT_GT(pauseTone, 1e-3);
+  EXPECT_LT(tonePower(mix.left, mix.sampleRate, 1000), pauseTone / 100);
+}
+
+TEST(Scenario, EscThenAnotherKeyGoesOnAndPauseTwiceResumes) {
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, openMap(14, 14, 20, 20, 5, 5)));
+  run.send(Escape);
+  pause(0.15);
+  run.send(ArrowLeft);  // the answer is the arrow's first code; its second moves player 1
+  ASSERT_NE(run.waitFor("GAUCHE1\n", Patience), std::string::npos) << run.transcript();
+  run.send(Escape);
+  pause(0.15);
+  run.send("x");
+  run.send("\r");
+  run.send(" ");
+  run.send(ArrowRight);
+  ASSERT_NE(run.waitFor("DROITE1\n", Patience), std::string::npos) << run.transcript();
+  EXPECT_TRUE(run.running());
+  quit(run);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+TEST(Scenario, AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255) {
+  SoundPack pack;
+  pack.lines = 64;
+  pack.missing = {27};  // 63 sounds load, but player 1's goal sound has none
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(10, 10, 20, 20, 10, 11)));
+  run.send(ArrowRight);
+  const std::string error = std::string("FMOD error! (1) ") + audio::describe(1) + "\n";
+  ASSERT_NE(run.waitFor("Appuyez sur une touche pour continuer...", Patience), std::string::npos)
+      << run.transcript();
+  expectInOrder(run.transcript(), {"J1 OK\n", error});
+  run.drain(0.2);
+  EXPECT_TRUE(run.running());
+  run.send("x");
+  EXPECT_EQ(run.waitExit(Patience), 255);
+}
+
+struct SideCase {
+  const char* name;
+  int soundSlot;
+  std::string map;
+  const char* key;
+  bool left;  // heard on the left, else on the right
+};
+
+class HeardOnItsSide : public ::testing::TestWithParam<SideCase> {};
+
+TEST_P(HeardOnItsSide, InTheMix) {
+  const SideCase& c = GetParam();
+  SoundPack pack;
+  pack.tones[c.soundSlot] = 800;
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, c.map));
+  run.send(c.key);
+  run.drain(0.5);
+  quit(run);
+  ASSERT_EQ(run.waitExit(Patience), 0);
+  Mix mix;
+  ASSERT_TRUE(run.readMix(mix));
+  const double near = c.left ? energy(mix.left) : energy(mix.right);
+  const double far = c.left ? energy(mix.right) : energy(mix.left);
+  EXPECT_GT(near, 1e-5);
+  EXPECT_GT(near, 20 * far);
+}
+
+std::string wallColumnMap() {
+  MapText map;
+  for (int row = 10; row <= 20; ++row) map.set(row, 13, '#');
+  return map.set(15, 14, '1').set(25, 25, '2').set(3, 3, '@').text();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, HeardOnItsSide,
+    ::testing::Values(SideCase{"StepIntoColumn0", 5, openMap(14, 1, 20, 20, 5, 5), ArrowLeft, true},
+                      SideCase{"StepIntoColumn28", 5, openMap(14, 27, 20, 20, 5, 5), ArrowRight,
+                               false},
+                      SideCase{"WallToTheLeft", 10, wallColumnMap(), ArrowUp, true}),
+    [](const ::testing::TestParamInfo<SideCase>& info) { return info.param.name; });
+
+TEST(Scenario, BeaconIsSilentBeyond10CellsAndLouderWhenNear) {
+  SoundPack pack;
+  pack.tones[2] = 600;
+  // Goal at (14, 14); player 1 ends one step left at distance 12, 8 and 2.
+  const int starts[] = {27, 23, 17};
+  std::unique_ptr<GameRun> runs[3];
+  for (int i = 0; i < 3; ++i) {
+    runs[i] = std::make_unique<GameRun>();
+    ASSERT_NO_FATAL_FAILURE(startLevel(*runs[i], pack, openMap(14, starts[i], 25, 25, 14, 14)));
+  }
+  for (auto& run : runs) run->send(ArrowLeft);
+  for (auto& run : runs) ASSERT_NE(run->waitFor("GAUCHE1\n", Patience), std::string::npos);
+  pause(0.8);
+  for (auto& run : runs) quit(*run);
+  double heard[3];
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(runs[i]->waitExit(Patience), 0);
+    Mix mix;
+    ASSERT_TRUE(runs[i]->readMix(mix));
+    heard[i] = energy(mix.left) + energy(mix.right);
+  }
+  EXPECT_LT(heard[0], 1e-7) << "distance 12";
+  EXPECT_GT(heard[1], 1e-5) << "distance 8";
+  EXPECT_GT(heard[2], 4 * heard[1]) << "0.8 against 0.2";
+}
+
+}  // namespace
+}  // namespace game_test
