@@ -1,0 +1,18 @@
+# Level authors' tools: dedale-check reads a level tree as the game would, dedale-gen makes
+# new mazes. Their logic sits in libraries the tests call directly.
+add_library(dedale_level_check ${CMAKE_CURRENT_LIST_DIR}/level_check.cpp)
+target_include_directories(dedale_level_check PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(dedale_level_check PUBLIC dedale_board PRIVATE dedale_sound dedale_audio)
+
+add_library(dedale_maze_gen ${CMAKE_CURRENT_LIST_DIR}/maze_gen.cpp)
+target_include_directories(dedale_maze_gen PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(dedale_maze_gen PUBLIC dedale_board)
+
+add_executable(dedale-check ${CMAKE_CURRENT_LIST_DIR}/dedale_check.cpp)
+target_link_libraries(dedale-check PRIVATE dedale_level_check)
+
+add_executable(dedale-gen ${CMAKE_CURRENT_LIST_DIR}/dedale_gen.cpp)
+target_link_libraries(dedale-gen PRIVATE dedale_maze_gen dedale_level_timer)
+
+set_target_properties(dedale-check dedale-gen PROPERTIES
+  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

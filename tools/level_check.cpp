@@ -1,0 +1,514 @@
+// Checks a level tree the way the game reads it: the sound list and its files, then each
+// level's map over the grid the earlier levels left, its overrides and its timer.
+#include "tools/level_check.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+
+#include "board/level_paths.h"
+#include "board/paths.h"
+#include "sound/audio.h"
+#include "sound/slot_plan.h"
+#include "sound/sound_file.h"
+#include "sound/sound_list.h"
+
+namespace check {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int HighestLevel = 9999;  // level numbers have at most four digits
+constexpr const char* MapName = "carte.txt";
+constexpr const char* SoundListName = "liste_son.txt";
+constexpr const char* Level0Folder = "Niveau/level0";
+// The list holds at most this many names; one more line read tells that there were more.
+constexpr int ListLinesRead = slots::SoundBankCapacity + 1;
+constexpr double NoTimer = -1;  // seconds of a timer sound that is missing or does not decode
+
+std::string quoted(const std::string& text) { return "« " + printable(text) + " »"; }
+
+std::string plural(long long n, const char* singular, const char* plural) {
+  // French puts 0 and 1 in the singular.
+  return std::to_string(n) + " " + (n <= 1 ? singular : plural);
+}
+
+std::string seconds(double s) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", s);
+  std::string out = text;
+  if (out.size() > 2 && out.compare(out.size() - 2, 2, ".0") == 0) {
+    out.resize(out.size() - 2);
+  } else {
+    for (char& c : out)
+      if (c == '.') c = ',';
+  }
+  return out + " s";
+}
+
+void add(std::vector<Finding>& findings, Severity severity, int level, std::string file, int line,
+         std::string message) {
+  findings.push_back({severity, level, std::move(file), line, std::move(message)});
+}
+
+bool knownCell(char c) {
+  switch (c) {
+    case board::WallCell:
+    case board::TrackCell:
+    case board::Player1Cell:
+    case board::Player2Cell:
+    case board::GoalCell:
+    case board::KeepCell1:
+    case board::KeepCell2:
+      return true;
+    default:
+      return false;
+  }
+}
+
+const char* markerRole(char marker) {
+  switch (marker) {
+    case board::Player1Cell:
+      return "joueur 1";
+    case board::Player2Cell:
+      return "joueur 2";
+    default:
+      return "arrivée";
+  }
+}
+
+// The cells of a line that the game stores or keeps: positions 0..28.
+int rowWidth(const board::MapLine& line) {
+  return std::min<int>(static_cast<int>(line.text.size()), board::BoardSize);
+}
+
+bool isPlayed(int slot) { return slot <= slots::LastPlayedSound && slot != slots::UnusedSound; }
+
+// "3, 10 à 17, 40": slot numbers as ranges.
+std::string slotRanges(const std::vector<int>& list) {
+  std::string out;
+  for (size_t i = 0; i < list.size();) {
+    size_t j = i;
+    while (j + 1 < list.size() && list[j + 1] == list[j] + 1) ++j;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(list[i]);
+    if (j > i) out += (j == i + 1 ? ", " : " à ") + std::to_string(list[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+const char* decodeProblem(int result) {
+  switch (result) {
+    case audio::ErrFileNotFound:
+      return "ne peut pas être ouvert";
+    case audio::ErrFileFormat:
+      return "n'est pas un son lisible";
+    case audio::ErrFileTooLarge:
+      return "est un son trop long";
+    case audio::ErrNoMemory:
+      return "ne tient pas en mémoire";
+    default:
+      return "ne peut pas être décodé";
+  }
+}
+
+bool opensForReading(const std::string& path) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) return false;
+  std::ifstream in(path, std::ios::binary);
+  return in.is_open();
+}
+
+// What the level-0 list gives the game.
+struct SoundList {
+  std::vector<std::string> names;
+  double timerSeconds = NoTimer;  // length of the level-0 timer sound, when it decodes
+};
+
+// Reads and checks the list and every file it names; findings go to level 0.
+std::optional<SoundList> checkSoundList(const std::string& root, std::vector<Finding>& findings) {
+  const std::string listPath = board::soundListPath(root);
+  std::ifstream in(listPath, std::ios::binary);
+  std::error_code ec;
+  if (!in.is_open() || fs::is_directory(listPath, ec)) {
+    add(findings, Severity::Error, 0, SoundListName, 0,
+        "introuvable, le jeu s'arrête avant le premier niveau");
+    return std::nullopt;
+  }
+  SoundList list;
+  list.names = sound::readSoundList(in, ListLinesRead);
+  if (static_cast<int>(list.names.size()) > slots::SoundBankCapacity) {
+    list.names.resize(slots::SoundBankCapacity);
+    add(findings, Severity::Warning, 0, SoundListName, slots::SoundBankCapacity + 1,
+        "plus de 65 lignes, les suivantes sont ignorées");
+  }
+
+  int loaded = 0;
+  std::vector<int> silentSlots;
+  for (int slot = 0; slot < slots::SoundBankCapacity; ++slot) {
+    const bool named = slot < static_cast<int>(list.names.size()) && !list.names[slot].empty();
+    if (!named) {
+      if (isPlayed(slot)) silentSlots.push_back(slot);
+      continue;
+    }
+    const std::string& name = list.names[slot];
+    const std::string path = board::levelFolder(0, root) + "/" + name;
+    const std::string where = "son " + std::to_string(slot) + ", " + quoted(name);
+    if (!opensForReading(path)) {
+      add(findings, Severity::Error, 0, SoundListName, slot + 1, where + " introuvable");
+      if (isPlayed(slot)) silentSlots.push_back(slot);
+      continue;
+    }
+    ++loaded;
+    audio::DecodedSound decoded;
+    const int result = audio::decodeSoundFile(path, decoded);
+    if (result != audio::Ok) {
+      add(findings, Severity::Error, 0, SoundListName, slot + 1,
+          where + " " + decodeProblem(result));
+      continue;
+    }
+    if (slot == slots::TimerSound && decoded.sampleRate > 0)
+      list.timerSeconds = static_cast<double>(decoded.samples.size()) / decoded.sampleRate;
+  }
+  if (!silentSlots.empty()) {
+    add(findings, Severity::Error, 0, SoundListName, 0,
+        "sans fichier pour " + std::string(silentSlots.size() > 1 ? "les sons " : "le son ") +
+            slotRanges(silentSlots) + ", que le jeu joue");
+  }
+  if (loaded < slots::MinimumSoundCount) {
+    add(findings, Severity::Error, 0, SoundListName, 0,
+        plural(loaded, "son trouvé", "sons trouvés") + ", il en faut au moins 63");
+  }
+  return list;
+}
+
+// Checks the files of a level folder that replace level-0 sounds; a new timer length is
+// returned when the level replaces the timer sound with a file that decodes, else NoTimer.
+double checkOverrides(const std::string& root, int level, const SoundList& list,
+                      std::vector<Finding>& findings) {
+  double timer = NoTimer;
+  const std::string folder = board::levelFolder(level, root);
+  std::set<std::string> replacing;
+  for (int slot = 0; slot < slots::LevelOverrideRows; ++slot) {
+    if (slot >= static_cast<int>(list.names.size()) || list.names[slot].empty()) continue;
+    const std::string& name = list.names[slot];
+    const std::string path = folder + "/" + name;
+    if (!opensForReading(path)) continue;
+    replacing.insert(name);
+    audio::DecodedSound decoded;
+    const int result = audio::decodeSoundFile(path, decoded);
+    if (result != audio::Ok) {
+      add(findings, Severity::Error, level, name, 0,
+          std::string("remplace le son ") + std::to_string(slot) + " mais " +
+              decodeProblem(result));
+    } else if (slot == slots::TimerSound && decoded.sampleRate > 0) {
+      timer = static_cast<double>(decoded.samples.size()) / decoded.sampleRate;
+    }
+  }
+
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    files.push_back(it->path().lexically_relative(folder).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    if (file == MapName || replacing.count(file) != 0) continue;
+    int slot = -1;
+    for (int i = 0; i < static_cast<int>(list.names.size()) && slot < 0; ++i)
+      if (list.names[i] == file) slot = i;
+    if (slot >= slots::LevelOverrideRows) {
+      add(findings, Severity::Warning, level, file, 0,
+          "est le son " + std::to_string(slot) +
+              ", qu'un niveau ne peut pas remplacer (sons 0 à 49 seulement)");
+    } else if (slot < 0) {
+      add(findings, Severity::Warning, level, file, 0,
+          "ne remplace aucun son : ce nom n'est pas dans liste_son.txt");
+    }
+  }
+  return timer;
+}
+
+// Level folders the game never reaches: after the first missing map, or misnamed.
+void checkStrayFolders(const std::string& folder, int levelCount, std::vector<Finding>& findings) {
+  std::error_code ec;
+  std::vector<std::string> names;
+  for (fs::directory_iterator it(fs::path(folder) / "Niveau", ec), end; !ec && it != end;
+       it.increment(ec)) {
+    if (it->is_directory(ec)) names.push_back(it->path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names) {
+    bool played = false;
+    for (int level = 0; level < levelCount && !played; ++level)
+      played = name == "level" + board::levelText(level);
+    if (played) continue;
+    std::string why;
+    if (name == "level" + board::levelText(levelCount))
+      why = " : pas de carte.txt, le jeu s'arrête là";
+    else
+      why = " : le jeu ne lit que level0, level1 ... jusqu'à la première carte manquante";
+    add(findings, Severity::Warning, TreeWide, "Niveau/" + name, 0, "jamais joué" + why);
+  }
+}
+
+}  // namespace
+
+std::string printable(const std::string& text) {
+  std::string out;
+  const size_t n = text.size();
+  auto escape = [&out](unsigned char b) {
+    char hex[5];
+    std::snprintf(hex, sizeof hex, "\\x%02X", b);
+    out += hex;
+  };
+  for (size_t i = 0; i < n;) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
+    if (b < 0x20 || b == 0x7F || b == '\\') {
+      escape(b);
+      ++i;
+      continue;
+    }
+    if (b < 0x80) {
+      out += static_cast<char>(b);
+      ++i;
+      continue;
+    }
+    // A whole, shortest UTF-8 sequence passes; C1 controls (U+0080..U+009F) do not.
+    int length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
+    if (b > 0xF4) length = 0;
+    bool valid = length > 0 && i + length <= n;
+    unsigned int code = valid ? (b & (0x7F >> length)) : 0;
+    for (int k = 1; valid && k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      valid = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3F);
+    }
+    if (valid) {
+      const unsigned int lowest[5] = {0, 0, 0x80, 0x800, 0x10000};
+      valid = code >= lowest[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
+              !(code <= 0x9F);
+    }
+    if (!valid) {
+      escape(b);
+      ++i;
+      continue;
+    }
+    out.append(text, i, length);
+    i += length;
+  }
+  return out;
+}
+
+MapReport checkMap(board::Board& grid, const board::MapLines& lines, int level) {
+  MapReport report;
+  std::vector<Finding>& findings = report.findings;
+  const int kept = static_cast<int>(lines.lines.size());
+
+  if (lines.totalLines != board::BoardSize) {
+    add(findings, Severity::Error, level, MapName, 0,
+        plural(lines.totalLines, "ligne", "lignes") + " (29 attendues)");
+  }
+
+  struct Seen {
+    int count = 0;
+    int row = -1;
+    int column = -1;
+  };
+  std::array<Seen, 3> seen;  // "1", "2", "@"
+  const char markers[3] = {board::Player1Cell, board::Player2Cell, board::GoalCell};
+
+  for (int row = 0; row < kept; ++row) {
+    const board::MapLine& line = lines.lines[row];
+    const int fileLine = row + 1;
+    if (line.fullLength != board::BoardSize && line.fullLength != board::MapLineLength) {
+      add(findings, Severity::Error, level, MapName, fileLine,
+          plural(line.fullLength, "caractère", "caractères") + " (29 ou 30 attendus)");
+    }
+    int strange = 0;
+    int firstStrange = -1;
+    for (int column = 0; column < rowWidth(line); ++column) {
+      const char c = line.text[column];
+      for (int m = 0; m < 3; ++m) {
+        if (c != markers[m]) continue;
+        ++seen[m].count;
+        seen[m].row = row;
+        seen[m].column = column;
+      }
+      if (!knownCell(c)) {
+        if (firstStrange < 0) firstStrange = column;
+        ++strange;
+      }
+    }
+    if (strange > 0) {
+      std::string message = "caractère inattendu " +
+                            quoted(std::string(1, line.text[firstStrange])) + " en colonne " +
+                            std::to_string(firstStrange + 1);
+      if (strange > 1) message += " (" + std::to_string(strange) + " dans la ligne)";
+      add(findings, Severity::Warning, level, MapName, fileLine,
+          message + ", le jeu en fait un passage");
+    }
+    if (static_cast<int>(line.text.size()) > board::BoardSize) {
+      const char last = line.text[board::BoardSize];
+      for (char m : markers) {
+        if (last == m) {
+          add(findings, Severity::Warning, level, MapName, fileLine,
+              "le 30e caractère " + quoted(std::string(1, last)) + " est ignoré par le jeu");
+        }
+      }
+    }
+  }
+
+  std::string missing;
+  for (int m = 0; m < 3; ++m) {
+    if (seen[m].count == 0) {
+      if (!missing.empty()) missing += ", ";
+      missing += quoted(std::string(1, markers[m])) + " (" + markerRole(markers[m]) + ")";
+    } else if (seen[m].count > 1) {
+      add(findings, Severity::Warning, level, MapName, seen[m].row + 1,
+          std::to_string(seen[m].count) + " " + quoted(std::string(1, markers[m])) +
+              " dans la carte, le jeu garde le dernier, ici en colonne " +
+              std::to_string(seen[m].column + 1));
+    }
+  }
+
+  const board::LoadStatus status = board::applyMapLines(grid, lines);
+  if (!missing.empty() || status != board::LoadOk) {
+    add(findings, Severity::Error, level, MapName, 0,
+        "refusée par le jeu, il manque " + (missing.empty() ? std::string("un repère") : missing));
+    return report;
+  }
+
+  std::array<bool, board::BoardSize * board::BoardSize> reached{};
+  for (int number = 1; number <= 2; ++number) {
+    const board::Player& player = grid.player(number);
+    const int steps = board::stepsToGoal(grid, player.row(), player.column());
+    if (steps == board::Unreachable) {
+      add(findings, Severity::Error, level, MapName, player.row() + 1,
+          "le joueur " + std::to_string(number) + ", colonne " +
+              std::to_string(player.column() + 1) + ", ne peut pas atteindre l'arrivée");
+      continue;
+    }
+    report.farthestSteps = std::max(report.farthestSteps, steps);
+    const board::DistanceGrid distance = board::distancesFrom(grid, player.row(), player.column());
+    for (size_t i = 0; i < distance.size(); ++i)
+      if (distance[i] != board::Unreachable) reached[i] = true;
+  }
+
+  int openEdge = 0;
+  int firstRow = -1;
+  int firstColumn = -1;
+  const int last = board::BoardSize - 1;
+  for (int row = 0; row <= last; ++row) {
+    for (int column = 0; column <= last; ++column) {
+      const bool edge = row == 0 || row == last || column == 0 || column == last;
+      if (!edge || !reached[row * board::BoardSize + column]) continue;
+      if (grid.cell(row, column) == board::WallCell) continue;
+      if (openEdge++ == 0) {
+        firstRow = row;
+        firstColumn = column;
+      }
+    }
+  }
+  if (openEdge > 0) {
+    add(findings, Severity::Warning, level, MapName, firstRow + 1,
+        "bord du plateau ouvert en colonne " + std::to_string(firstColumn + 1) + " (" +
+            plural(openEdge, "case accessible", "cases accessibles") + " sur le bord)");
+  }
+  return report;
+}
+
+TreeReport checkTree(const std::string& folder) {
+  TreeReport report;
+  std::vector<Finding>& findings = report.findings;
+  std::error_code ec;
+  if (!fs::is_directory(fs::path(folder) / Level0Folder, ec)) {
+    add(findings, Severity::Error, TreeWide, "", 0,
+        "pas de dossier Niveau/level0 dans " + quoted(folder) +
+            ", ce n'est pas une arborescence de niveaux");
+    report.status = NotALevelTree;
+    return report;
+  }
+  const std::string root = folder + "/";
+
+  const std::optional<SoundList> list = checkSoundList(root, findings);
+  double timer = list ? list->timerSeconds : NoTimer;
+  std::string timerFrom = "du niveau 0";
+
+  board::Board grid;  // every cell a wall, as the game's grid before the first map
+  for (int level = 0; level <= HighestLevel; ++level) {
+    const std::string mapPath = board::mapPath(level, root);
+    std::ifstream in(mapPath, std::ios::binary);
+    const bool isFile = !fs::is_directory(mapPath, ec);
+    if (!in.is_open() || !isFile) {
+      if (fs::exists(mapPath, ec)) {
+        add(findings, level == 0 ? Severity::Error : Severity::Warning, level, MapName, 0,
+            "existe mais ne peut pas être lu, le jeu s'arrête là");
+      } else if (level == 0) {
+        add(findings, Severity::Error, 0, MapName, 0, "introuvable, aucun niveau à jouer");
+      }
+      break;
+    }
+    report.levelCount = level + 1;
+    const board::MapLines lines = board::readMapLines(in);
+    MapReport map = checkMap(grid, lines, level);
+    findings.insert(findings.end(), map.findings.begin(), map.findings.end());
+
+    if (level > 0 && list) {
+      const double own = checkOverrides(root, level, *list, findings);
+      if (own != NoTimer) {
+        timer = own;
+        timerFrom = "du niveau " + std::to_string(level);
+      }
+    }
+    if (timer != NoTimer && map.farthestSteps > 0 && timer < map.farthestSteps) {
+      add(findings, Severity::Warning, level, "", 0,
+          "minuterie de " + seconds(timer) + " (son " + timerFrom + "), plus courte que les " +
+              std::to_string(map.farthestSteps) + " pas du joueur le plus loin de l'arrivée");
+    }
+  }
+  checkStrayFolders(folder, report.levelCount, findings);
+
+  for (const Finding& f : findings)
+    if (f.severity == Severity::Error) report.status = HasErrors;
+  return report;
+}
+
+std::string formatFinding(const Finding& finding) {
+  std::string out = finding.level == TreeWide ? "Arborescence : "
+                                              : "Niveau " + std::to_string(finding.level) + " : ";
+  out += finding.severity == Severity::Error ? "erreur : " : "attention : ";
+  if (!finding.file.empty()) {
+    out += printable(finding.file);
+    if (finding.line > 0) out += " ligne " + std::to_string(finding.line);
+    out += " : ";
+  }
+  return out + finding.message;
+}
+
+std::string formatSummary(const TreeReport& report) {
+  int errors = 0;
+  int warnings = 0;
+  for (const Finding& f : report.findings) (f.severity == Severity::Error ? errors : warnings)++;
+  std::string out = "Bilan : " + plural(report.levelCount, "niveau", "niveaux") + ", " +
+                    plural(errors, "erreur", "erreurs") + ", " +
+                    plural(warnings, "avertissement", "avertissements") + ". ";
+  switch (report.status) {
+    case Playable:
+      return out + "Les niveaux sont jouables.";
+    case HasErrors:
+      return out + "Le jeu ne peut pas jouer ces niveaux tels quels.";
+    case NotALevelTree:
+      break;
+  }
+  return out + "Ce dossier n'est pas une arborescence de niveaux.";
+}
+
+}  // namespace check
