@@ -39,7 +39,7 @@ void runLevelLoop(Game& game) {
     if (game.loadStatus != board::LoadOk) {
       reportLoadError(game.loadStatus);
       game.finished = true;
-      console::readChar();
+      console::readChar(game.keyboard);
       return;
     }
     runLevelAttempt(game);

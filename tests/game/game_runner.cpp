@@ -57,15 +57,21 @@ double energy(const std::vector<float>& samples) {
 }
 
 double tonePower(const std::vector<float>& samples, int sampleRate, double hz) {
+  // Short windows, so that a sound restarted with a new phase still adds up.
+  constexpr size_t Window = 1024;
   const double coefficient = 2 * std::cos(2 * M_PI * hz / sampleRate);
-  double s1 = 0, s2 = 0;
-  for (float x : samples) {
-    const double s0 = x + coefficient * s1 - s2;
-    s2 = s1;
-    s1 = s0;
+  double total = 0;
+  size_t windows = 0;
+  for (size_t start = 0; start + Window <= samples.size(); start += Window, ++windows) {
+    double s1 = 0, s2 = 0;
+    for (size_t i = start; i < start + Window; ++i) {
+      const double s0 = samples[i] + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    total += (s1 * s1 + s2 * s2 - coefficient * s1 * s2) / (static_cast<double>(Window) * Window);
   }
-  const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-  return samples.empty() ? 0 : power / (static_cast<double>(samples.size()) * samples.size());
+  return windows == 0 ? 0 : total / windows;
 }
 
 GameRun::GameRun() = default;

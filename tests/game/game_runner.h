@@ -49,7 +49,7 @@ struct Mix {
 };
 
 double energy(const std::vector<float>& samples);
-// Power of one frequency in the samples (Goertzel), per sample.
+// Mean power of one frequency over short windows of the samples (Goertzel).
 double tonePower(const std::vector<float>& samples, int sampleRate, double hz);
 
 class GameRun {

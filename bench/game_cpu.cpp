@@ -1,0 +1,84 @@
+// Processor use of the running game, in % of one core, over 10 s windows: a level before
+// anyone moves, with player 1 in play and no keys, and with 30 keys a second.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "game/game_runner.h"
+
+namespace {
+
+constexpr int WindowSeconds = 10;
+constexpr int KeysPerSecond = 30;
+
+// User plus system time of the process in seconds.
+double cpuSeconds(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = all.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(all.substr(close + 2));
+  std::string skip;
+  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
+  long long user = 0, system = 0;
+  fields >> user >> system;
+  return static_cast<double>(user + system) / sysconf(_SC_CLK_TCK);
+}
+
+// Per-second figures over the window; keys are sent when `keys` is set.
+std::vector<double> measure(game_test::GameRun& run, bool keys) {
+  std::vector<double> perSecond;
+  for (int s = 0; s < WindowSeconds; ++s) {
+    const double before = cpuSeconds(run.pid());
+    const auto start = std::chrono::steady_clock::now();
+    for (int k = 0; k < KeysPerSecond; ++k) {
+      if (keys) run.send(k % 2 == 0 ? game_test::ArrowLeft : game_test::ArrowRight);
+      const auto due = start + std::chrono::milliseconds(1000 * (k + 1) / KeysPerSecond);
+      while (std::chrono::steady_clock::now() < due) run.drain(0.005);
+    }
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    perSecond.push_back(100 * (cpuSeconds(run.pid()) - before) / wall);
+  }
+  return perSecond;
+}
+
+void report(const char* what, std::vector<double> perSecond) {
+  double total = 0;
+  for (double v : perSecond) total += v;
+  std::sort(perSecond.begin(), perSecond.end());
+  std::printf("%-34s median %.2f %%, mean %.2f %%, max %.2f %% of one core\n", what,
+              perSecond[perSecond.size() / 2], total / perSecond.size(), perSecond.back());
+}
+
+}  // namespace
+
+int main() {
+  game_test::GameRun run;
+  game_test::SoundPack pack;
+  pack.timerSeconds = 4 * WindowSeconds;
+  pack.sampleRate = 8000;
+  run.writeSounds(pack);
+  run.writeMap(0, game_test::MapText().set(14, 14, '1').set(25, 25, '2').set(2, 2, '@').text());
+  if (!run.start() || run.waitFor("\nNiveau : 0\n", 10) == std::string::npos) {
+    std::fprintf(stderr, "the game did not start:\n%s\n", run.transcript().c_str());
+    return 1;
+  }
+  run.drain(0.5);
+  report("idle, nobody in play:", measure(run, false));
+  run.send(game_test::ArrowLeft);
+  run.drain(0.5);
+  report("idle, player 1 in play:", measure(run, false));
+  report("30 keys/s:", measure(run, true));
+  run.send(game_test::Escape);
+  run.drain(0.15);
+  run.send(game_test::Escape);
+  run.waitExit(5);
+  return 0;
+}
