@@ -1,6 +1,7 @@
 // Bytes a terminal sends, in chunks with a pause after each, and the codes they must give.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,8 @@ struct Case {
   std::vector<std::string> chunks;
   std::vector<int> codes;
 };
+
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 class KeyDecoderTable : public testing::TestWithParam<Case> {};
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ostream>
 #include <string>
 
 #include "console/console.h"
@@ -131,6 +132,8 @@ struct WayOut {
   bool signaled;
   int code;  // the signal, or the exit status
 };
+
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
 
 class KeyboardWayOut : public testing::TestWithParam<WayOut> {};
 
