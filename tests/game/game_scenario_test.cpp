@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -53,6 +54,8 @@ struct LoadErrorCase {
   std::vector<std::string> lines;
   const char* absent;
 };
+
+void PrintTo(const LoadErrorCase& c, std::ostream* os) { *os << c.name; }
 
 class LoadError : public ::testing::TestWithParam<LoadErrorCase> {};
 
@@ -256,6 +259,8 @@ struct SideCase {
   const char* key;
   bool left;  // heard on the left, else on the right
 };
+
+void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
 
 class HeardOnItsSide : public ::testing::TestWithParam<SideCase> {};
 
