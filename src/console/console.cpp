@@ -19,23 +19,24 @@ namespace {
 
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
-constexpr int RestoreSignals[] = {SIGINT, SIGTERM, SIGHUP};
-constexpr int RestoreSignalCount = sizeof(RestoreSignals) / sizeof(RestoreSignals[0]);
 
 // What the exit and signal handlers need to put the terminal back. The terminal is one per
 // process, so this is the one piece of global state; the handlers may read nothing else.
 struct TerminalRestore {
-  volatile sig_atomic_t active = 0;  // saved holds the settings to restore
-  termios saved = {};
+  volatile sig_atomic_t active = 0;  // saved and raw hold the settings to switch between
+  termios saved = {};                // as open() found them
+  termios raw = {};                  // as open() set them
   bool exitHandlerRegistered = false;
-  bool handlerInstalled[RestoreSignalCount] = {};
-  struct sigaction previous[RestoreSignalCount] = {};
   Keyboard* openKeyboard = nullptr;  // for readChar() and pauseForKey() without a Keyboard
 };
 TerminalRestore terminalRestore;
 
 void restoreTerminal() {
   if (terminalRestore.active) tcsetattr(InputFd, TCSANOW, &terminalRestore.saved);
+}
+
+void applyRawMode() {
+  if (terminalRestore.active) tcsetattr(InputFd, TCSANOW, &terminalRestore.raw);
 }
 
 void restoreAtExit() { restoreTerminal(); }
@@ -49,27 +50,82 @@ void restoreOnSignal(int signalNumber) {
   errno = savedErrno;
 }
 
+// Ctrl-Z hands the terminal back to the shell as it was; the game stops with the default
+// action and takes raw mode again when it goes on (after a stop by SIGSTOP too).
+void suspendOnSignal(int signalNumber);
+
+void resumeOnSignal(int) {
+  const int savedErrno = errno;
+  applyRawMode();
+  errno = savedErrno;
+}
+
+struct SignalRestore {
+  int signalNumber;
+  void (*handler)(int);
+  bool ending;  // the handler ends the process with the signal's default action
+};
+constexpr SignalRestore RestoreSignals[] = {
+    {SIGINT, restoreOnSignal, true},  {SIGTERM, restoreOnSignal, true},
+    {SIGHUP, restoreOnSignal, true},  {SIGTSTP, suspendOnSignal, false},
+    {SIGCONT, resumeOnSignal, false},
+};
+constexpr int RestoreSignalCount = sizeof(RestoreSignals) / sizeof(RestoreSignals[0]);
+constexpr int SuspendEntry = 3;
+static_assert(RestoreSignals[SuspendEntry].signalNumber == SIGTSTP, "the Ctrl-Z entry");
+
+// The handlers this program put in place, and what was there before; only open() and close()
+// change these, never a handler.
+struct InstalledHandlers {
+  bool installed[RestoreSignalCount] = {};
+  struct sigaction previous[RestoreSignalCount] = {};
+};
+InstalledHandlers installedHandlers;
+
+struct sigaction handlerAction(const SignalRestore& restore) {
+  struct sigaction action = {};
+  action.sa_handler = restore.handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = restore.ending ? static_cast<int>(SA_RESETHAND) : SA_RESTART;
+  return action;
+}
+
+void suspendOnSignal(int signalNumber) {
+  const int savedErrno = errno;
+  restoreTerminal();
+  struct sigaction stopAction = {};
+  stopAction.sa_handler = SIG_DFL;
+  sigemptyset(&stopAction.sa_mask);
+  sigaction(signalNumber, &stopAction, nullptr);
+  sigset_t unblock;
+  sigemptyset(&unblock);
+  sigaddset(&unblock, signalNumber);
+  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  raise(signalNumber);  // stops here until SIGCONT
+  const struct sigaction again = handlerAction(RestoreSignals[SuspendEntry]);
+  sigaction(signalNumber, &again, nullptr);
+  applyRawMode();  // also when the stop was not allowed (a process group with no shell)
+  errno = savedErrno;
+}
+
 void installSignalHandlers() {
   for (int i = 0; i < RestoreSignalCount; ++i) {
     struct sigaction current = {};
-    if (sigaction(RestoreSignals[i], nullptr, &current) != 0) continue;
+    if (sigaction(RestoreSignals[i].signalNumber, nullptr, &current) != 0) continue;
     // A signal the caller ignores (nohup) stays ignored; one with its own handler keeps it.
     if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) continue;
-    struct sigaction handler = {};
-    handler.sa_handler = restoreOnSignal;
-    sigemptyset(&handler.sa_mask);
-    handler.sa_flags = SA_RESETHAND;
-    if (sigaction(RestoreSignals[i], &handler, &terminalRestore.previous[i]) == 0) {
-      terminalRestore.handlerInstalled[i] = true;
+    const struct sigaction action = handlerAction(RestoreSignals[i]);
+    if (sigaction(RestoreSignals[i].signalNumber, &action, &installedHandlers.previous[i]) == 0) {
+      installedHandlers.installed[i] = true;
     }
   }
 }
 
 void removeSignalHandlers() {
   for (int i = 0; i < RestoreSignalCount; ++i) {
-    if (!terminalRestore.handlerInstalled[i]) continue;
-    sigaction(RestoreSignals[i], &terminalRestore.previous[i], nullptr);
-    terminalRestore.handlerInstalled[i] = false;
+    if (!installedHandlers.installed[i]) continue;
+    sigaction(RestoreSignals[i].signalNumber, &installedHandlers.previous[i], nullptr);
+    installedHandlers.installed[i] = false;
   }
 }
 
@@ -91,14 +147,6 @@ int Keyboard::open() {
   if (isatty(InputFd)) {
     termios settings = {};
     if (tcgetattr(InputFd, &settings) != 0) return -1;
-    // Every way to restore is in place before the terminal changes.
-    terminalRestore.saved = settings;
-    terminalRestore.active = 1;
-    if (!terminalRestore.exitHandlerRegistered) {
-      terminalRestore.exitHandlerRegistered = std::atexit(restoreAtExit) == 0;
-    }
-    installSignalHandlers();
-
     termios raw = settings;
     // Enter reads as 13, no Ctrl-S freeze, no Ctrl-V quoting, no echo, bytes as they come.
     // ISIG stays so Ctrl-C still ends the game; OPOST stays so "\n" still returns the carriage.
@@ -107,6 +155,14 @@ int Keyboard::open() {
     raw.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    // Every way to restore is in place before the terminal changes.
+    terminalRestore.saved = settings;
+    terminalRestore.raw = raw;
+    terminalRestore.active = 1;
+    if (!terminalRestore.exitHandlerRegistered) {
+      terminalRestore.exitHandlerRegistered = std::atexit(restoreAtExit) == 0;
+    }
+    installSignalHandlers();
     if (tcsetattr(InputFd, TCSANOW, &raw) != 0) {
       removeSignalHandlers();
       terminalRestore.active = 0;

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <fstream>
 #include <ostream>
 #include <string>
 
@@ -34,27 +35,54 @@ void send(int fd, const std::string& bytes) {
 
 // The probe running with a pseudo-terminal as its controlling terminal and standard streams.
 // The test keeps the slave side open too, so the terminal's settings can be read after the
-// probe has gone.
+// probe has gone. With `underShell`, a small stand-in for a shell leads the session and the
+// probe runs as its foreground job, so that Ctrl-Z can stop it (a process group with no
+// parent in its session is never stopped).
 class PtyProbe {
  public:
-  explicit PtyProbe(const char* mode) {
+  explicit PtyProbe(const char* mode, bool underShell = false) {
     if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
     tcgetattr(slave_, &original_);
+    int pidPipe[2];
+    if (pipe(pidPipe) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
       ::close(master_);
+      ::close(pidPipe[0]);
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
       dup2(slave_, 0);
       dup2(slave_, 1);
       dup2(slave_, 2);
       if (slave_ > 2) ::close(slave_);
+      if (underShell) {
+        const pid_t job = fork();
+        if (job > 0) {  // the shell: waits for its job and passes on how it ended
+          ::write(pidPipe[1], &job, sizeof job);
+          int status = 0;
+          waitpid(job, &status, 0);
+          _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+        }
+        // The job: its own process group, in the foreground.
+        setpgid(0, 0);
+        signal(SIGTTOU, SIG_IGN);
+        tcsetpgrp(0, getpid());
+        signal(SIGTTOU, SIG_DFL);
+      } else {
+        const pid_t self = getpid();
+        ::write(pidPipe[1], &self, sizeof self);
+      }
+      ::close(pidPipe[1]);
       execl(CONSOLE_PROBE_PATH, CONSOLE_PROBE_PATH, mode, static_cast<char*>(nullptr));
       _exit(127);
     }
+    ::close(pidPipe[1]);
+    if (::read(pidPipe[0], &probePid_, sizeof probePid_) != sizeof probePid_) probePid_ = -1;
+    ::close(pidPipe[0]);
   }
   ~PtyProbe() {
     if (pid_ > 0 && !reaped_) {
+      if (probePid_ > 0) kill(probePid_, SIGKILL);
       kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
     }
@@ -64,8 +92,8 @@ class PtyProbe {
   PtyProbe(const PtyProbe&) = delete;
   PtyProbe& operator=(const PtyProbe&) = delete;
 
-  bool started() const { return pid_ > 0; }
-  pid_t pid() const { return pid_; }
+  bool started() const { return pid_ > 0 && probePid_ > 0; }
+  pid_t pid() const { return probePid_; }
   const termios& original() const { return original_; }
   termios current() const {
     termios t = {};
@@ -110,7 +138,8 @@ class PtyProbe {
  private:
   int master_ = -1;
   int slave_ = -1;
-  pid_t pid_ = -1;
+  pid_t pid_ = -1;       // the child the test waits for: the probe, or the shell
+  pid_t probePid_ = -1;  // the probe itself
   bool reaped_ = false;
   termios original_ = {};
   std::string output_;
@@ -202,6 +231,39 @@ TEST(Keyboard, LoneEscWaitsArrowDoesNot) {
   EXPECT_EQ(probe.output(), "ready\n27\n224\n72\n27\n27\n0\n59\n");
   probe.type("q");
   EXPECT_NE(probe.waitForExit(), -1);
+}
+
+bool stopped(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  for (int i = 0; i < 3 && stat >> field; ++i) {
+  }
+  return field == "T";
+}
+
+// Ctrl-Z stops the game with the terminal as the shell gave it; going on takes raw mode
+// again, even when the shell has set its own settings meanwhile.
+TEST(Keyboard, CtrlZGivesTheTerminalBackUntilResumed) {
+  PtyProbe probe("keys", true);
+  ASSERT_TRUE(probe.started());
+  ASSERT_TRUE(probe.waitFor("ready\n"));
+  probe.type("\x1a");
+  const long long deadline = monotonicMs() + ReplyTimeoutMs;
+  while (!stopped(probe.pid()) && monotonicMs() < deadline) usleep(2000);
+  ASSERT_TRUE(stopped(probe.pid()));
+  expectSameSettings(probe.current(), probe.original());
+
+  kill(probe.pid(), SIGCONT);
+  while ((probe.current().c_lflag & ECHO) != 0 && monotonicMs() < deadline) usleep(2000);
+  EXPECT_EQ(probe.current().c_lflag & (ECHO | ICANON), 0u);
+  probe.type("x");
+  ASSERT_TRUE(probe.waitFor("120\n"));
+  EXPECT_EQ(probe.output(), "ready\n120\n");
+  probe.type("q");
+  const int status = probe.waitForExit();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  expectSameSettings(probe.current(), probe.original());
 }
 
 // readChar() with no Keyboard open still reads one key without Enter on a terminal, and puts
