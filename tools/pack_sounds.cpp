@@ -279,7 +279,7 @@ PackSound wallSound(int player, int sense) {
   }
   if (near) {
     synth::Noise noise(WallSeed + static_cast<std::uint32_t>(player * 8 + sense));
-    addNoise(s.samples, CueRate, {0.0, 0.012, 0.15, 0.0005, 0.004, 0, 2000}, noise);
+    addNoise(s.samples, CueRate, {0.0, 0.012, 0.15, 0.0005, 0.004, 5000, 2000}, noise);
   }
   synth::padTo(s.samples, near ? NearWallPeriod : FarWallPeriod, CueRate);
   finish(s.samples, near ? 0.8 : 0.6);
@@ -406,11 +406,11 @@ int speechSound(speech::Speaker& speaker, int slot, bool shortIntro, PackSound& 
   switch (slot) {
     case IntroSound: {
       out = PackSound{};
-      if (shortIntro) {
-        out.samples = synth::silence(ShortIntroSeconds, CueRate);
-        return speech::Ok;
-      }
-      return introSound(speaker, out.samples);
+      // The speech library carries some state from one text to the next, so the intro is
+      // spoken even when it is cut: the sounds after it come out the same either way.
+      const int result = introSound(speaker, out.samples);
+      if (shortIntro) out.samples = synth::silence(ShortIntroSeconds, CueRate);
+      return result;
     }
     case IdleReminderSound:
       return spoken(speaker,

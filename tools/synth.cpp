@@ -68,14 +68,15 @@ void addNoise(Buffer& buffer, int rate, const NoiseBurst& b, Noise& noise) {
   ensureLength(buffer, first + count);
   const double low = b.lowpassHz > 0 ? onePole(b.lowpassHz, rate) : 1.0;
   const double high = b.highpassHz > 0 ? onePole(b.highpassHz, rate) : 0.0;
-  // Two low-pass stages give a softer, less hissy top than one.
-  double low1 = 0, low2 = 0, highState = 0;
+  // Three low-pass stages give a soft, breathy top rather than hiss.
+  double low1 = 0, low2 = 0, low3 = 0, highState = 0;
   for (size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / rate;
     low1 += low * (noise.next() - low1);
     low2 += low * (low1 - low2);
-    highState += high * (low2 - highState);
-    const double value = low2 - highState;
+    low3 += low * (low2 - low3);
+    highState += high * (low3 - highState);
+    const double value = low3 - highState;
     buffer[first + i] +=
         static_cast<float>(b.amplitude * envelope(t, b.duration, b.attack, b.decay) * value);
   }

@@ -1,0 +1,15 @@
+# The committed maps, the timer rule, and the level pack the build lays out.
+add_executable(level_pack_test
+  ${CMAKE_CURRENT_LIST_DIR}/level_maps_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/level_timer_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/sound_pack_test.cpp)
+target_link_libraries(level_pack_test PRIVATE
+  dedale_level_timer dedale_board dedale_audio dedale_spatial dedale_test_support
+  GTest::gtest_main)
+target_compile_definitions(level_pack_test PRIVATE
+  DEDALE_LEVELS_DIR="${CMAKE_SOURCE_DIR}/levels"
+  DEDALE_PACK_DIR="${CMAKE_BINARY_DIR}/pack"
+  DEDALE_PACK_TOOL="$<TARGET_FILE:make_sound_pack>")
+# The tests read the pack in the build tree; make sure it is there and current.
+add_dependencies(level_pack_test level_pack)
+gtest_discover_tests(level_pack_test)
