@@ -281,7 +281,12 @@ void write(const std::string& text) {
   while (left > 0) {
     const ssize_t written = ::write(OutputFd, data, left);
     if (written < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {  // output set non-blocking by someone else: wait, don't spin
+        pollfd output = {OutputFd, POLLOUT, 0};
+        poll(&output, 1, -1);
+        continue;
+      }
       return;  // output is gone (closed pipe); there is nobody left to tell
     }
     data += written;

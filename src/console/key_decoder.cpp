@@ -235,6 +235,11 @@ void KeyDecoder::finishSequence() {
     int code = 0;
     functionKeyCodes(number, prefix, code);
     emitPair(prefix, code);
+  } else if (introducer == 'O' && parameters.empty()) {
+    // The numeric keypad in application mode: its Enter, and its digits and signs as the
+    // characters they show.
+    if (final == 'M') emit(KeyEnter);
+    if (final >= 'j' && final <= 'y') emit(final - 0x40);  // j..y: * + , - . / 0..9
   }
 }
 

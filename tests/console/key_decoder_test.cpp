@@ -69,6 +69,7 @@ const Case cases[] = {
      {"\x1b[15~\x1b[17~\x1b[18~\x1b[19~\x1b[20~\x1b[21~"},
      {0, 63, 0, 64, 0, 65, 0, 66, 0, 67, 0, 68}},
     {"F11F12", {"\x1b[23~\x1b[24~\x1b[24;5~"}, {224, 133, 224, 134, 224, 134}},
+    {"KeypadApplicationMode", {"\x1bOM\x1bOp\x1bOy\x1bOk"}, {13, '0', '9', '+'}},
     {"LinuxConsoleF1F5", {"\x1b[[A\x1b[[E"}, {0, 59, 0, 63}},
     // Esc alone, and Esc next to other keys.
     {"LoneEsc", {"\x1b"}, {27}},
