@@ -12,28 +12,32 @@ namespace audio {
 // Every layer call returns one of these; 0 is success. describe() gives the text of each.
 enum Result : int {
   Ok = 0,
-  ErrInvalidHandle = 1,       // an empty or released sound handle, or a system not created
-  ErrInvalidParam = 2,        // a value the call cannot use (NaN, a channel count out of range)
-  ErrFileNotFound = 3,        // the sound file cannot be opened
-  ErrFileFormat = 4,          // the file is not a sound that can be decoded
-  ErrFileTooLarge = 5,        // more than MaxSoundFrames frames
-  ErrNoMemory = 6,            // the decoded sound cannot be held
-  ErrOutputDevice = 7,        // no output device could be opened, not even the silent one
-  ErrOutputContext = 8,       // the mixer could not be set up on the device
-  ErrNotInitialised = 9,      // a call that needs init() before it
-  ErrAlreadyInitialised = 10, // init() twice
-  ErrMixer = 11,              // the mixer refused an operation (out of sources or buffers)
-  ErrUnsupported = 12,        // the mixer lacks a feature this call needs (loopback rendering)
+  ErrInvalidHandle = 1,        // an empty or released sound handle, or a system not created
+  ErrInvalidParam = 2,         // a value the call cannot use (NaN, a channel count out of range)
+  ErrFileNotFound = 3,         // the sound file cannot be opened
+  ErrFileFormat = 4,           // the file is not a sound that can be decoded
+  ErrFileTooLarge = 5,         // more than MaxSoundFrames frames
+  ErrNoMemory = 6,             // the decoded sound cannot be held
+  ErrOutputDevice = 7,         // no output device could be opened, not even the silent one
+  ErrOutputContext = 8,        // the mixer could not be set up on the device
+  ErrNotInitialised = 9,       // a call that needs init() before it
+  ErrAlreadyInitialised = 10,  // init() twice
+  ErrMixer = 11,               // the mixer refused an operation (out of sources or buffers)
+  ErrUnsupported = 12,         // the mixer lacks a feature this call needs (loopback rendering)
 };
 
 // The text of a result; "Unknown error." for a code outside the table.
 const char* describe(int result);
 
+// True when an OpenAL Soft configuration text sets the mixing period (period_size or periods
+// in its [general] section); the layer then leaves the user's latency alone.
+bool configSetsPeriod(const std::string& configText);
+
 // The layer's own version, reported by System::getVersion.
 constexpr std::uint32_t LayerVersion = 0x00050000;
 
 // Mode bits of createSound and Sound::setMode.
-constexpr int ModeLoopOff = 1;   // play once and stop
+constexpr int ModeLoopOff = 1;  // play once and stop
 constexpr int ModeLoopNormal = 2;
 constexpr int ModeLoopBidi = 4;  // played as a normal loop: the mixer has no ping-pong loop
 constexpr int Mode2D = 8;        // no effect: every sound is heard without 3D placement
@@ -76,9 +80,9 @@ class Channel {
   int isPlaying(bool& playing) const;  // true while playing or paused
   // Fades the voice out over a few milliseconds; reports not playing from this call on.
   int stop();
-  int setPaused(bool paused);  // holds the sound in place, or resumes it where it was
-  int setVolume(float volume); // 1 full, 0 silent; below 0 is silence too
-  int setPan(float pan);       // -1 left .. +1 right, constant power; beyond +-1 is full left/right
+  int setPaused(bool paused);   // holds the sound in place, or resumes it where it was
+  int setVolume(float volume);  // 1 full, 0 silent; below 0 is silence too
+  int setPan(float pan);  // -1 left .. +1 right, constant power; beyond +-1 is full left/right
   int getFrequency(float& frequency) const;  // in Hz
   // In Hz, relative to the sound's own rate; 0 or less is clamped to the lowest pitch possible.
   int setFrequency(float frequency);

@@ -1,0 +1,50 @@
+// The real output path with OpenAL Soft's wave writer: what is played lands in the file.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+#include "sound/audio.h"
+#include "sound/sound_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+TEST(WaveOutput, APlayedToneIsWrittenAndEndsInRealTime) {
+  testing_support::TempDir dir;
+  const std::string wav = dir.file("out.wav");
+  dir.write("alsoft.conf", "[general]\ndrivers = wave\n[wave]\nfile = " + wav + "\n");
+  setenv("ALSOFT_CONF", dir.file("alsoft.conf").c_str(), 1);
+  {
+    audio::System system;
+    ASSERT_EQ(system.create(), audio::Ok);
+    ASSERT_EQ(system.init(32), audio::Ok);
+    int rate = 0;
+    ASSERT_EQ(system.outputRate(rate), audio::Ok);
+    std::vector<float> tone(rate / 5);  // 0.2 s at 440 Hz
+    for (size_t i = 0; i < tone.size(); ++i) tone[i] = 0.5f * std::sin(2 * M_PI * 440 * i / rate);
+    audio::Sound sound;
+    ASSERT_EQ(system.createSoundFromSamples(tone, rate, audio::ModeLoopOff, sound), audio::Ok);
+    audio::Channel channel;
+    ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
+    // The game's busy waits ask only isPlaying; the sound must end without update().
+    const auto start = std::chrono::steady_clock::now();
+    bool playing = true;
+    while (playing && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+      channel.isPlaying(playing);
+    }
+    EXPECT_FALSE(playing);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    ASSERT_EQ(system.close(), audio::Ok);
+  }
+  audio::DecodedSound written;
+  ASSERT_EQ(audio::decodeSoundFile(wav, written), audio::Ok);
+  float peak = 0;
+  for (float s : written.samples) peak = std::max(peak, std::fabs(s));
+  // Centred, each side carries 0.707 of the tone; the file's two sides are averaged.
+  EXPECT_NEAR(peak, 0.5f * 0.70711f, 0.02f);
+}
+
+}  // namespace
