@@ -118,13 +118,6 @@ const char* decodeProblem(int result) {
   }
 }
 
-bool opensForReading(const std::string& path) {
-  std::error_code ec;
-  if (fs::is_directory(path, ec)) return false;
-  std::ifstream in(path, std::ios::binary);
-  return in.is_open();
-}
-
 // What the level-0 list gives the game.
 struct SoundList {
   std::vector<std::string> names;
@@ -160,7 +153,7 @@ std::optional<SoundList> checkSoundList(const std::string& root, std::vector<Fin
     const std::string& name = list.names[slot];
     const std::string path = board::levelFolder(0, root) + "/" + name;
     const std::string where = "son " + std::to_string(slot) + ", " + quoted(name);
-    if (!opensForReading(path)) {
+    if (!board::isReadableFile(path)) {
       add(findings, Severity::Error, 0, SoundListName, slot + 1, where + " introuvable");
       if (isPlayed(slot)) silentSlots.push_back(slot);
       continue;
@@ -199,7 +192,7 @@ double checkOverrides(const std::string& root, int level, const SoundList& list,
     if (slot >= static_cast<int>(list.names.size()) || list.names[slot].empty()) continue;
     const std::string& name = list.names[slot];
     const std::string path = folder + "/" + name;
-    if (!opensForReading(path)) continue;
+    if (!board::isReadableFile(path)) continue;
     replacing.insert(name);
     audio::DecodedSound decoded;
     const int result = audio::decodeSoundFile(path, decoded);

@@ -1,0 +1,310 @@
+#include "tools/level_check.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sound/sound_file.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using check::Severity;
+using testing_support::TempDir;
+
+constexpr int SampleRate = 1000;  // Hz: small files, lengths easy to set in seconds
+constexpr int ListedSounds = 63;
+constexpr double TimerSeconds = 60;
+
+void writeSound(const std::string& path, double seconds) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  const std::vector<float> samples(static_cast<size_t>(seconds * SampleRate), 0.25f);
+  ASSERT_EQ(audio::writeSoundFile(path, samples, SampleRate, audio::SoundFileFormat::Wav16), 0);
+}
+
+// A 29-row map of walls; `rows` replaces the rows from the top, each padded with walls.
+std::string mapOf(const std::vector<std::string>& rows) {
+  std::string text;
+  for (int r = 0; r < 29; ++r) {
+    std::string row = r < static_cast<int>(rows.size()) ? rows[r] : "";
+    row.resize(29, '#');
+    text += row + "\n";
+  }
+  return text;
+}
+
+// Both players 6 steps from the goal on row 1.
+const std::string CorridorMap = mapOf({"", "#1     @     2"});
+
+// A playable tree: 63 sounds in level 0, a one-minute timer, and two levels.
+void writeTree(const TempDir& dir) {
+  std::string list;
+  for (int slot = 0; slot < ListedSounds; ++slot) {
+    const std::string name = "s" + std::to_string(slot) + ".wav";
+    list += name + "\n";
+    writeSound(dir.file("Niveau/level0/" + name), slot == 0 ? TimerSeconds : 0.01);
+  }
+  dir.write("Niveau/level0/liste_son.txt", list);
+  dir.write("Niveau/level0/carte.txt", CorridorMap);
+  dir.write("Niveau/level1/carte.txt", CorridorMap);
+}
+
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string report(const check::TreeReport& r) {
+  std::string out;
+  for (const check::Finding& f : r.findings) out += check::formatFinding(f) + "\n";
+  return out;
+}
+
+struct TreeCase {
+  const char* name;
+  std::function<void(const TempDir&)> mutate;
+  std::string expected;  // a line of the report holding this text; "" for no finding at all
+  Severity severity;
+  check::ExitStatus status;
+};
+
+TEST(CheckTree, ReportsEachFindingOfAMutatedTree) {
+  const std::vector<TreeCase> cases = {
+      {"playable tree", [](const TempDir&) {}, "", Severity::Warning, check::Playable},
+      {"marker missing",
+       [](const TempDir& d) {
+         d.write("Niveau/level1/carte.txt", replaced(CorridorMap, "2", " "));
+       },
+       "Niveau 1 : erreur : carte.txt : refusée par le jeu, il manque « 2 » (joueur 2)",
+       Severity::Error, check::HasErrors},
+      {"a 30th character does not place the goal",
+       [](const TempDir& d) {
+         std::string map = replaced(CorridorMap, "@", " ");
+         d.write("Niveau/level0/carte.txt", replaced(map, "#\n", "#@\n"));
+       },
+       "il manque « @ » (arrivée)", Severity::Error, check::HasErrors},
+      {"28 rows",
+       [](const TempDir& d) { d.write("Niveau/level0/carte.txt", CorridorMap.substr(30)); },
+       "Niveau 0 : erreur : carte.txt : 28 lignes (29 attendues)", Severity::Error,
+       check::HasErrors},
+      {"an empty line after the 29th is a 30th",
+       [](const TempDir& d) { d.write("Niveau/level0/carte.txt", CorridorMap + "\n"); },
+       "carte.txt : 30 lignes", Severity::Error, check::HasErrors},
+      {"row too long",
+       [](const TempDir& d) {
+         const std::string map =
+             CorridorMap.substr(0, 30 * 11) + "##" + CorridorMap.substr(30 * 11);
+         d.write("Niveau/level0/carte.txt", map);
+       },
+       "Niveau 0 : erreur : carte.txt ligne 12 : 31 caractères (29 ou 30 attendus)",
+       Severity::Error, check::HasErrors},
+      {"carriage returns and a 30th character are fine",
+       [](const TempDir& d) {
+         std::string map = CorridorMap;
+         for (size_t at = map.find('\n'); at != std::string::npos; at = map.find('\n', at + 3))
+           map.replace(at, 1, "#\r\n");
+         d.write("Niveau/level0/carte.txt", map);
+       },
+       "", Severity::Warning, check::Playable},
+      {"player walled off",
+       [](const TempDir& d) {
+         d.write("Niveau/level0/carte.txt", mapOf({"", "#1     @ #   2"}));
+       },
+       "carte.txt ligne 2 : le joueur 2, colonne 14, ne peut pas atteindre l'arrivée",
+       Severity::Error, check::HasErrors},
+      {"a kept cell carries the last level's wall",
+       [](const TempDir& d) {
+         // Level 0 goes round its wall by row 2; level 1 keeps the wall and closes row 2.
+         d.write("Niveau/level0/carte.txt", mapOf({"", "#1     @ #   2", "########      #"}));
+         d.write("Niveau/level1/carte.txt", mapOf({"", "#1     @ ,   2"}));
+       },
+       "Niveau 1 : erreur : carte.txt ligne 2 : le joueur 2", Severity::Error, check::HasErrors},
+      {"a kept cell carries the last level's floor",
+       [](const TempDir& d) {
+         d.write("Niveau/level1/carte.txt", mapOf({"", "#1     @ !   2"}));
+       },
+       "", Severity::Warning, check::Playable},
+      {"duplicate marker",
+       [](const TempDir& d) {
+         d.write("Niveau/level0/carte.txt", mapOf({"", "#1     @     2", "#1"}));
+       },
+       "carte.txt ligne 3 : 2 « 1 » dans la carte, le jeu garde le dernier, ici en colonne 2",
+       Severity::Warning, check::Playable},
+      {"unexpected characters, escaped",
+       [](const TempDir& d) {
+         d.write("Niveau/level0/carte.txt", mapOf({"", "#1 .   @  \x1b  2"}));
+       },
+       "carte.txt ligne 2 : caractère inattendu « . » en colonne 4 (2 dans la ligne)",
+       Severity::Warning, check::Playable},
+      {"open edge",
+       [](const TempDir& d) {
+         d.write("Niveau/level0/carte.txt", mapOf({"#### #", "#1     @     2"}));
+       },
+       "carte.txt ligne 1 : bord du plateau ouvert en colonne 5 (1 case accessible sur le bord)",
+       Severity::Warning, check::Playable},
+      {"sound list missing",
+       [](const TempDir& d) { std::filesystem::remove(d.file("Niveau/level0/liste_son.txt")); },
+       "Niveau 0 : erreur : liste_son.txt : introuvable", Severity::Error, check::HasErrors},
+      {"listed file missing",
+       [](const TempDir& d) { std::filesystem::remove(d.file("Niveau/level0/s5.wav")); },
+       "liste_son.txt ligne 6 : son 5, « s5.wav » introuvable", Severity::Error, check::HasErrors},
+      {"too few sounds",
+       [](const TempDir& d) { std::filesystem::remove(d.file("Niveau/level0/s26.wav")); },
+       "liste_son.txt : 62 sons trouvés, il en faut au moins 63", Severity::Error,
+       check::HasErrors},
+      {"listed file not a sound",
+       [](const TempDir& d) { d.write("Niveau/level0/s7.wav", "not a sound"); },
+       "liste_son.txt ligne 8 : son 7, « s7.wav » n'est pas un son lisible", Severity::Error,
+       check::HasErrors},
+      {"a played slot left empty, though 63 sounds load",
+       [](const TempDir& d) {
+         std::string list;
+         for (int slot = 0; slot < 64; ++slot)
+           list += slot == 12 ? "\n" : "s" + std::to_string(slot == 63 ? 26 : slot) + ".wav\n";
+         d.write("Niveau/level0/liste_son.txt", list);
+       },
+       "liste_son.txt : sans fichier pour le son 12, que le jeu joue", Severity::Error,
+       check::HasErrors},
+      {"the unplayed slot 26 may be empty",
+       [](const TempDir& d) {
+         std::string list;
+         for (int slot = 0; slot < 64; ++slot)
+           list += slot == 26 ? "\n" : "s" + std::to_string(slot == 63 ? 5 : slot) + ".wav\n";
+         d.write("Niveau/level0/liste_son.txt", list);
+       },
+       "", Severity::Warning, check::Playable},
+      {"timer of a level override too short",
+       [](const TempDir& d) { writeSound(d.file("Niveau/level1/s0.wav"), 2.5); },
+       "Niveau 1 : attention : minuterie de 2,5 s (son du niveau 1), plus courte que les 6 pas",
+       Severity::Warning, check::Playable},
+      {"an override that does not decode",
+       [](const TempDir& d) { d.write("Niveau/level1/s3.wav", "RIFF"); },
+       "Niveau 1 : erreur : s3.wav : remplace le son 3 mais n'est pas un son lisible",
+       Severity::Error, check::HasErrors},
+      {"override matching no list name",
+       [](const TempDir& d) { writeSound(d.file("Niveau/level1/extra.wav"), 0.01); },
+       "Niveau 1 : attention : extra.wav : ne remplace aucun son", Severity::Warning,
+       check::Playable},
+      {"override of a row a level cannot replace",
+       [](const TempDir& d) { writeSound(d.file("Niveau/level1/s55.wav"), 0.01); },
+       "s55.wav : est le son 55, qu'un niveau ne peut pas remplacer", Severity::Warning,
+       check::Playable},
+      {"file names from the tree are escaped",
+       [](const TempDir& d) { d.write("Niveau/level1/a\x1b[2Jb\\.wav", ""); },
+       "Niveau 1 : attention : a\\x1B[2Jb\\x5C.wav : ne remplace aucun son", Severity::Warning,
+       check::Playable},
+      {"a folder after the first missing map",
+       [](const TempDir& d) { d.write("Niveau/level3/carte.txt", CorridorMap); },
+       "Arborescence : attention : Niveau/level3 : jamais joué", Severity::Warning,
+       check::Playable},
+      {"level 0 without a map",
+       [](const TempDir& d) { std::filesystem::remove(d.file("Niveau/level0/carte.txt")); },
+       "Niveau 0 : erreur : carte.txt : introuvable", Severity::Error, check::HasErrors},
+      {"not a level tree",
+       [](const TempDir& d) { std::filesystem::remove_all(d.file("Niveau/level0")); },
+       "ce n'est pas une arborescence de niveaux", Severity::Error, check::NotALevelTree},
+  };
+  for (const TreeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    writeTree(dir);
+    c.mutate(dir);
+    const check::TreeReport r = check::checkTree(dir.path());
+    const std::string text = report(r);
+    EXPECT_EQ(r.status, c.status) << text;
+    if (c.expected.empty()) {
+      EXPECT_EQ(text, "");
+      continue;
+    }
+    bool found = false;
+    for (const check::Finding& f : r.findings) {
+      if (check::formatFinding(f).find(c.expected) == std::string::npos) continue;
+      found = true;
+      EXPECT_EQ(f.severity, c.severity);
+    }
+    EXPECT_TRUE(found) << "wanted: " << c.expected << "\ngot:\n" << text;
+    for (char ch : text) EXPECT_NE(ch, '\x1b') << "raw escape in the report";
+  }
+}
+
+TEST(CheckTree, TimerOverridesLastUntilReplaced) {
+  TempDir dir;
+  writeTree(dir);
+  dir.write("Niveau/level2/carte.txt", CorridorMap);
+  dir.write("Niveau/level3/carte.txt", CorridorMap);
+  writeSound(dir.file("Niveau/level1/s0.wav"), 3);
+  writeSound(dir.file("Niveau/level3/s0.wav"), 30);
+  const check::TreeReport r = check::checkTree(dir.path());
+  EXPECT_EQ(r.levelCount, 4);
+  EXPECT_EQ(report(r),
+            "Niveau 1 : attention : minuterie de 3 s (son du niveau 1), plus courte que les 6 "
+            "pas du joueur le plus loin de l'arrivée\n"
+            "Niveau 2 : attention : minuterie de 3 s (son du niveau 1), plus courte que les 6 "
+            "pas du joueur le plus loin de l'arrivée\n");
+  EXPECT_EQ(check::formatSummary(r),
+            "Bilan : 4 niveaux, 0 erreur, 2 avertissements. Les niveaux sont jouables.");
+}
+
+TEST(Printable, EscapesControlsAndBrokenUtf8Only) {
+  const struct {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"carte.txt", "carte.txt"},
+      {"ligne é ü 日本", "ligne é ü 日本"},
+      {"a\tb\nc\x7f", "a\\x09b\\x0Ac\\x7F"},
+      {"\xc2\x9b"
+       "2J",
+       "\\xC2\\x9B2J"},  // C1 control introducer
+      {"\xff\xc3", "\\xFF\\xC3"},
+      {"\xc0\xaf", "\\xC0\\xAF"},  // overlong "/"
+      {"back\\slash", "back\\x5Cslash"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check::printable(c.in), c.out) << c.in;
+}
+
+int run(const std::string& command, std::string& output) {
+  TempDir dir;
+  const std::string out = dir.file("out.txt");
+  const int status = std::system((command + " > " + out + " 2>&1").c_str());
+  std::ifstream in(out);
+  std::stringstream text;
+  text << in.rdbuf();
+  output = text.str();
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DedaleCheck, PrintsFindingsAndSummaryWithItsExitStatus) {
+  TempDir dir;
+  writeTree(dir);
+  std::string output;
+  EXPECT_EQ(run(std::string(DEDALE_CHECK) + " " + dir.path(), output), 0) << output;
+  EXPECT_EQ(output, "Bilan : 2 niveaux, 0 erreur, 0 avertissement. Les niveaux sont jouables.\n");
+
+  dir.write("Niveau/level1/carte.txt", replaced(CorridorMap, "1", "#"));
+  EXPECT_EQ(run("cd " + dir.path() + " && " + DEDALE_CHECK, output), 1) << output;
+  EXPECT_NE(output.find("Niveau 1 : erreur : carte.txt : refusée par le jeu"), std::string::npos);
+  EXPECT_NE(output.find("Bilan : 2 niveaux, 1 erreur, 0 avertissement."), std::string::npos);
+
+  EXPECT_EQ(run(std::string(DEDALE_CHECK) + " " + dir.file("Niveau"), output), 2) << output;
+  EXPECT_EQ(run(std::string(DEDALE_CHECK) + " --bogus", output), 2) << output;
+  EXPECT_EQ(run(std::string(DEDALE_CHECK) + " a b", output), 2) << output;
+}
+
+TEST(DedaleCheck, DefaultPackHasNoErrors) {
+  const std::string pack = DEDALE_PACK;
+  if (!std::filesystem::is_directory(pack + "/Niveau/level0")) GTEST_SKIP() << "no pack built";
+  const check::TreeReport r = check::checkTree(pack);
+  EXPECT_EQ(r.status, check::Playable) << report(r);
+  EXPECT_GT(r.levelCount, 1);
+}
+
+}  // namespace
