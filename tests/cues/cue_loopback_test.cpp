@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "board/sensing.h"
 #include "cues/move_cues.h"
 #include "cues/spatial.h"
 #include "cues/wall_cues.h"

@@ -74,7 +74,9 @@ TEST_P(LoadError, PrintsItsMessageAndEndsAfterOneCharacter) {
   run.drain(0.3);
   EXPECT_TRUE(run.running()) << "ended before any input";
   expectInOrder(run.transcript(), c.lines);
-  if (c.absent != nullptr) EXPECT_EQ(run.transcript().find(c.absent), std::string::npos);
+  if (c.absent != nullptr) {
+    EXPECT_EQ(run.transcript().find(c.absent), std::string::npos);
+  }
   run.send("x");
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
