@@ -1,0 +1,6 @@
+# Figures of the audio layer, printed by executables (not tests): output latency of the game's
+# configuration, and the cost of mixing 32 voices.
+add_executable(audio_latency ${CMAKE_CURRENT_LIST_DIR}/audio_latency.cpp)
+target_link_libraries(audio_latency PRIVATE dedale_audio)
+add_executable(audio_mix ${CMAKE_CURRENT_LIST_DIR}/audio_mix.cpp)
+target_link_libraries(audio_mix PRIVATE dedale_audio)
