@@ -223,7 +223,7 @@ double checkOverrides(const std::string& root, int level, const SoundList& list,
               ", qu'un niveau ne peut pas remplacer (sons 0 à 49 seulement)");
     } else if (slot < 0) {
       add(findings, Severity::Warning, level, file, 0,
-          "ne remplace aucun son : ce nom n'est pas dans liste_son.txt");
+          "ne remplace aucun son (nom absent de liste_son.txt)");
     }
   }
   return timer;
@@ -245,9 +245,9 @@ void checkStrayFolders(const std::string& folder, int levelCount, std::vector<Fi
     if (played) continue;
     std::string why;
     if (name == "level" + board::levelText(levelCount))
-      why = " : pas de carte.txt, le jeu s'arrête là";
+      why = " : pas de carte.txt, le jeu s'arrête avant ce niveau";
     else
-      why = " : le jeu ne lit que level0, level1 ... jusqu'à la première carte manquante";
+      why = " : le jeu s'arrête à la première carte manquante";
     add(findings, Severity::Warning, TreeWide, "Niveau/" + name, 0, "jamais joué" + why);
   }
 }
@@ -377,6 +377,20 @@ MapReport checkMap(board::Board& grid, const board::MapLines& lines, int level) 
     add(findings, Severity::Error, level, MapName, 0,
         "refusée par le jeu, il manque " + (missing.empty() ? std::string("un repère") : missing));
     return report;
+  }
+
+  // A goal that an earlier level left in a cell this map keeps still ends a move as a goal,
+  // though the beacon is silent there.
+  for (int row = 0; row < board::BoardSize; ++row) {
+    for (int column = 0; column < board::BoardSize; ++column) {
+      if (grid.cell(row, column) != board::GoalCell) continue;
+      const bool written = row < kept && column < rowWidth(lines.lines[row]) &&
+                           lines.lines[row].text[column] == board::GoalCell;
+      if (written) continue;
+      add(findings, Severity::Warning, level, MapName, row + 1,
+          "colonne " + std::to_string(column + 1) +
+              ", la case garde l'arrivée « @ » d'un niveau précédent, qui compte encore");
+    }
   }
 
   std::array<bool, board::BoardSize * board::BoardSize> reached{};

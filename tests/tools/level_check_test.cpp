@@ -132,6 +132,12 @@ TEST(CheckTree, ReportsEachFindingOfAMutatedTree) {
          d.write("Niveau/level1/carte.txt", mapOf({"", "#1     @ !   2"}));
        },
        "", Severity::Warning, check::Playable},
+      {"a kept cell holds an old goal",
+       [](const TempDir& d) {
+         d.write("Niveau/level1/carte.txt", mapOf({"", "#1   @ ,     2"}));
+       },
+       "Niveau 1 : attention : carte.txt ligne 2 : colonne 8, la case garde l'arrivée « @ »",
+       Severity::Warning, check::Playable},
       {"duplicate marker",
        [](const TempDir& d) {
          d.write("Niveau/level0/carte.txt", mapOf({"", "#1     @     2", "#1"}));
