@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,18 +17,18 @@ namespace {
 constexpr int WindowSeconds = 10;
 constexpr int KeysPerSecond = 30;
 
-// User plus system time of the process in seconds.
+// Time on a processor of all the process's threads, in seconds, to the nanosecond (the
+// clock-tick counters of /proc/<pid>/stat are too coarse for one-second windows).
 double cpuSeconds(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const size_t close = all.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(all.substr(close + 2));
-  std::string skip;
-  for (int i = 0; i < 11; ++i) fields >> skip;  // state .. cmajflt
-  long long user = 0, system = 0;
-  fields >> user >> system;
-  return static_cast<double>(user + system) / sysconf(_SC_CLK_TCK);
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  long long total = 0;
+  std::error_code error;
+  for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+    std::ifstream in(task.path() / "schedstat");
+    long long ns = 0;
+    if (in >> ns) total += ns;
+  }
+  return total / 1e9;
 }
 
 // Per-second figures over the window; keys are sent when `keys` is set.
