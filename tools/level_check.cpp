@@ -118,6 +118,21 @@ const char* decodeProblem(int result) {
   }
 }
 
+// How a file of the tree looks to the game, which only tests that it opens for reading.
+enum class FileState { Missing, Readable, Unreadable, NotOrdinary };
+
+FileState fileState(const std::string& path) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(path, ec);
+  // A folder does not count as a file; see board::isReadableFile.
+  if (!fs::exists(status) || fs::is_directory(status)) return FileState::Missing;
+  // A pipe or a device would block the reader or never end: it is not opened at all.
+  if (!fs::is_regular_file(status)) return FileState::NotOrdinary;
+  return board::isReadableFile(path) ? FileState::Readable : FileState::Unreadable;
+}
+
+constexpr const char* NotOrdinaryText = "n'est pas un fichier ordinaire, il n'est pas lu";
+
 // What the level-0 list gives the game.
 struct SoundList {
   std::vector<std::string> names;
@@ -127,13 +142,14 @@ struct SoundList {
 // Reads and checks the list and every file it names; findings go to level 0.
 std::optional<SoundList> checkSoundList(const std::string& root, std::vector<Finding>& findings) {
   const std::string listPath = board::soundListPath(root);
-  std::ifstream in(listPath, std::ios::binary);
-  std::error_code ec;
-  if (!in.is_open() || fs::is_directory(listPath, ec)) {
+  const FileState state = fileState(listPath);
+  if (state != FileState::Readable) {
     add(findings, Severity::Error, 0, SoundListName, 0,
-        "introuvable, le jeu s'arrête avant le premier niveau");
+        state == FileState::NotOrdinary ? NotOrdinaryText
+                                        : "introuvable, le jeu s'arrête avant le premier niveau");
     return std::nullopt;
   }
+  std::ifstream in(listPath, std::ios::binary);
   SoundList list;
   list.names = sound::readSoundList(in, ListLinesRead);
   if (static_cast<int>(list.names.size()) > slots::SoundBankCapacity) {
@@ -153,8 +169,12 @@ std::optional<SoundList> checkSoundList(const std::string& root, std::vector<Fin
     const std::string& name = list.names[slot];
     const std::string path = board::levelFolder(0, root) + "/" + name;
     const std::string where = "son " + std::to_string(slot) + ", " + quoted(name);
-    if (!board::isReadableFile(path)) {
-      add(findings, Severity::Error, 0, SoundListName, slot + 1, where + " introuvable");
+    const FileState state = fileState(path);
+    if (state != FileState::Readable) {
+      add(findings, Severity::Error, 0, SoundListName, slot + 1,
+          where + (state == FileState::Missing      ? " introuvable"
+                   : state == FileState::Unreadable ? " ne peut pas être lu"
+                                                    : std::string(" ") + NotOrdinaryText));
       if (isPlayed(slot)) silentSlots.push_back(slot);
       continue;
     }
@@ -192,7 +212,12 @@ double checkOverrides(const std::string& root, int level, const SoundList& list,
     if (slot >= static_cast<int>(list.names.size()) || list.names[slot].empty()) continue;
     const std::string& name = list.names[slot];
     const std::string path = folder + "/" + name;
-    if (!board::isReadableFile(path)) continue;
+    const FileState state = fileState(path);
+    if (state == FileState::NotOrdinary) {
+      add(findings, Severity::Error, level, name, 0, NotOrdinaryText);
+      replacing.insert(name);
+    }
+    if (state != FileState::Readable) continue;
     replacing.insert(name);
     audio::DecodedSound decoded;
     const int result = audio::decodeSoundFile(path, decoded);
@@ -452,17 +477,22 @@ TreeReport checkTree(const std::string& folder) {
   board::Board grid;  // every cell a wall, as the game's grid before the first map
   for (int level = 0; level <= HighestLevel; ++level) {
     const std::string mapPath = board::mapPath(level, root);
-    std::ifstream in(mapPath, std::ios::binary);
-    const bool isFile = !fs::is_directory(mapPath, ec);
-    if (!in.is_open() || !isFile) {
-      if (fs::exists(mapPath, ec)) {
-        add(findings, level == 0 ? Severity::Error : Severity::Warning, level, MapName, 0,
-            "existe mais ne peut pas être lu, le jeu s'arrête là");
-      } else if (level == 0) {
-        add(findings, Severity::Error, 0, MapName, 0, "introuvable, aucun niveau à jouer");
-      }
+    const FileState state = fileState(mapPath);
+    if (state == FileState::NotOrdinary) {
+      add(findings, Severity::Error, level, MapName, 0, NotOrdinaryText);
       break;
     }
+    if (state == FileState::Unreadable) {
+      add(findings, Severity::Error, level, MapName, 0,
+          "existe mais ne peut pas être lu, le jeu s'arrête là");
+      break;
+    }
+    if (state == FileState::Missing) {
+      if (level == 0)
+        add(findings, Severity::Error, 0, MapName, 0, "introuvable, aucun niveau à jouer");
+      break;
+    }
+    std::ifstream in(mapPath, std::ios::binary);
     report.levelCount = level + 1;
     const board::MapLines lines = board::readMapLines(in);
     MapReport map = checkMap(grid, lines, level);

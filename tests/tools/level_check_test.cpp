@@ -1,6 +1,7 @@
 #include "tools/level_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -211,6 +212,13 @@ TEST(CheckTree, ReportsEachFindingOfAMutatedTree) {
        [](const TempDir& d) { d.write("Niveau/level3/carte.txt", CorridorMap); },
        "Arborescence : attention : Niveau/level3 : jamais joué", Severity::Warning,
        check::Playable},
+      {"a pipe is not read",
+       [](const TempDir& d) {
+         std::filesystem::remove(d.file("Niveau/level1/carte.txt"));
+         ASSERT_EQ(mkfifo(d.file("Niveau/level1/carte.txt").c_str(), 0600), 0);
+       },
+       "Niveau 1 : erreur : carte.txt : n'est pas un fichier ordinaire", Severity::Error,
+       check::HasErrors},
       {"level 0 without a map",
        [](const TempDir& d) { std::filesystem::remove(d.file("Niveau/level0/carte.txt")); },
        "Niveau 0 : erreur : carte.txt : introuvable", Severity::Error, check::HasErrors},
