@@ -61,5 +61,21 @@ int main() {
               multiples[multiples.size() / 2], multiples.front(), multiples.back());
   std::printf("one core busy for mixing: median %.2f %%\n",
               100.0 / multiples[multiples.size() / 2]);
+
+  // The game's passes ask isPlaying of many channels and call update() without sleeping.
+  std::vector<double> callCosts;
+  constexpr int Calls = 100000;
+  for (int run = 0; run < Runs; ++run) {
+    const double start = cpuSeconds();
+    bool playing = false;
+    for (int i = 0; i < Calls; ++i) {
+      channels[i % Voices].isPlaying(playing);
+      if (i % Voices == 0) system.update();
+    }
+    callCosts.push_back((cpuSeconds() - start) / Calls * 1e9);
+  }
+  std::sort(callCosts.begin(), callCosts.end());
+  std::printf("isPlaying (with an update every %d calls): median %.0f ns a call\n", Voices,
+              callCosts[callCosts.size() / 2]);
   return 0;
 }

@@ -307,6 +307,11 @@ struct Engine {
   }
 
   void finishFades() {
+    // The game calls update() in a loop without sleeping; ask the device's clock only when
+    // there is a fade to finish.
+    if (std::none_of(voices.begin(), voices.end(), [](const Voice& v) { return v.fading; })) {
+      return;
+    }
     const std::int64_t now = clock();
     for (Voice& voice : voices) {
       if (voice.fading && (now >= voice.fadeEnds || state(voice) == AL_STOPPED)) cut(voice);
