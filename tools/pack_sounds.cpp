@@ -35,7 +35,7 @@ constexpr std::uint32_t BeaconSeed = 0x5eed0002;
 constexpr double NearWallPeriod = 0.30;
 constexpr double FarWallPeriod = 0.42;
 // Corner cues repeat too; one strum per period.
-constexpr double CornerPeriod = 1.0;
+constexpr double CornerPeriod = 1.2;
 constexpr double CornerStrumGap = 0.06;  // between the notes of a chord, low to high
 constexpr double BeaconPeriod = 1.0;
 constexpr double IdleReminderPeriod = 12.0;  // speech, then quiet until it repeats
@@ -282,7 +282,7 @@ PackSound wallSound(int player, int sense) {
     addNoise(s.samples, CueRate, {0.0, 0.012, 0.15, 0.0005, 0.004, 5000, 2000}, noise);
   }
   synth::padTo(s.samples, near ? NearWallPeriod : FarWallPeriod, CueRate);
-  finish(s.samples, near ? 0.8 : 0.6);
+  finish(s.samples, near ? 0.7 : 0.55);
   return s;
 }
 
@@ -310,7 +310,7 @@ PackSound cornerSound(int player, int combination) {
     start += CornerStrumGap;
   }
   synth::padTo(s.samples, CornerPeriod, CueRate);
-  finish(s.samples, 0.7);
+  finish(s.samples, 0.55);
   return s;
 }
 
@@ -363,7 +363,8 @@ int introSound(speech::Speaker& speaker, synth::Buffer& out) {
   pieces.push_back(
       {"À gauche ou à droite, le son vient de ce côté. En haut, il monte. En bas, il descend.",
        {}});
-  pieces.push_back({"Des notes disent les murs en diagonale :", cornerSound(1, 15).samples});
+  pieces.push_back({"Des notes disent les murs en diagonale, graves en bas, aiguës en haut :",
+                    cornerSound(1, 15).samples});
   pieces.push_back({"La balise sonne à l'arrivée, plus fort quand vous approchez :",
                     beaconSound(CueRate).samples, 2});
   pieces.push_back(
