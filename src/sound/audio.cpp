@@ -26,8 +26,8 @@ namespace {
 
 constexpr float Pi = 3.14159265358979f;
 
-// The mixer's resampler advances by steps of 1/4096 of a sample; a pitch of 0 would freeze
-// the voice, so this is the lowest pitch at which a sound still moves on and ends.
+// OpenAL takes a pitch of 0, but its resampler never steps by less than 1/4096 of a sample:
+// that is the lowest pitch really played, and the one getFrequency then reports.
 constexpr float MinPitch = 1.0f / 4096.0f;
 
 // A stopped voice keeps sounding at gain 0 for this long of mixed time, so that the mixer's
