@@ -81,7 +81,7 @@ class Channel {
   // Fades the voice out over a few milliseconds; reports not playing from this call on.
   int stop();
   int setPaused(bool paused);   // holds the sound in place, or resumes it where it was
-  int setVolume(float volume);  // 1 full, 0 silent; below 0 is silence too
+  int setVolume(float volume);  // 1 full (and above), 0 silent; below 0 is silence too
   int setPan(float pan);  // -1 left .. +1 right, constant power; beyond +-1 is full left/right
   int getFrequency(float& frequency) const;  // in Hz
   // In Hz, relative to the sound's own rate; 0 or less is clamped to the lowest pitch possible.
@@ -106,9 +106,12 @@ class System {
   // Allocates the system's state; nothing is opened yet.
   int create();
   int getVersion(std::uint32_t& version) const;
-  // Opens the default output device with `voices` voices (1..MaxVoices). Without any device
-  // it goes on with the silent output, whose sounds still end in real time, and warns once on
-  // stderr.
+  // Opens OpenAL Soft's default output device (ALSOFT_DRIVERS and ALSOFT_CONF choose it) with
+  // `voices` voices (1..MaxVoices). Unless the user set the mixing period in a configuration
+  // of their own, it asks for 3 periods of 256 frames (about 13 ms). Without any device it goes
+  // on with the silent output, whose sounds still end in real time, and warns once on stderr.
+  // Must come before any other use of OpenAL in the process, which reads its configuration
+  // once.
   int init(int voices);
   // Opens no device: the mix is rendered on demand by renderLoopback (tests, benchmarks).
   int initLoopback(int voices, int sampleRate);
