@@ -53,7 +53,8 @@ class Lattice {
   int offset_;
 };
 
-// A wall between two neighbouring lattice cells: the board cell halfway between them.
+// A wall between two neighbouring lattice cells, by their indices; opening it clears the board
+// cell halfway between them.
 struct Opening {
   int from;
   int to;
