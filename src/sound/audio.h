@@ -81,7 +81,7 @@ class Channel {
   // Fades the voice out over a few milliseconds; reports not playing from this call on.
   int stop();
   int setPaused(bool paused);   // holds the sound in place, or resumes it where it was
-  int setVolume(float volume);  // 1 full (and above), 0 silent; below 0 is silence too
+  int setVolume(float volume);  // 0 silent .. 1 full; above 1 is full, below 0 silent
   int setPan(float pan);  // -1 left .. +1 right, constant power; beyond +-1 is full left/right
   int getFrequency(float& frequency) const;  // in Hz
   // In Hz, relative to the sound's own rate; 0 or less is clamped to the lowest pitch possible.
