@@ -20,6 +20,7 @@ using synth::Partial;
 
 constexpr int SenseDirections = 4;  // left, up, right, down; far senses repeat them
 constexpr int DirectionUp = 1;
+constexpr int DirectionRight = 2;
 constexpr int DirectionDown = 3;
 
 // Fixed seeds: every noise is the same on every run.
@@ -255,8 +256,9 @@ PackSound collideSound() {
 PackSound wallSound(int player, int sense) {
   // Player 1: a warm tone (even harmonics) around 520 Hz; player 2: a hollow, reedy tone (odd
   // harmonics) an octave higher. Near walls knock: a quick tone with a click. Far walls hum:
-  // a pure tone that swells and fades, slower. Up glides upwards, down downwards, so the
-  // direction is heard on top of the game's pitch nudge.
+  // a pure tone that swells and fades, slower. The game pans left and right and nudges up and
+  // down; each direction is also told apart by itself, for a listener on one speaker: left is
+  // one note, right two quick ones, up glides upwards, down downwards.
   PackSound s;
   const bool near = sense < SenseDirections;
   const int direction = sense % SenseDirections;
@@ -264,22 +266,24 @@ PackSound wallSound(int player, int sense) {
   double from = 1.0, to = 1.0;
   if (direction == DirectionUp) from = 0.84, to = 1.19;
   if (direction == DirectionDown) from = 1.19, to = 0.84;
-  const double duration = near ? 0.09 : 0.12;
-  const double attack = near ? 0.002 : 0.03;
+  const bool twice = direction == DirectionRight;
+  const double duration = twice ? (near ? 0.05 : 0.06) : (near ? 0.09 : 0.12);
+  const double attack = near ? 0.002 : (twice ? 0.015 : 0.03);
   const double decay = near ? 0.03 : 0.06;
   const std::array<double, 3> harmonics =
       player == 1 ? std::array<double, 3>{1, 2, 3} : std::array<double, 3>{1, 3, 5};
   const std::array<double, 3> levels =
       near ? std::array<double, 3>{1.0, 0.35, 0.12} : std::array<double, 3>{1.0, 0.08, 0.0};
-  for (size_t i = 0; i < harmonics.size(); ++i) {
-    if (levels[i] <= 0) continue;
-    const double f = base * harmonics[i];
-    addPartial(s.samples, CueRate,
-               {0.0, duration, f * from, f * to, 0.5 * levels[i], attack, decay});
-  }
-  if (near) {
-    synth::Noise noise(WallSeed + static_cast<std::uint32_t>(player * 8 + sense));
-    addNoise(s.samples, CueRate, {0.0, 0.012, 0.15, 0.0005, 0.004, 5000, 2000}, noise);
+  synth::Noise noise(WallSeed + static_cast<std::uint32_t>(player * 8 + sense));
+  for (double start : {0.0, twice ? duration + 0.03 : -1.0}) {
+    if (start < 0) continue;
+    for (size_t i = 0; i < harmonics.size(); ++i) {
+      if (levels[i] <= 0) continue;
+      const double f = base * harmonics[i];
+      addPartial(s.samples, CueRate,
+                 {start, duration, f * from, f * to, 0.5 * levels[i], attack, decay});
+    }
+    if (near) addNoise(s.samples, CueRate, {start, 0.012, 0.15, 0.0005, 0.004, 5000, 2000}, noise);
   }
   synth::padTo(s.samples, near ? NearWallPeriod : FarWallPeriod, CueRate);
   finish(s.samples, near ? 0.7 : 0.55);

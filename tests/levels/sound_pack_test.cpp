@@ -187,6 +187,37 @@ TEST(SoundPack, SampleRatesKeepPitchMovesAudibleAndPleasant) {
   }
 }
 
+// Players tell the sounds apart by ear, so no two slots of a family may sound the same: the 16
+// corner combinations of each player, the 16 wall cues, and the steps and bumps of both.
+TEST(SoundPack, SoundsOfOneFamilyAreAllDifferent) {
+  const std::vector<std::string> names = soundList();
+  ASSERT_GE(names.size(), static_cast<size_t>(slots::MinimumSoundCount));
+  auto samplesOf = [&](int slot) {
+    audio::DecodedSound sound;
+    EXPECT_EQ(audio::decodeSoundFile(level0() + "/" + names[slot], sound), audio::Ok);
+    return sound.samples;
+  };
+  auto range = [](int first, int count) {
+    std::vector<int> slotsInRange;
+    for (int i = 0; i < count; ++i) slotsInRange.push_back(first + i);
+    return slotsInRange;
+  };
+  const std::vector<std::vector<int>> families = {
+      range(slots::Player1CornerSounds, 16),
+      range(slots::Player2CornerSounds, 16),
+      range(slots::Player1WallSounds, 16),
+      {slots::Player1StepSound, slots::Player2StepSound},
+      {slots::Player1BumpSound, slots::Player2BumpSound, slots::PlayersCollideSound}};
+  for (const std::vector<int>& family : families) {
+    for (size_t i = 0; i < family.size(); ++i) {
+      const std::vector<float> a = samplesOf(family[i]);
+      for (size_t j = i + 1; j < family.size(); ++j) {
+        EXPECT_NE(a, samplesOf(family[j])) << names[family[i]] << " and " << names[family[j]];
+      }
+    }
+  }
+}
+
 TEST(SoundPack, EveryLevelHasItsMapAndATimerAsLongAsTheRuleSays) {
   const std::vector<std::string> names = soundList();
   ASSERT_FALSE(names.empty());
