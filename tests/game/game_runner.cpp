@@ -91,7 +91,10 @@ void GameRun::writeSounds(const SoundPack& pack) const {
     const std::string name = "son" + std::to_string(slot) + ".wav";
     list += name + "\n";
     if (pack.missing.count(slot) != 0) continue;
-    const double seconds = slot == 0 ? pack.timerSeconds : pack.soundSeconds;
+    const auto length = pack.lengths.find(slot);
+    const double seconds = length != pack.lengths.end() ? length->second
+                           : slot == 0                  ? pack.timerSeconds
+                                                        : pack.soundSeconds;
     std::vector<float> samples(static_cast<size_t>(seconds * pack.sampleRate));
     const auto tone = pack.tones.find(slot);
     if (tone != pack.tones.end()) {

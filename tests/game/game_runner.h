@@ -24,11 +24,12 @@ constexpr const char* Escape = "\x1b";
 
 // The sound pack of a test: slots with a tone, the rest silence.
 struct SoundPack {
-  int lines = 63;               // sound list lines, one file each
-  std::set<int> missing;        // lines whose file is not written
-  std::map<int, double> tones;  // slot -> tone in Hz; other slots are silent
-  double timerSeconds = 4;      // length of slot 0, the level's time limit
-  double soundSeconds = 0.08;   // length of every other sound
+  int lines = 63;                 // sound list lines, one file each
+  std::set<int> missing;          // lines whose file is not written
+  std::map<int, double> tones;    // slot -> tone in Hz; other slots are silent
+  double timerSeconds = 4;        // length of slot 0, the level's time limit
+  double soundSeconds = 0.08;     // length of every other sound
+  std::map<int, double> lengths;  // slot -> seconds, for sounds that need their own length
   int sampleRate = 22050;
 };
 

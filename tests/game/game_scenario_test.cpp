@@ -148,10 +148,10 @@ TEST(Scenario, MoveAndBumpPrintTheBoardThenTheirEcho) {
   EXPECT_GT(energy(mix.left), 20 * energy(mix.right));
 }
 
-TEST(Scenario, ReachingTheGoalAloneWinsTheLevel) {
+TEST(Scenario, ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame) {
   GameRun run;
   ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, openMap(10, 10, 20, 20, 10, 11)));
-  run.writeMap(1, openMap(3, 3, 20, 20, 3, 10));
+  run.writeMap(1, openMap(3, 3, 20, 20, 2, 3));
   run.send(ArrowRight);
   const size_t won = run.waitFor("\nNiveau : 1\n", Patience);
   ASSERT_NE(won, std::string::npos) << run.transcript();
@@ -159,6 +159,40 @@ TEST(Scenario, ReachingTheGoalAloneWinsTheLevel) {
   const std::string& t = run.transcript();
   EXPECT_EQ(t.find("J1 OK"), t.rfind("J1 OK"));
   EXPECT_EQ(t.find("PERDU"), std::string::npos);
+
+  run.send(ArrowUp);  // level 1 is the last one: there is no map for level 2
+  ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT : fichier carte.txt manquant", Patience, won),
+            std::string::npos)
+      << run.transcript();
+  run.drain(0.2);
+  EXPECT_TRUE(run.running());
+  run.send("x");
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+TEST(Scenario, TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel) {
+  SoundPack pack;
+  pack.timerSeconds = 0.5;
+  pack.lengths = {{3, 0.8}, {4, 0.3}};  // intro, lost sound
+  GameRun run;
+  run.writeSounds(pack);
+  run.writeMap(0, openMap(5, 5, 20, 20, 10, 10));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run.start());
+  const size_t first = run.waitFor("\nNiveau : 0\n", Patience);
+  ASSERT_NE(first, std::string::npos);
+  const double untilFirst =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_GE(untilFirst, 0.8) << "the level began before the intro ended";
+
+  const size_t lost = run.waitFor("\nPERDU\n", Patience, first);
+  ASSERT_NE(lost, std::string::npos);
+  const auto lostAt = std::chrono::steady_clock::now();
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos);
+  const double untilAgain =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - lostAt).count();
+  EXPECT_GE(untilAgain, 0.2) << "the lost sound was cut short";
+  EXPECT_LT(untilAgain, 0.7) << "the intro played again";
   quit(run);
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
@@ -186,7 +220,9 @@ TEST(Scenario, TimerEndingWithOnePlayerAtTheGoalCountsAsWon) {
   run.send(ArrowRight);
   const size_t atGoal = run.waitFor("J1 OK\n", Patience);
   ASSERT_NE(atGoal, std::string::npos) << run.transcript();
+  run.send(ArrowLeft);  // player 1 is done for this level: the key does nothing
   run.drain(0.4);
+  EXPECT_EQ(run.transcript().find("GAUCHE1", atGoal), std::string::npos);
   EXPECT_EQ(run.transcript().find("Niveau : 1"), std::string::npos) << "player 2 still plays";
   ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience, atGoal), std::string::npos) << run.transcript();
   EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
