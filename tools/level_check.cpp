@@ -254,6 +254,35 @@ double checkOverrides(const std::string& root, int level, const SoundList& list,
   return timer;
 }
 
+// Warns of "," and "!" that keep a cell no earlier map has written, and marks what this map
+// writes.
+void checkNeverWritten(const board::MapLines& lines, int level,
+                       std::array<bool, board::BoardSize * board::BoardSize>& written,
+                       std::vector<Finding>& findings) {
+  int count = 0;
+  int firstRow = -1;
+  int firstColumn = -1;
+  for (int row = 0; row < static_cast<int>(lines.lines.size()); ++row) {
+    const board::MapLine& line = lines.lines[row];
+    for (int column = 0; column < rowWidth(line); ++column) {
+      const char c = line.text[column];
+      bool& cell = written[row * board::BoardSize + column];
+      if (c != board::KeepCell1 && c != board::KeepCell2) {
+        cell = true;
+      } else if (!cell && count++ == 0) {
+        firstRow = row;
+        firstColumn = column;
+      }
+    }
+  }
+  if (count == 0) return;
+  add(findings, Severity::Warning, level, MapName, firstRow + 1,
+      "colonne " + std::to_string(firstColumn + 1) + " (" +
+          plural(count, "case gardée", "cases gardées") +
+          " qu'aucune carte n'a écrite) : un mur au premier passage, mais après une partie "
+          "perdue ce que le dernier niveau joué y a laissé");
+}
+
 // Level folders the game never reaches: after the first missing map, or misnamed.
 void checkStrayFolders(const std::string& folder, int levelCount, std::vector<Finding>& findings) {
   std::error_code ec;
@@ -475,6 +504,9 @@ TreeReport checkTree(const std::string& folder) {
   std::string timerFrom = "du niveau 0";
 
   board::Board grid;  // every cell a wall, as the game's grid before the first map
+  // Cells some map has written. Any other cell is a wall on the first way through the levels,
+  // but after a lost level the game goes back to level 0 over the grid that level left.
+  std::array<bool, board::BoardSize * board::BoardSize> written{};
   for (int level = 0; level <= HighestLevel; ++level) {
     const std::string mapPath = board::mapPath(level, root);
     const FileState state = fileState(mapPath);
@@ -497,6 +529,7 @@ TreeReport checkTree(const std::string& folder) {
     const board::MapLines lines = board::readMapLines(in);
     MapReport map = checkMap(grid, lines, level);
     findings.insert(findings.end(), map.findings.begin(), map.findings.end());
+    checkNeverWritten(lines, level, written, findings);
 
     if (level > 0 && list) {
       const double own = checkOverrides(root, level, *list, findings);

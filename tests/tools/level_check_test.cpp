@@ -139,6 +139,12 @@ TEST(CheckTree, ReportsEachFindingOfAMutatedTree) {
        },
        "Niveau 1 : attention : carte.txt ligne 2 : colonne 8, la case garde l'arrivée « @ »",
        Severity::Warning, check::Playable},
+      {"a kept cell no map has written",
+       [](const TempDir& d) {
+         d.write("Niveau/level0/carte.txt", mapOf({"", "#1     @     2", "##,!"}));
+       },
+       "Niveau 0 : attention : carte.txt ligne 3 : colonne 3 (2 cases gardées qu'aucune carte",
+       Severity::Warning, check::Playable},
       {"duplicate marker",
        [](const TempDir& d) {
          d.write("Niveau/level0/carte.txt", mapOf({"", "#1     @     2", "#1"}));
