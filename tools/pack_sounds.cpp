@@ -15,10 +15,10 @@ using synth::addPartial;
 namespace {
 
 using synth::Buffer;
-using synth::NoiseBurst;
-using synth::Partial;
 
 constexpr int SenseDirections = 4;  // left, up, right, down; far senses repeat them
+constexpr int WallSoundsPerPlayer = 2 * SenseDirections;  // near, then far
+constexpr int CornerCombinations = 16;
 constexpr int DirectionUp = 1;
 constexpr int DirectionRight = 2;
 constexpr int DirectionDown = 3;
@@ -77,7 +77,7 @@ void finish(Buffer& b, double peak) {
 std::string slotFileName(int slot) {
   using namespace slots;
   char name[40];
-  if (slot >= Player1WallSounds && slot < Player2WallSounds + 8) {
+  if (slot >= Player1WallSounds && slot < Player2WallSounds + WallSoundsPerPlayer) {
     const int player = slot < Player2WallSounds ? 1 : 2;
     const int sense = slot - (player == 1 ? Player1WallSounds : Player2WallSounds);
     std::snprintf(name, sizeof name, "mur_j%d_%s%s.wav", player, sense < 4 ? "" : "loin_",
@@ -133,10 +133,10 @@ bool slotIsFlac(int slot) {
 
 int cornerWalls(int combination) {
   // Bits: 1 below left (8), 2 above left (9), 4 below right (10), 8 above right (11).
-  static constexpr std::array<int, 16> Walls = {
+  static constexpr std::array<int, CornerCombinations> Walls = {
       0,     1,     2,     4,         8,         1 | 2,     1 | 4,     1 | 8,
       2 | 4, 2 | 8, 4 | 8, 1 | 2 | 8, 1 | 2 | 4, 2 | 4 | 8, 1 | 4 | 8, 15};
-  return combination >= 0 && combination < 16 ? Walls[combination] : 0;
+  return combination >= 0 && combination < CornerCombinations ? Walls[combination] : 0;
 }
 
 PackSound timerSound(int seconds) {
@@ -305,7 +305,8 @@ PackSound cornerSound(int player, int combination) {
     return s;
   }
   // One note per diagonal wall, strummed from low to high.
-  const std::array<int, 4> order = {1, 4, 2, 8};  // below left, below right, above left, right
+  // Bits of cornerWalls: below left, below right, above left, above right.
+  const std::array<int, 4> order = {1, 4, 2, 8};
   const std::array<double, 4> notes = {BelowLeftHz, BelowRightHz, AboveLeftHz, AboveRightHz};
   double start = 0;
   for (size_t i = 0; i < order.size(); ++i) {
@@ -463,7 +464,7 @@ int slotSound(speech::Speaker& speaker, int slot, int timerSeconds, bool shortIn
   using namespace slots;
   if (slot >= Player1WallSounds && slot < Player2WallSounds) {
     out = wallSound(1, slot - Player1WallSounds);
-  } else if (slot >= Player2WallSounds && slot < Player2WallSounds + 8) {
+  } else if (slot >= Player2WallSounds && slot < Player2WallSounds + WallSoundsPerPlayer) {
     out = wallSound(2, slot - Player2WallSounds);
   } else if (slot >= Player1CornerSounds && slot < Player2CornerSounds) {
     out = cornerSound(1, slot - Player1CornerSounds);

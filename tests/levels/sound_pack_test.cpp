@@ -33,6 +33,8 @@ const std::string PackDir = DEDALE_PACK_DIR;
 const std::string LevelsDir = DEDALE_LEVELS_DIR;
 constexpr int LongestNameInLevel0 = 33;  // "./Niveau/level0/" + name must fit in 49 characters
 constexpr float ClickLimit = 0.02f;      // largest first or last sample that does not click
+constexpr int WallSenses = 8;            // wall cues per player: 4 near, 4 far
+constexpr int CornerCombinations = 16;
 
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -145,7 +147,7 @@ TEST(SoundPack, EachRoleHasAPlayableLength) {
     EXPECT_GE(length, c.shortest) << names[c.slot];
     EXPECT_LE(length, c.longest) << names[c.slot];
   }
-  for (int sense = 0; sense < 8; ++sense) {
+  for (int sense = 0; sense < WallSenses; ++sense) {
     for (int first : {slots::Player1WallSounds, slots::Player2WallSounds}) {
       const double length = lengthOf(first + sense);
       EXPECT_GE(length, 0.2) << names[first + sense];
@@ -175,7 +177,7 @@ TEST(SoundPack, SampleRatesKeepPitchMovesAudibleAndPleasant) {
   }
   std::vector<int> nudged = {slots::Player1BumpSound, slots::Player2BumpSound,
                              slots::PlayersCollideSound};
-  for (int s = 0; s < 8; ++s) {
+  for (int s = 0; s < WallSenses; ++s) {
     nudged.push_back(slots::Player1WallSounds + s);
     nudged.push_back(slots::Player2WallSounds + s);
   }
@@ -203,9 +205,9 @@ TEST(SoundPack, SoundsOfOneFamilyAreAllDifferent) {
     return slotsInRange;
   };
   const std::vector<std::vector<int>> families = {
-      range(slots::Player1CornerSounds, 16),
-      range(slots::Player2CornerSounds, 16),
-      range(slots::Player1WallSounds, 16),
+      range(slots::Player1CornerSounds, CornerCombinations),
+      range(slots::Player2CornerSounds, CornerCombinations),
+      range(slots::Player1WallSounds, 2 * WallSenses),
       {slots::Player1StepSound, slots::Player2StepSound},
       {slots::Player1BumpSound, slots::Player2BumpSound, slots::PlayersCollideSound}};
   for (const std::vector<int>& family : families) {
