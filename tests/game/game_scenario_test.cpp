@@ -327,7 +327,7 @@ struct SideCase {
   const char* name;
   int soundSlot;
   std::string map;
-  const char* key;
+  const char* keys;
   bool left;  // heard on the left, else on the right
 };
 
@@ -341,7 +341,7 @@ TEST_P(HeardOnItsSide, InTheMix) {
   pack.tones[c.soundSlot] = 800;
   GameRun run;
   ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, c.map));
-  run.send(c.key);
+  run.send(c.keys);
   run.drain(0.5);
   quit(run);
   ASSERT_EQ(run.waitExit(Patience), 0);
@@ -361,10 +361,12 @@ std::string wallColumnMap() {
 
 INSTANTIATE_TEST_SUITE_P(
     Scenario, HeardOnItsSide,
-    ::testing::Values(SideCase{"StepIntoColumn0", 5, openMap(14, 1, 20, 20, 5, 5), ArrowLeft, true},
-                      SideCase{"StepIntoColumn28", 5, openMap(14, 27, 20, 20, 5, 5), ArrowRight,
-                               false},
-                      SideCase{"WallToTheLeft", 10, wallColumnMap(), ArrowUp, true}),
+    ::testing::Values(
+        SideCase{"StepIntoColumn0", 5, openMap(14, 1, 20, 20, 5, 5), ArrowLeft, true},
+        SideCase{"StepIntoColumn28", 5, openMap(14, 27, 20, 20, 5, 5), ArrowRight, false},
+        SideCase{"WallToTheLeft", 10, wallColumnMap(), ArrowUp, true},
+        // Player 2 steps next to player 1, who then bumps into it.
+        SideCase{"PlayersCollideToTheRight", 9, openMap(14, 14, 14, 16, 5, 5), "v\x1b[C", false}),
     [](const ::testing::TestParamInfo<SideCase>& info) { return info.param.name; });
 
 TEST(Scenario, BeaconIsSilentBeyond10CellsAndLouderWhenNear) {
