@@ -2,10 +2,6 @@
 // fresh folder. Prints the median, the fastest and the slowest run, and the pack's size.
 //
 //   pack_generation [runs]   (default 5)
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +11,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "support/run_program.h"
 
 namespace {
 
@@ -27,18 +23,7 @@ constexpr int DefaultRuns = 5;
 bool generate(const std::string& out, bool shortIntro) {
   std::vector<std::string> args = {DEDALE_PACK_TOOL, "--levels", DEDALE_LEVELS_DIR, "--out", out};
   if (shortIntro) args.push_back("--short-intro");
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = 0;
-  return spawned == 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
+  return testing_support::runProgram(args) == 0;
 }
 
 std::uintmax_t bytesUnder(const std::string& root) {

@@ -1,9 +1,6 @@
 // The level pack laid out by the build: the sound list and its files, each level's map and
 // timer, and a generator that gives the same bytes every time and refuses broken levels.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -20,10 +17,9 @@
 #include "sound/audio.h"
 #include "sound/slot_plan.h"
 #include "sound/sound_file.h"
+#include "support/run_program.h"
 #include "support/temp_dir.h"
 #include "tools/level_timer.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,23 +60,11 @@ double rms(const audio::DecodedSound& sound, double from, double to) {
   return last > first ? std::sqrt(sum / static_cast<double>(last - first)) : 0;
 }
 
-// Runs the generator with `args` (no shell) and returns its exit status, -1 if it did not exit.
+// Runs the generator with `args` and returns its exit status, -1 if it did not exit.
 int runGenerator(const std::vector<std::string>& args) {
   std::vector<std::string> all = {DEDALE_PACK_TOOL};
   all.insert(all.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& arg : all) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return testing_support::runProgram(all);
 }
 
 // Every file under `root`, as paths relative to it, sorted.
