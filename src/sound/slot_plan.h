@@ -26,10 +26,10 @@ constexpr int Player1CornerSounds = 31;  // + corner combination 0..15
 constexpr int Player2CornerSounds = 47;  // + corner combination 0..15
 constexpr int LastPlayedSound = 62;
 
-constexpr int SoundBankCapacity = 65;   // slots 0..64; 63 and 64 are never played
-constexpr int LevelOverrideRows = 50;   // a level folder may replace slots 0..49
-constexpr int MinimumSoundCount = 63;   // fewest sounds a level needs
-constexpr int ReleasedSoundRows = 32;   // shut-down releases slots 0..31 one by one
+constexpr int SoundBankCapacity = 65;  // slots 0..64; 63 and 64 are never played
+constexpr int LevelOverrideRows = 50;  // a level folder may replace slots 0..49
+constexpr int MinimumSoundCount = 63;  // fewest sounds a level needs
+constexpr int ReleasedSoundRows = 32;  // shut-down releases slots 0..31 one by one
 
 // Channel slots. Every sound above is played on the channel slot of its own number, but the
 // corner sounds, which share one channel per player.
