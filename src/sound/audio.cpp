@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <new>
 #include <sstream>
 #include <thread>
@@ -203,6 +204,7 @@ namespace detail {
 struct SoundRecord {
   ALuint buffer = 0;
   int rate = 0;  // Hz
+  std::int64_t frames = 0;
   int mode = ModeLoopOff;
   std::uint32_t generation = 0;
   bool held = false;
@@ -279,6 +281,20 @@ struct Engine {
     bind();
     const ALint now = state(voice);
     return now == AL_PLAYING || now == AL_PAUSED ? &voice : nullptr;
+  }
+
+  // Seconds until a live voice has played its last frame. The offset is where the mixer
+  // stopped last, so the figure is as fresh as the last mixing period.
+  double timeToEnd(const Voice& voice) const {
+    ALint looping = AL_FALSE;
+    alGetSourcei(voice.sources[0], AL_LOOPING, &looping);
+    if (state(voice) == AL_PAUSED || looping == AL_TRUE) {
+      return std::numeric_limits<double>::infinity();
+    }
+    ALfloat offset = 0.0f;  // frames, with the fraction the resampler has reached
+    alGetSourcef(voice.sources[0], AL_SAMPLE_OFFSET, &offset);
+    const double left = static_cast<double>(sounds[voice.sound].frames) - offset;
+    return std::max(left, 0.0) / voice.frequency;
   }
 
   void applyGains(const Voice& voice) {
@@ -419,6 +435,7 @@ struct Engine {
     SoundRecord& record = sounds[index];
     record.buffer = buffer;
     record.rate = rate;
+    record.frames = static_cast<std::int64_t>(pcm.size());
     record.mode = mode;
     record.generation = newGeneration();
     record.held = true;
@@ -590,6 +607,14 @@ int Sound::release() {
 
 int Channel::isPlaying(bool& playing) const {
   playing = engine_ != nullptr && engine_->liveVoice(*this) != nullptr;
+  return Ok;
+}
+
+int Channel::timeToEnd(double& seconds) const {
+  seconds = 0.0;
+  if (engine_ == nullptr) return Ok;
+  const detail::Voice* voice = engine_->liveVoice(*this);
+  if (voice != nullptr) seconds = engine_->timeToEnd(*voice);
   return Ok;
 }
 

@@ -78,6 +78,9 @@ class Sound {
 class Channel {
  public:
   int isPlaying(bool& playing) const;  // true while playing or paused
+  // Seconds of real time until the sound plays its last frame at the current pitch; 0 when
+  // not playing, infinity when paused or looping.
+  int timeToEnd(double& seconds) const;
   // Fades the voice out over a few milliseconds; reports not playing from this call on.
   int stop();
   int setPaused(bool paused);   // holds the sound in place, or resumes it where it was

@@ -217,6 +217,43 @@ TEST_F(Loopback, PauseHoldsTheSoundInPlaceAndResumeContinuesIt) {
   EXPECT_FALSE(playing(channel));
 }
 
+TEST_F(Loopback, TimeToEndFollowsThePlayAndThePitch) {
+  const std::vector<float> half(Rate / 2, 0.5f);
+  const audio::Sound sound = make(half);
+  const auto timeToEnd = [](const audio::Channel& channel) {
+    double seconds = -1;
+    EXPECT_EQ(channel.timeToEnd(seconds), audio::Ok);
+    return seconds;
+  };
+  constexpr double PeriodSeconds = static_cast<double>(Chunk) / Rate;
+
+  audio::Channel never;
+  EXPECT_EQ(timeToEnd(never), 0.0);
+  audio::Channel channel;
+  ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
+  EXPECT_NEAR(timeToEnd(channel), 0.5, PeriodSeconds);
+  render(Rate / 4);
+  EXPECT_NEAR(timeToEnd(channel), 0.25, PeriodSeconds);
+
+  // Twice the frequency plays the rest in half the time.
+  ASSERT_EQ(channel.setFrequency(2.0f * Rate), audio::Ok);
+  EXPECT_NEAR(timeToEnd(channel), 0.125, PeriodSeconds);
+  ASSERT_EQ(channel.setPaused(true), audio::Ok);
+  EXPECT_TRUE(std::isinf(timeToEnd(channel)));
+  ASSERT_EQ(channel.setPaused(false), audio::Ok);
+  render(Rate / 4);  // past its end
+  EXPECT_EQ(timeToEnd(channel), 0.0);
+
+  audio::Channel stopped;
+  ASSERT_EQ(system.playSound(sound, stopped), audio::Ok);
+  ASSERT_EQ(stopped.stop(), audio::Ok);
+  EXPECT_EQ(timeToEnd(stopped), 0.0);
+
+  audio::Channel loops;
+  ASSERT_EQ(system.playSound(make(half, audio::ModeLoopNormal), loops), audio::Ok);
+  EXPECT_TRUE(std::isinf(timeToEnd(loops)));
+}
+
 TEST_F(Loopback, StopIsImmediateForTheChannelAndFreeOfClicks) {
   // A constant level is the worst case: a cut would jump from 0.35 to 0 in one sample.
   const audio::Sound level = make(std::vector<float>(Rate, 0.5f), audio::ModeLoopNormal);
