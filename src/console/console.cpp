@@ -239,15 +239,18 @@ void Keyboard::expireEscape() {
 
 bool Keyboard::codeReady() const { return decoder_.ready(); }
 
-bool Keyboard::keyWaiting() {
+bool Keyboard::keyWaiting() { return keyWaiting(KeyPollWaitMs); }
+
+bool Keyboard::keyWaiting(int timeoutMs) {
+  if (timeoutMs < 0) timeoutMs = 0;
   decodeBuffered();
   expireEscape();
   if (decoder_.ready()) return true;
   if (endOfInput_) {
-    sleepMs(KeyPollWaitMs);  // callers poll in a loop; keep it from spinning
+    sleepMs(timeoutMs);  // callers poll in a loop; keep it from spinning
     return false;
   }
-  int timeoutMs = KeyPollWaitMs;
+  // A pending Esc is due at its deadline, so the wait ends there at the latest.
   if (decoder_.partial()) {
     const std::int64_t left = escapeDeadlineMs_ - monotonicMs();
     if (left < timeoutMs) timeoutMs = left > 0 ? static_cast<int>(left) : 0;

@@ -88,6 +88,9 @@ class Keyboard {
   // Whether a key is waiting, second codes included. Waits up to KeyPollWaitMs for one and
   // returns at once when one comes. At the end of the input no key is ever waiting.
   bool keyWaiting();
+  // The same with a wait of up to `timeoutMs` (0 or more). A lone Esc still becomes a key
+  // EscapeSequenceWaitMs after it came, and the end of the input still waits the timeout out.
+  bool keyWaiting(int timeoutMs);
   // Reads one code, waiting for a key if none is waiting; -1 at the end of the input.
   int readKey();
   // Whether a code is decoded and ready without reading more input, such as the second code

@@ -3,6 +3,8 @@
 //   keys      prints codes until 'q', then returns from main (the Keyboard's destructor)
 //   exit      the same, then ends with exit(-1) without closing the Keyboard
 //   idle      prints codes to the end of the input, then polls keyWaiting() for half a second
+//             and times one keyWaiting(RestMs)
+//   longwait  like keys, but looks for each key with keyWaiting(LongWaitMs) first
 //   readchar  mixes readKey, readChar() and pauseForKey() on one open Keyboard
 //   char      readChar() with no Keyboard open
 #include <time.h>
@@ -13,6 +15,9 @@
 #include "console/console.h"
 
 namespace {
+
+constexpr int RestMs = 100;
+constexpr int LongWaitMs = 5000;
 
 long long monotonicMs() {
   timespec ts = {};
@@ -62,8 +67,20 @@ int main(int argc, char** argv) {
       ++calls;
       if (keyboard.keyWaiting()) ++waiting;
     }
-    console::print("waiting %d calls %d key %d\n", waiting, calls, keyboard.readKey());
+    const int key = keyboard.readKey();
+    const long long restStart = monotonicMs();
+    keyboard.keyWaiting(RestMs);
+    console::print("waiting %d calls %d key %d rest %lld\n", waiting, calls, key,
+                   monotonicMs() - restStart);
     return 0;
+  }
+  if (std::strcmp(mode, "longwait") == 0) {
+    for (;;) {
+      if (!keyboard.keyWaiting(LongWaitMs)) continue;
+      const int code = keyboard.readKey();
+      if (code < 0 || code == 'q') return 0;
+      console::print("%d\n", code);
+    }
   }
   if (std::strcmp(mode, "readchar") == 0) {
     console::print("key %d\n", keyboard.readKey());

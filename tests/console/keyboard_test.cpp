@@ -233,6 +233,29 @@ TEST(Keyboard, LoneEscWaitsArrowDoesNot) {
   EXPECT_NE(probe.waitForExit(), -1);
 }
 
+// A long wait for a key still ends the moment a key comes, and a lone Esc still becomes a key
+// EscapeSequenceWaitMs after it came, not at the end of the wait.
+TEST(Keyboard, LongWaitEndsWithTheKey) {
+  PtyProbe probe("longwait");  // waits up to 5 s at a time
+  ASSERT_TRUE(probe.started());
+  ASSERT_TRUE(probe.waitFor("ready\n"));
+  usleep(100'000);  // the probe is inside its wait by now
+
+  long long sent = monotonicMs();
+  probe.type("x");
+  ASSERT_TRUE(probe.waitFor("120\n"));
+  EXPECT_LT(monotonicMs() - sent, 1000);
+
+  sent = monotonicMs();
+  probe.type("\x1b");
+  ASSERT_TRUE(probe.waitFor("27\n"));
+  const long long escMs = monotonicMs() - sent;
+  EXPECT_GE(escMs, console::EscapeSequenceWaitMs - 5);
+  EXPECT_LT(escMs, 1000);
+  probe.type("q");
+  EXPECT_NE(probe.waitForExit(), -1);
+}
+
 bool stopped(pid_t pid) {
   std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
   std::string field;
@@ -331,12 +354,14 @@ TEST(Keyboard, PipeAsStandardInput) {
   int waiting = -1;
   int calls = -1;
   int key = 0;
-  ASSERT_EQ(std::sscanf(run.output.c_str() + keys.size(), "waiting %d calls %d key %d", &waiting,
-                        &calls, &key),
-            3)
+  int restMs = -1;
+  ASSERT_EQ(std::sscanf(run.output.c_str() + keys.size(), "waiting %d calls %d key %d rest %d",
+                        &waiting, &calls, &key, &restMs),
+            4)
       << run.output;
   EXPECT_EQ(waiting, 0);
   EXPECT_EQ(key, -1);
+  EXPECT_GE(restMs, 95);  // keyWaiting(100) at the end of the input rests instead of returning
   // Half a second of polling at the end of the input: a busy loop would use all of it.
   EXPECT_LT(run.cpuSeconds, 0.2);
 }
