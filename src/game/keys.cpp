@@ -9,6 +9,7 @@
 #include "game/check_result.h"
 #include "game/game.h"
 #include "game/level_attempt.h"
+#include "game/pass_wait.h"
 #include "sound/slot_plan.h"
 
 namespace game {
@@ -96,9 +97,9 @@ board::MoveResult runMoveCommand(Game& game, board::MoveCommand command) {
   return result;
 }
 
-bool keyWaitingOrRest(Game& game) {
+bool keyWaitingOrRest(Game& game, int timeoutMs) {
   const auto start = std::chrono::steady_clock::now();
-  if (game.keyboard.keyWaiting()) return true;
+  if (game.keyboard.keyWaiting(timeoutMs)) return true;
   if (std::chrono::steady_clock::now() - start < ShortestKeyWait) usleep(RestMicros);
   return false;
 }
@@ -137,9 +138,10 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       game.engineSystem.playSound(game.soundBank.sound(slots::QuitPromptSound),
                                   game.channels[slots::QuitPromptSound]);
       // The answer is only kept: Esc ends the attempt in this pass's end test, any other key
-      // (even a move or the pause key) does nothing more.
+      // (even a move or the pause key) does nothing more. No sound is followed meanwhile, so
+      // the wait needs no sound's end.
       while (attempt.lastKey == -1) {
-        if (keyWaitingOrRest(game)) attempt.lastKey = game.keyboard.readKey();
+        if (keyWaitingOrRest(game, MaxPassWaitMs)) attempt.lastKey = game.keyboard.readKey();
       }
       break;
     case KeyCommand::None:

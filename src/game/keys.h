@@ -34,8 +34,9 @@ board::MoveResult runMoveCommand(Game& game, board::MoveCommand command);
 // Reads and handles one key (two for Esc and its answer).
 void handleKey(Game& game, LevelAttempt& attempt);
 
-// Whether a key is waiting; waits about a millisecond when none is, also at the end of the
-// input, so that a loop around it never spins hot.
-bool keyWaitingOrRest(Game& game);
+// Whether a key is waiting; waits up to `timeoutMs` (at least 1) for one, and about a
+// millisecond even when the input cannot wait (its end), so that a loop around it never spins
+// hot.
+bool keyWaitingOrRest(Game& game, int timeoutMs);
 
 }  // namespace game

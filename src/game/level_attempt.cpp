@@ -2,6 +2,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "board/sensing.h"
 #include "console/console.h"
 #include "cues/move_cues.h"
@@ -9,14 +12,15 @@
 #include "game/check_result.h"
 #include "game/game.h"
 #include "game/keys.h"
+#include "game/pass_wait.h"
 #include "sound/slot_plan.h"
 
 namespace game {
 
 namespace {
 
-constexpr useconds_t SoundWaitStepMicros = 1000;  // between two looks at a playing sound
 constexpr int WallSensesPerPlayer = 8;
+constexpr useconds_t MicrosPerMs = 1000;
 
 bool isPlaying(Game& game, int slot) {
   bool playing = false;
@@ -26,6 +30,17 @@ bool isPlaying(Game& game, int slot) {
 
 int play(Game& game, int slot) {
   return game.engineSystem.playSound(game.soundBank.sound(slot), game.channels[slot]);
+}
+
+// Sleeps until none of the slots plays, waking when the earliest of them is due to end.
+void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
+  const auto anyPlaying = [&game, waited] {
+    return std::any_of(waited.begin(), waited.end(),
+                       [&game](int slot) { return isPlaying(game, slot); });
+  };
+  while (anyPlaying()) {
+    usleep(static_cast<useconds_t>(passWaitMs(earliestEnd(game.channels, waited))) * MicrosPerMs);
+  }
 }
 
 void startLevel(Game& game, LevelAttempt& attempt) {
@@ -47,7 +62,7 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   if (!game.introPlayed) {
     game.introPlayed = true;
     play(game, slots::IntroSound);
-    while (isPlaying(game, slots::IntroSound)) usleep(SoundWaitStepMicros);
+    sleepWhilePlaying(game, {slots::IntroSound});
   }
   waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
   attempt.idleSince = console::now();
@@ -83,7 +98,8 @@ void runPass(Game& game, LevelAttempt& attempt) {
     }
     updateCues(game, attempt);
   }
-  if (keyWaitingOrRest(game)) handleKey(game, attempt);
+  // Until a sound ends nothing but a key can change the game, so the key test waits as long.
+  if (keyWaitingOrRest(game, passWaitMs(earliestEnd(game.channels)))) handleKey(game, attempt);
   if (attempt.paused) {
     if (!isPlaying(game, slots::PauseSound)) play(game, slots::PauseSound);
     attempt.idleSince = console::now();
@@ -122,9 +138,7 @@ void runLevelAttempt(Game& game) {
 }
 
 void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
-  while (isPlaying(game, slotA) || isPlaying(game, slotB) || isPlaying(game, slotC)) {
-    usleep(SoundWaitStepMicros);
-  }
+  sleepWhilePlaying(game, {slotA, slotB, slotC});
 }
 
 int markPlayerAtGoal(Game& game, int slot, int player) {

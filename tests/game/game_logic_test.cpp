@@ -1,12 +1,17 @@
-// The game's pure decisions: the engine version check, the end of a level, and the key table.
+// The game's pure decisions: the engine version check, the end of a level, the key table, and
+// how long a pass may sleep.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "game/game.h"
 #include "game/keys.h"
 #include "game/level_attempt.h"
+#include "game/pass_wait.h"
 
 namespace {
 
@@ -87,6 +92,52 @@ TEST(KeyTable, BumpSlotOfEachMoveResult) {
     EXPECT_EQ(game::bumpSlotFor(result), expected[result]) << result;
   }
   EXPECT_EQ(game::bumpSlotFor(board::NoMoveResult), -1);
+}
+
+TEST(PassWait, SleepsUntilTheEarliestEndAndAMillisecond) {
+  constexpr double Infinity = std::numeric_limits<double>::infinity();
+  struct Case {
+    double secondsToEnd;
+    int ms;
+  };
+  const Case cases[] = {
+      {Infinity, game::MaxPassWaitMs},  // nothing plays, or only paused sounds
+      {std::nan(""), game::MaxPassWaitMs},
+      {1e12, game::MaxPassWaitMs},
+      {0.2, game::MaxPassWaitMs},
+      {0.049, 50},
+      {0.0123, 14},  // rounded up, then the margin
+      {0.001, 2},
+      {0.0000001, 2},
+      {0.0, 1},  // overdue: look again in a millisecond, never spin
+      {-0.5, 1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::passWaitMs(c.secondsToEnd), c.ms) << c.secondsToEnd;
+  }
+}
+
+// Only playing channels count; a paused one never ends by itself.
+TEST(PassWait, EarliestEndOverThePlayingChannels) {
+  audio::System system;
+  ASSERT_EQ(system.create(), audio::Ok);
+  ASSERT_EQ(system.initLoopback(8, 8000), audio::Ok);
+  const auto sound = [&system](double seconds) {
+    audio::Sound made;
+    EXPECT_EQ(system.createSoundFromSamples(std::vector<float>(seconds * 8000, 0.1f), 8000,
+                                            audio::ModeLoopOff, made),
+              audio::Ok);
+    return made;
+  };
+  ChannelTable channels;
+  EXPECT_TRUE(std::isinf(game::earliestEnd(channels)));
+  ASSERT_EQ(system.playSound(sound(0.5), channels[0]), audio::Ok);
+  ASSERT_EQ(system.playSound(sound(0.1), channels[32]), audio::Ok);
+  ASSERT_EQ(system.playSound(sound(0.05), channels[3]), audio::Ok);
+  ASSERT_EQ(channels[3].setPaused(true), audio::Ok);
+  EXPECT_NEAR(game::earliestEnd(channels), 0.1, 0.001);
+  EXPECT_NEAR(game::earliestEnd(channels, {0, 3}), 0.5, 0.001);
+  EXPECT_TRUE(std::isinf(game::earliestEnd(channels, {3, 4})));
 }
 
 }  // namespace

@@ -1,0 +1,41 @@
+#include "game/pass_wait.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace game {
+
+namespace {
+
+// A channel's time to end, or infinity when it does not play.
+double endOf(const audio::Channel& channel) {
+  bool playing = false;
+  channel.isPlaying(playing);
+  if (!playing) return std::numeric_limits<double>::infinity();
+  double seconds = 0.0;
+  channel.timeToEnd(seconds);
+  return seconds;
+}
+
+}  // namespace
+
+int passWaitMs(double secondsToEnd) {
+  if (std::isnan(secondsToEnd) || secondsToEnd * 1000.0 >= MaxPassWaitMs) return MaxPassWaitMs;
+  const int untilEnd = static_cast<int>(std::ceil(std::max(secondsToEnd, 0.0) * 1000.0));
+  return std::clamp(untilEnd + SoundEndMarginMs, 1, MaxPassWaitMs);
+}
+
+double earliestEnd(const ChannelTable& channels, std::initializer_list<int> slots) {
+  double earliest = std::numeric_limits<double>::infinity();
+  for (int slot : slots) earliest = std::min(earliest, endOf(channels[slot]));
+  return earliest;
+}
+
+double earliestEnd(const ChannelTable& channels) {
+  double earliest = std::numeric_limits<double>::infinity();
+  for (const audio::Channel& channel : channels) earliest = std::min(earliest, endOf(channel));
+  return earliest;
+}
+
+}  // namespace game
