@@ -1,9 +1,19 @@
 #include "game/game.h"
 
+#include <cstdio>
+
 #include "game/check_result.h"
 #include "sound/slot_plan.h"
 
 namespace game {
+
+namespace {
+
+constexpr const char* LineModeWarning =
+    "Attention : le terminal ne peut pas passer en mode touche par touche ; les touches seront "
+    "lues ligne par ligne.";
+
+}  // namespace
 
 bool engineVersionAccepted(std::uint32_t version) { return version >= RequiredEngineVersion; }
 
@@ -49,8 +59,9 @@ void runLevelLoop(Game& game) {
 }  // namespace
 
 int runGame(Game& game) {
-  // Without a terminal the keys are read as they come; the game runs all the same.
-  game.keyboard.open();
+  // Without a terminal the keys are read as they come; the game runs all the same. A terminal
+  // that stays in line mode is worth a word, since keys then wait for Enter.
+  if (game.keyboard.open() != 0) std::fprintf(stderr, "%s\n", LineModeWarning);
 
   audio::System& system = game.engineSystem;
   checkResult(system.create());
