@@ -793,4 +793,18 @@ int System::outputRate(int& hz) const {
   return Ok;
 }
 
+int System::mixPeriod(double& seconds) const {
+  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (!engine_->initialised()) return ErrNotInitialised;
+  seconds = 0.0;
+  if (engine_->silentOutput) {
+    seconds = static_cast<double>(SilentPeriodFrames) / SilentOutputRate;
+  } else if (!engine_->loopback) {
+    ALCint refresh = 0;  // mixes per second
+    alcGetIntegerv(engine_->device, ALC_REFRESH, 1, &refresh);
+    if (refresh > 0) seconds = 1.0 / refresh;
+  }
+  return Ok;
+}
+
 }  // namespace audio

@@ -141,6 +141,10 @@ class System {
   int outputLatency(double& seconds) const;
   // The device's mixing rate in Hz.
   int outputRate(int& hz) const;
+  // Seconds of real time between two mixes of the output (0 on a loopback system). A
+  // channel's position is the one of the last mix, so a sound may end up to this much sooner
+  // than its timeToEnd says.
+  int mixPeriod(double& seconds) const;
 
  private:
   std::unique_ptr<detail::Engine> engine_;

@@ -1,9 +1,11 @@
-// The real output path with OpenAL Soft's wave writer: what is played lands in the file.
+// The real output path with OpenAL Soft's wave writer: what is played lands in the file, and
+// sounds end in real time when their time to end says.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "sound/audio.h"
@@ -37,6 +39,26 @@ TEST(WaveOutput, APlayedToneIsWrittenAndEndsInRealTime) {
     }
     EXPECT_FALSE(playing);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+
+    // A sound never ends sooner than its time to end less one mixing period, whenever asked.
+    double period = 0;
+    ASSERT_EQ(system.mixPeriod(period), audio::Ok);
+    EXPECT_GT(period, 0.0);
+    for (int delayMs : {0, 7, 31, 66, 103, 150}) {
+      ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
+      std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      double left = 0;
+      ASSERT_EQ(channel.timeToEnd(left), audio::Ok);
+      const auto asked = std::chrono::steady_clock::now();
+      const auto limit = asked + std::chrono::seconds(5);
+      for (playing = true; playing && std::chrono::steady_clock::now() < limit;) {
+        channel.isPlaying(playing);
+      }
+      const double endedAfter =
+          std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+      EXPECT_GE(endedAfter, left - period - 0.001) << "asked " << delayMs << " ms in";
+      EXPECT_LE(endedAfter, left + 2 * period) << "asked " << delayMs << " ms in";
+    }
     ASSERT_EQ(system.close(), audio::Ok);
   }
   audio::DecodedSound written;
