@@ -39,7 +39,8 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
                        [&game](int slot) { return isPlaying(game, slot); });
   };
   while (anyPlaying()) {
-    usleep(static_cast<useconds_t>(passWaitMs(earliestEnd(game.channels, waited))) * MicrosPerMs);
+    const int waitMs = passWaitMs(game.engineSystem, game.channels, waited);
+    usleep(static_cast<useconds_t>(waitMs) * MicrosPerMs);
   }
 }
 
@@ -99,7 +100,9 @@ void runPass(Game& game, LevelAttempt& attempt) {
     updateCues(game, attempt);
   }
   // Until a sound ends nothing but a key can change the game, so the key test waits as long.
-  if (keyWaitingOrRest(game, passWaitMs(earliestEnd(game.channels)))) handleKey(game, attempt);
+  if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
+    handleKey(game, attempt);
+  }
   if (attempt.paused) {
     if (!isPlaying(game, slots::PauseSound)) play(game, slots::PauseSound);
     attempt.idleSince = console::now();

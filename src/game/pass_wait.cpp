@@ -20,10 +20,20 @@ double endOf(const audio::Channel& channel) {
 
 }  // namespace
 
-int passWaitMs(double secondsToEnd) {
-  if (std::isnan(secondsToEnd) || secondsToEnd * 1000.0 >= MaxPassWaitMs) return MaxPassWaitMs;
-  const int untilEnd = static_cast<int>(std::ceil(std::max(secondsToEnd, 0.0) * 1000.0));
+int passWaitMs(double secondsToEnd, double mixPeriodSeconds) {
+  // The channel's position is the one of the last mix, which may lie up to a period back.
+  const double earliest = secondsToEnd - std::max(mixPeriodSeconds, 0.0);
+  if (std::isnan(earliest) || earliest * 1000.0 >= MaxPassWaitMs) return MaxPassWaitMs;
+  const int untilEnd = static_cast<int>(std::ceil(std::max(earliest, 0.0) * 1000.0));
   return std::clamp(untilEnd + SoundEndMarginMs, 1, MaxPassWaitMs);
+}
+
+int passWaitMs(audio::System& system, const ChannelTable& channels,
+               std::initializer_list<int> slots) {
+  double period = 0.0;
+  system.mixPeriod(period);
+  const double end = slots.size() == 0 ? earliestEnd(channels) : earliestEnd(channels, slots);
+  return passWaitMs(end, period);
 }
 
 double earliestEnd(const ChannelTable& channels, std::initializer_list<int> slots) {

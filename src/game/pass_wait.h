@@ -11,14 +11,18 @@ namespace game {
 // Longest sleep of a pass. Nothing but a key or a sound's end changes the game between two
 // passes, except the idle reminder, which counts whole calendar seconds.
 constexpr int MaxPassWaitMs = 50;
-// Added to a sound's end: OpenAL marks a source stopped only at the mixing period that plays
-// its last frame, so the pass looks just after that.
+// Added to the moment a sound can end at the earliest, so that the mix which ends it has run.
 constexpr int SoundEndMarginMs = 1;
 
-// Milliseconds to sleep when the earliest sound ends in `secondsToEnd` (infinity for none):
-// the end rounded up plus the margin, 1 .. MaxPassWaitMs. Never 0, so that a loop around a
-// sound whose end is overdue looks again every millisecond instead of spinning.
-int passWaitMs(double secondsToEnd);
+// Milliseconds to sleep when the earliest sound ends in `secondsToEnd` (infinity for none) by
+// a position up to `mixPeriodSeconds` old: the earliest moment the end can come, rounded up,
+// plus the margin, 1 .. MaxPassWaitMs. Never 0, so that a loop around a sound whose end is
+// due looks again every millisecond instead of spinning.
+int passWaitMs(double secondsToEnd, double mixPeriodSeconds);
+// The same for the game's channels: until the earliest of `slots` (all slots when empty) may
+// end.
+int passWaitMs(audio::System& system, const ChannelTable& channels,
+               std::initializer_list<int> slots = {});
 
 // The least time to end over the given channel slots that are playing; infinity when none is.
 double earliestEnd(const ChannelTable& channels, std::initializer_list<int> slots);

@@ -97,23 +97,26 @@ TEST(KeyTable, BumpSlotOfEachMoveResult) {
 TEST(PassWait, SleepsUntilTheEarliestEndAndAMillisecond) {
   constexpr double Infinity = std::numeric_limits<double>::infinity();
   struct Case {
-    double secondsToEnd;
+    double secondsToEnd, mixPeriod;
     int ms;
   };
   const Case cases[] = {
-      {Infinity, game::MaxPassWaitMs},  // nothing plays, or only paused sounds
-      {std::nan(""), game::MaxPassWaitMs},
-      {1e12, game::MaxPassWaitMs},
-      {0.2, game::MaxPassWaitMs},
-      {0.049, 50},
-      {0.0123, 14},  // rounded up, then the margin
-      {0.001, 2},
-      {0.0000001, 2},
-      {0.0, 1},  // overdue: look again in a millisecond, never spin
-      {-0.5, 1},
+      {Infinity, 0.005, game::MaxPassWaitMs},  // nothing plays, or only paused sounds
+      {std::nan(""), 0.0, game::MaxPassWaitMs},
+      {1e12, 0.0, game::MaxPassWaitMs},
+      {0.2, 0.005, game::MaxPassWaitMs},
+      {0.049, 0.0, 50},
+      {0.0123, 0.0, 14},    // rounded up, then the margin
+      {0.0173, 0.005, 14},  // the end may come a mixing period early
+      {0.001, 0.0, 2},
+      {0.0000001, 0.0, 2},
+      {0.003, 0.005, 1},  // may have ended already: look again in a millisecond, never spin
+      {0.0, 0.0, 1},
+      {-0.5, 0.0, 1},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(game::passWaitMs(c.secondsToEnd), c.ms) << c.secondsToEnd;
+    EXPECT_EQ(game::passWaitMs(c.secondsToEnd, c.mixPeriod), c.ms)
+        << c.secondsToEnd << " " << c.mixPeriod;
   }
 }
 
