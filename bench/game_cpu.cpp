@@ -1,5 +1,6 @@
 // Processor use of the running game, in % of one core, over 10 s windows: a level before
-// anyone moves, with player 1 in play and no keys, and with 30 keys a second.
+// anyone moves, with player 1 in play and no keys, and with 30 keys a second; for the whole
+// process and for the game's own thread (the mixer and the output run on threads of their own).
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,25 +18,36 @@ namespace {
 constexpr int WindowSeconds = 10;
 constexpr int KeysPerSecond = 30;
 
-// Time on a processor of all the process's threads, in seconds, to the nanosecond (the
+struct CpuTime {
+  double all = 0;   // seconds, every thread of the process
+  double main = 0;  // seconds, the game's own thread (the mixer runs on others)
+};
+
+// Time on a processor of the process's threads, in seconds, to the nanosecond (the
 // clock-tick counters of /proc/<pid>/stat are too coarse for one-second windows).
-double cpuSeconds(pid_t pid) {
+CpuTime cpuSeconds(pid_t pid) {
   const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-  long long total = 0;
+  CpuTime time;
   std::error_code error;
   for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
     std::ifstream in(task.path() / "schedstat");
     long long ns = 0;
-    if (in >> ns) total += ns;
+    if (!(in >> ns)) continue;
+    time.all += ns / 1e9;
+    if (task.path().filename() == std::to_string(pid)) time.main += ns / 1e9;
   }
-  return total / 1e9;
+  return time;
 }
 
+struct Window {
+  std::vector<double> all, main;  // % of one core, one figure a second
+};
+
 // Per-second figures over the window; keys are sent when `keys` is set.
-std::vector<double> measure(game_test::GameRun& run, bool keys) {
-  std::vector<double> perSecond;
+Window measure(game_test::GameRun& run, bool keys) {
+  Window perSecond;
   for (int s = 0; s < WindowSeconds; ++s) {
-    const double before = cpuSeconds(run.pid());
+    const CpuTime before = cpuSeconds(run.pid());
     const auto start = std::chrono::steady_clock::now();
     for (int k = 0; k < KeysPerSecond; ++k) {
       if (keys) run.send(k % 2 == 0 ? game_test::ArrowLeft : game_test::ArrowRight);
@@ -44,17 +56,25 @@ std::vector<double> measure(game_test::GameRun& run, bool keys) {
     }
     const double wall =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    perSecond.push_back(100 * (cpuSeconds(run.pid()) - before) / wall);
+    const CpuTime after = cpuSeconds(run.pid());
+    perSecond.all.push_back(100 * (after.all - before.all) / wall);
+    perSecond.main.push_back(100 * (after.main - before.main) / wall);
   }
   return perSecond;
 }
 
-void report(const char* what, std::vector<double> perSecond) {
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+void report(const char* what, const Window& window) {
   double total = 0;
-  for (double v : perSecond) total += v;
-  std::sort(perSecond.begin(), perSecond.end());
-  std::printf("%-34s median %.2f %%, mean %.2f %%, max %.2f %% of one core\n", what,
-              perSecond[perSecond.size() / 2], total / perSecond.size(), perSecond.back());
+  for (double v : window.all) total += v;
+  std::printf(
+      "%-34s median %.2f %%, mean %.2f %%, max %.2f %% of one core; game thread median %.2f %%\n",
+      what, median(window.all), total / window.all.size(),
+      *std::max_element(window.all.begin(), window.all.end()), median(window.main));
 }
 
 }  // namespace
