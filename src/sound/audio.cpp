@@ -42,9 +42,10 @@ constexpr int SourcePairsPerVoice = 2;
 // The period of our own low-latency configuration: 3 periods of 256 frames, about 16 ms.
 constexpr const char* LowLatencyConfig = "[general]\nperiod_size = 256\nperiods = 3\n";
 
-// The silent output renders this many frames at a time, paced by the clock.
+// The silent output renders this many frames at a time, paced by the clock. Nobody hears it,
+// so it mixes at a low rate: the mix costs less than half of what it would at 48 kHz.
 constexpr int SilentPeriodFrames = 256;
-constexpr int SilentOutputRate = 48000;  // Hz
+constexpr int SilentOutputRate = 22050;  // Hz
 
 constexpr const char* NoOutputWarning =
     "Attention : aucune sortie audio disponible, le jeu continue sans son.";
