@@ -1,6 +1,8 @@
 // Processor use of the running game, in % of one core, over 10 s windows: a level before
 // anyone moves, with player 1 in play and no keys, and with 30 keys a second; for the whole
 // process and for the game's own thread (the mixer and the output run on threads of their own).
+// The game opens its output as a player's would; the test sounds are 0.08 s long, so the cues
+// restart far more often than the default pack's.
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,7 +88,9 @@ int main() {
   pack.sampleRate = 8000;
   run.writeSounds(pack);
   run.writeMap(0, game_test::MapText().set(14, 14, '1').set(25, 25, '2').set(2, 2, '@').text());
-  if (!run.start() || run.waitFor("\nNiveau : 0\n", 10) == std::string::npos) {
+  // The output a player gets: the default device with the game's own short periods (on a
+  // machine without a sound device, the silent output).
+  if (!run.start(-1, false) || run.waitFor("\nNiveau : 0\n", 10) == std::string::npos) {
     std::fprintf(stderr, "the game did not start:\n%s\n", run.transcript().c_str());
     return 1;
   }

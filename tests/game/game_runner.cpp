@@ -112,7 +112,7 @@ void GameRun::writeMap(int level, const std::string& text) const {
   dir_.write("Niveau/level" + std::to_string(level) + "/carte.txt", text);
 }
 
-bool GameRun::start(int traceFd) {
+bool GameRun::start(int traceFd, bool recordMix) {
   const std::string config = dir_.file("alsoft.conf");
   dir_.write("alsoft.conf",
              "[general]\ndrivers = wave\n[wave]\nfile = " + dir_.file("mix.wav") + "\n");
@@ -120,7 +120,11 @@ bool GameRun::start(int traceFd) {
   if (pid_ < 0) return false;
   if (pid_ == 0) {
     if (chdir(dir_.path().c_str()) != 0) _exit(127);
-    setenv("ALSOFT_CONF", config.c_str(), 1);
+    if (recordMix) {
+      setenv("ALSOFT_CONF", config.c_str(), 1);
+    } else {
+      unsetenv("ALSOFT_CONF");
+    }
     if (traceFd >= 0) setenv("DEDALE_TRACE_FD", std::to_string(traceFd).c_str(), 1);
     execl(DEDALE_BINARY, DEDALE_BINARY, static_cast<char*>(nullptr));
     _exit(127);

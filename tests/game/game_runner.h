@@ -63,7 +63,9 @@ class GameRun {
   void writeMap(int level, const std::string& text) const;
 
   // Starts build/dedale in the folder; `traceFd` is handed to the game as DEDALE_TRACE_FD.
-  bool start(int traceFd = -1);
+  // With `recordMix` the mix goes to a WAV file through OpenAL's wave writer; without it the
+  // game opens its output as it does for a player (its own low-latency configuration).
+  bool start(int traceFd = -1, bool recordMix = true);
   void send(const std::string& bytes);
   // Waits for `text` in the transcript from `from` on; the position after it, or npos.
   size_t waitFor(const std::string& text, double seconds, size_t from = 0);
