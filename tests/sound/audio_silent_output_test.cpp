@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
-#include <chrono>
 #include <vector>
 
 #include "sound/audio.h"
+#include "support/channel_wait.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,13 +33,9 @@ TEST(SilentOutput, NoDeviceGivesOneWarningAndSoundsStillEnd) {
             audio::Ok);
   audio::Channel channel;
   ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
-  const auto start = std::chrono::steady_clock::now();
-  bool playing = true;
-  while (playing && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-    channel.isPlaying(playing);
-  }
-  EXPECT_FALSE(playing);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(80));
+  const double ended = testing_support::secondsUntilEnded(channel);
+  EXPECT_GE(ended, 0.0) << "the sound never ended";
+  EXPECT_GE(ended, 0.08);
 }
 
 }  // namespace

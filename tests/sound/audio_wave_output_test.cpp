@@ -10,6 +10,7 @@
 
 #include "sound/audio.h"
 #include "sound/sound_file.h"
+#include "support/channel_wait.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -32,13 +33,9 @@ TEST(WaveOutput, APlayedToneIsWrittenAndEndsInRealTime) {
     audio::Channel channel;
     ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
     // The game's busy waits ask only isPlaying; the sound must end without update().
-    const auto start = std::chrono::steady_clock::now();
-    bool playing = true;
-    while (playing && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
-      channel.isPlaying(playing);
-    }
-    EXPECT_FALSE(playing);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(150));
+    const double ended = testing_support::secondsUntilEnded(channel);
+    EXPECT_GE(ended, 0.0) << "the sound never ended";
+    EXPECT_GE(ended, 0.15);
 
     // A sound never ends sooner than its time to end less one mixing period, whenever asked.
     double period = 0;
@@ -49,13 +46,8 @@ TEST(WaveOutput, APlayedToneIsWrittenAndEndsInRealTime) {
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
       double left = 0;
       ASSERT_EQ(channel.timeToEnd(left), audio::Ok);
-      const auto asked = std::chrono::steady_clock::now();
-      const auto limit = asked + std::chrono::seconds(5);
-      for (playing = true; playing && std::chrono::steady_clock::now() < limit;) {
-        channel.isPlaying(playing);
-      }
-      const double endedAfter =
-          std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+      const double endedAfter = testing_support::secondsUntilEnded(channel);
+      ASSERT_GE(endedAfter, 0.0) << "the sound never ended";
       EXPECT_GE(endedAfter, left - period - 0.001) << "asked " << delayMs << " ms in";
       EXPECT_LE(endedAfter, left + 2 * period) << "asked " << delayMs << " ms in";
     }

@@ -1,0 +1,24 @@
+// Waits, by asking only isPlaying as the game's waits do, until a channel's sound has ended on
+// a real output, and tells how long that took.
+#pragma once
+
+#include <chrono>
+
+#include "sound/audio.h"
+
+namespace testing_support {
+
+// Seconds until `channel` reported not playing, or a negative number when it still played
+// after `limitSeconds`.
+inline double secondsUntilEnded(const audio::Channel& channel, double limitSeconds = 5) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto limit = start + std::chrono::duration<double>(limitSeconds);
+  bool playing = true;
+  while (playing) {
+    if (std::chrono::steady_clock::now() > limit) return -1;
+    channel.isPlaying(playing);
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace testing_support
