@@ -8,12 +8,28 @@ namespace cues {
 
 namespace {
 
-constexpr int LowRowStep = 100;
-constexpr int MiddleRowStep = 500;
-constexpr int HighRowStep = 1000;
-constexpr double LowNudge = 1000;
-constexpr double MiddleNudge = 5500;
-constexpr double HighNudge = 14000;
+// The pitch steps of a frequency band.
+struct BandSteps {
+  int row;       // Hz a row away from the centre row
+  double nudge;  // Hz of one up or down nudge
+};
+
+constexpr BandSteps LowSteps{100, 1000};
+constexpr BandSteps MiddleSteps{500, 5500};
+constexpr BandSteps HighSteps{1000, 14000};
+
+BandSteps stepsOf(float frequency) {
+  switch (bandOf(frequency)) {
+    case FrequencyBand::Low:
+      return LowSteps;
+    case FrequencyBand::Middle:
+      return MiddleSteps;
+    case FrequencyBand::High:
+      break;
+  }
+  return HighSteps;
+}
+
 constexpr double FullVolume = 1.0;
 constexpr int RaiseDirection = 1;  // every other direction lowers
 
@@ -32,34 +48,14 @@ float panForColumn(int column) {
 }
 
 float pitchForRow(float defaultFrequency, int row) {
-  int step = HighRowStep;
-  switch (bandOf(defaultFrequency)) {
-    case FrequencyBand::Low:
-      step = LowRowStep;
-      break;
-    case FrequencyBand::Middle:
-      step = MiddleRowStep;
-      break;
-    case FrequencyBand::High:
-      break;
-  }
+  const int step = stepsOf(defaultFrequency).row;
   // Widened so that no row, even far off the board, overflows the product.
   const std::int64_t offset = (BoardCentre - static_cast<std::int64_t>(row)) * step;
   return static_cast<float>(static_cast<double>(defaultFrequency) + static_cast<double>(offset));
 }
 
 float nudgePitch(float frequency, int direction) {
-  double step = HighNudge;
-  switch (bandOf(frequency)) {
-    case FrequencyBand::Low:
-      step = LowNudge;
-      break;
-    case FrequencyBand::Middle:
-      step = MiddleNudge;
-      break;
-    case FrequencyBand::High:
-      break;
-  }
+  const double step = stepsOf(frequency).nudge;
   const double f = frequency;
   return static_cast<float>(direction == RaiseDirection ? f + step : f - step);
 }
