@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "game/game_runner.h"
-#include "sound/audio.h"
+#include "audio/audio.h"
 
 namespace {
 

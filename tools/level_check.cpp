@@ -12,9 +12,9 @@
 
 #include "board/level_paths.h"
 #include "board/paths.h"
-#include "sound/audio.h"
+#include "audio/audio.h"
 #include "sound/slot_plan.h"
-#include "sound/sound_file.h"
+#include "audio/sound_file.h"
 #include "sound/sound_list.h"
 
 namespace check {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "sound/slot_plan.h"
-#include "sound/sound_file.h"
+#include "audio/sound_file.h"
 #include "tools/pack_levels.h"
 #include "tools/pack_sounds.h"
 

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "console/console.h"
-#include "sound/audio.h"
+#include "audio/audio.h"
 
 namespace game {
 

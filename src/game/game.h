@@ -10,7 +10,7 @@
 #include "cues/cue_context.h"
 #include "game/level_attempt.h"
 #include "game/step_trace.h"
-#include "sound/audio.h"
+#include "audio/audio.h"
 #include "sound/channel_table.h"
 #include "sound/sound_bank.h"
 

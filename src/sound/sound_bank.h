@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/map_file.h"
-#include "sound/audio.h"
+#include "audio/audio.h"
 #include "sound/slot_plan.h"
 
 namespace sound {

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "game/game_runner.h"
-#include "sound/audio.h"
+#include "audio/audio.h"
 
 namespace game_test {
 namespace {
