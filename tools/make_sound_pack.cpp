@@ -14,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
-#include "sound/slot_plan.h"
 #include "audio/sound_file.h"
+#include "sound/slot_plan.h"
 #include "tools/pack_levels.h"
 #include "tools/pack_sounds.h"
 

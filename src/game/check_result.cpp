@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
-#include "console/console.h"
 #include "audio/audio.h"
+#include "console/console.h"
 
 namespace game {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "game/game_runner.h"
 #include "audio/audio.h"
+#include "game/game_runner.h"
 
 namespace game_test {
 namespace {

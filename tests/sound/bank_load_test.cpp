@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "sound/sound_bank.h"
 #include "audio/sound_file.h"
+#include "sound/sound_bank.h"
 #include "support/temp_dir.h"
 
 namespace {
