@@ -14,12 +14,12 @@
 #include "board/map_file.h"
 #include "board/paths.h"
 #include "cues/spatial.h"
+#include "pack/level_timer.h"
 #include "sound/audio.h"
 #include "sound/slot_plan.h"
 #include "sound/sound_file.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "tools/level_timer.h"
 
 namespace {
 
