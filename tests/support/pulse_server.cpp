@@ -26,6 +26,7 @@ constexpr const char* SinkName = "dedale_test";
 constexpr int MonitorRate = 44100;
 constexpr int RecorderLatencyMs = 10;  // blocks of about 441 frames reach us
 constexpr size_t ToneWindow = 512;     // frames: 11.6 ms at the monitor's rate
+constexpr size_t ToneHop = 32;         // frames between two windows looked at
 constexpr auto PollStep = std::chrono::milliseconds(10);
 
 double secondsSince(SteadyTime start) {
@@ -131,24 +132,41 @@ size_t Recording::frameAt(SteadyTime time) const {
   return frames();
 }
 
+// Power of `hz` in the window of left plus right beginning at `start`, through a Hann window
+// so that a loud tone nearby or a sound's first click does not leak in; scaled back to the
+// power of a bare sine.
+double windowPower(const Recording& recording, double coefficient, size_t start) {
+  double s1 = 0, s2 = 0;
+  for (size_t i = 0; i < ToneWindow; ++i) {
+    const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / ToneWindow);
+    const double x = hann * (recording.left[start + i] + recording.right[start + i]);
+    const double s0 = x + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return 4 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) /
+         (static_cast<double>(ToneWindow) * ToneWindow);
+}
+
 size_t toneOnset(const Recording& recording, double hz, size_t from, double minPower) {
   const double coefficient = 2 * std::cos(2 * M_PI * hz / recording.sampleRate);
-  for (size_t start = from; start + ToneWindow <= recording.frames(); start += ToneWindow / 2) {
-    // A Hann window, so that a loud tone nearby or a sound's first click does not leak in.
-    double s1 = 0, s2 = 0;
-    for (size_t i = 0; i < ToneWindow; ++i) {
-      const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / ToneWindow);
-      const double x = hann * (recording.left[start + i] + recording.right[start + i]);
-      const double s0 = x + coefficient * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    // The window halves a tone's amplitude; the power is scaled back to that of a bare sine.
-    const double power = 4 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) /
-                         (static_cast<double>(ToneWindow) * ToneWindow);
-    if (power >= minPower) return start;
+  const size_t none = recording.frames();
+  const auto fits = [&](size_t start) { return start + ToneWindow <= recording.frames(); };
+  size_t first = from;
+  while (fits(first) && windowPower(recording, coefficient, first) < minPower) first += ToneHop;
+  if (!fits(first)) return none;
+  // The tone starts where its amplitude reaches half of what it soon settles to, at the
+  // centre of the window that shows it.
+  double settled = 0;
+  for (size_t start = first; fits(start) && start < first + 2 * ToneWindow; start += ToneHop) {
+    settled = std::max(settled, windowPower(recording, coefficient, start));
   }
-  return recording.frames();
+  for (size_t start = first > ToneWindow ? first - ToneWindow : 0; fits(start); start += ToneHop) {
+    if (start >= from && windowPower(recording, coefficient, start) >= settled / 4) {
+      return start + ToneWindow / 2;
+    }
+  }
+  return none;
 }
 
 PulseServer::PulseServer() {

@@ -32,9 +32,9 @@ struct Recording {
   size_t frameAt(SteadyTime time) const;
 };
 
-// The first frame at or after `from` of a window where `hz` stands out in the left plus right
-// mix with at least `minPower` (a full-scale sine gives 0.25 on one side, 1 on both), or
-// frames() when it never does.
+// Where `hz` starts at or after frame `from` in the left plus right mix: the first frame of
+// the first sound of that tone with a power of at least `minPower` (a full-scale sine gives
+// 0.25 on one side, 1 on both), to a few milliseconds; frames() when it never sounds.
 size_t toneOnset(const Recording& recording, double hz, size_t from, double minPower);
 
 class PulseServer {
