@@ -1,8 +1,9 @@
 // The game on a desktop sound server, with the processor idle and then with twice as many busy
 // processes as cores: footsteps heard on the server's monitor within 450 ms of their key, the
 // key-to-ear time, the server's underruns per minute and the game's stream latency.
-// `desktop_load [steps] [alsoft.conf]`: the configuration file, when given, is the game's
-// ALSOFT_CONF, to compare periods or a real-time priority of the mixer.
+// `desktop_load [steps [setting]]` does it for each setting of the table below (or the one
+// numbered from 0): the game's own configuration, and longer periods without a real-time
+// priority, as a desktop user's game and server may run.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -22,7 +23,7 @@ extern char** environ;
 
 namespace {
 
-constexpr int DefaultSteps = 30;
+constexpr int DefaultSteps = 20;
 constexpr int LoadPerCore = 2;
 constexpr double SettleSeconds = 1;   // for the load to spread before the first step
 constexpr double StepInterval = 0.5;  // seconds from one key to the next
@@ -79,7 +80,7 @@ Phase play(game_test::GameRun& run, const testing_support::PulseServer& server, 
 
 void print(const char* name, const Phase& phase, int steps) {
   std::printf(
-      "%-9s footsteps heard within %.0f ms: %d of %d; key to ear median %.1f ms; "
+      "%-10s footsteps heard within %.0f ms: %d of %d; key to ear median %.1f ms; "
       "underruns %d in %.1f s = %.1f per minute\n",
       name, game_test::StepHeardWithin * 1000, phase.heard, steps, median(phase.keyToEarMs),
       phase.underruns, phase.seconds, phase.underruns * 60 / std::max(phase.seconds, 1e-9));
@@ -101,6 +102,73 @@ void printStreamLatency(const testing_support::PulseServer& server) {
   pclose(out);
 }
 
+// One configuration of the game's mixer and of the server: the mixer's period and whether it
+// asks for a real-time priority (granted here to root; a desktop user's process is often
+// refused it), and whether the server's own mixer runs at one.
+struct Setting {
+  const char* name;
+  const char* config;  // the game's ALSOFT_CONF text, or nullptr for the game's own
+  bool serverRealTime;
+};
+
+constexpr const char* NoRealTime256 = "[general]\nperiod_size = 256\nperiods = 3\nrt-prio = 0\n";
+constexpr const char* NoRealTime512 = "[general]\nperiod_size = 512\nperiods = 3\nrt-prio = 0\n";
+constexpr const char* NoRealTime1024 = "[general]\nperiod_size = 1024\nperiods = 3\nrt-prio = 0\n";
+
+const Setting Settings[] = {
+    {"game's own (256 x 3, real-time), server real-time", nullptr, true},
+    {"game's own (256 x 3, real-time), server not real-time", nullptr, false},
+    {"256 x 3 not real-time, server not real-time", NoRealTime256, false},
+    {"512 x 3 not real-time, server not real-time", NoRealTime512, false},
+    {"1024 x 3 not real-time, server not real-time", NoRealTime1024, false},
+};
+constexpr int SettingCount = sizeof Settings / sizeof Settings[0];
+
+// Idle, then loaded, with one setting; false when the game or the load could not be started.
+bool measure(const Setting& setting, int steps) {
+  std::string why;
+  testing_support::PulseServer server;
+  testing_support::PulseServer::Options options;
+  options.debugLog = true;
+  options.realTime = setting.serverRealTime;
+  if (!server.start(options) || !server.startRecording()) {
+    std::fprintf(stderr, "desktop_load: the server did not start:\n%s\n", server.log().c_str());
+    return false;
+  }
+  game_test::GameRun run;
+  if (setting.config != nullptr) {
+    run.folder().write("bench-alsoft.conf", setting.config);
+    run.setEnvironment("ALSOFT_CONF", run.folder().file("bench-alsoft.conf"));
+  }
+  const double phaseSeconds = steps * StepInterval;
+  if (!game_test::startGameOn(run, server, game_test::tonePack(3 * phaseSeconds + 20), why)) {
+    std::fprintf(stderr, "desktop_load: %s\n", why.c_str());
+    return false;
+  }
+  run.drain(SettleSeconds);
+  std::printf("%s\n", setting.name);
+  printStreamLatency(server);
+  const Phase idle = play(run, server, steps);
+
+  const int workers = LoadPerCore * static_cast<int>(std::thread::hardware_concurrency());
+  const pid_t load = startLoad(workers, static_cast<int>(phaseSeconds + 30));
+  if (load < 0) {
+    std::fprintf(stderr, "desktop_load: stress-ng cannot be started\n");
+    return false;
+  }
+  run.drain(SettleSeconds);
+  const Phase loaded = play(run, server, steps);
+  endLoad(load);
+  game_test::quitGame(run);
+  run.waitExit(5);
+  print("  idle", idle, steps);
+  char name[32];
+  std::snprintf(name, sizeof name, "  %d busy", workers);
+  print(name, loaded, steps);
+  std::fflush(stdout);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -110,38 +178,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "desktop_load: %s\n", why.c_str());
     return 1;
   }
-  testing_support::PulseServer server;
-  if (!server.start(true) || !server.startRecording()) {
-    std::fprintf(stderr, "desktop_load: the server did not start:\n%s\n", server.log().c_str());
-    return 1;
+  const int only = argc > 2 ? std::atoi(argv[2]) : -1;
+  for (int i = 0; i < SettingCount; ++i) {
+    if ((only < 0 || only == i) && !measure(Settings[i], steps)) return 1;
   }
-  game_test::GameRun run;
-  if (argc > 2) run.setEnvironment("ALSOFT_CONF", argv[2]);
-  const double phaseSeconds = steps * StepInterval;
-  if (!game_test::startGameOn(run, server, game_test::tonePack(3 * phaseSeconds + 20), why)) {
-    std::fprintf(stderr, "desktop_load: %s\n", why.c_str());
-    return 1;
-  }
-  run.drain(SettleSeconds);
-  printStreamLatency(server);
-  const Phase idle = play(run, server, steps);
-
-  const int workers = LoadPerCore * static_cast<int>(std::thread::hardware_concurrency());
-  const pid_t load = startLoad(workers, static_cast<int>(phaseSeconds + 30));
-  if (load < 0) {
-    std::fprintf(stderr, "desktop_load: stress-ng cannot be started\n");
-    return 1;
-  }
-  run.drain(SettleSeconds);
-  const Phase loaded = play(run, server, steps);
-  endLoad(load);
-
-  game_test::quitGame(run);
-  run.waitExit(5);
-  std::printf("configuration: %s\n", argc > 2 ? argv[2] : "the game's own");
-  print("idle", idle, steps);
-  char name[32];
-  std::snprintf(name, sizeof name, "%d busy", workers);
-  print(name, loaded, steps);
   return 0;
 }

@@ -127,6 +127,11 @@ bool GameRun::start(int traceFd, bool recordMix) {
     }
     if (traceFd >= 0) setenv("DEDALE_TRACE_FD", std::to_string(traceFd).c_str(), 1);
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+    if (separateErrors_) {
+      const int errors = open(dir_.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0 || dup2(errors, 2) < 0) _exit(127);
+      close(errors);
+    }
     execl(DEDALE_BINARY, DEDALE_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
@@ -135,6 +140,11 @@ bool GameRun::start(int traceFd, bool recordMix) {
 
 void GameRun::setEnvironment(const std::string& name, const std::string& value) {
   environment_[name] = value;
+}
+
+std::string GameRun::errorOutput() const {
+  std::ifstream in(dir_.file("stderr.txt"), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void GameRun::send(const std::string& bytes) {

@@ -21,12 +21,17 @@ SoundPack tonePack(double timerSeconds) {
   return pack;
 }
 
-bool startGameOn(GameRun& run, const testing_support::PulseServer& server, const SoundPack& pack,
-                 std::string& why) {
+bool launchGameOn(GameRun& run, const testing_support::PulseServer& server, const SoundPack& pack) {
   run.writeSounds(pack);
   run.writeMap(0, MapText().set(14, 4, '1').set(25, 25, '2').set(2, 2, '@').text());
   for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
-  if (!run.start(-1, false) || run.waitFor("\nNiveau : 0\n", LevelPatience) == std::string::npos) {
+  return run.start(-1, false);
+}
+
+bool startGameOn(GameRun& run, const testing_support::PulseServer& server, const SoundPack& pack,
+                 std::string& why) {
+  if (!launchGameOn(run, server, pack) ||
+      run.waitFor("\nNiveau : 0\n", LevelPatience) == std::string::npos) {
     why = "no level line:\n" + run.transcript();
     return false;
   }

@@ -17,7 +17,9 @@ constexpr double StepHeardWithin = 0.45;  // seconds from a key to its footstep 
 SoundPack tonePack(double timerSeconds);
 
 // Starts the game on `server`, without the wave writer, on a level where player 1 walks left
-// and right along the centre row; false (with the transcript in `why`) when no level line came.
+// and right along the centre row. The server need not run yet.
+bool launchGameOn(GameRun& run, const testing_support::PulseServer& server, const SoundPack& pack);
+// The same, then waits for the level line; false (with the transcript in `why`) when none came.
 bool startGameOn(GameRun& run, const testing_support::PulseServer& server, const SoundPack& pack,
                  std::string& why);
 

@@ -96,6 +96,11 @@ void endChild(pid_t& pid, int signal) {
   pid = -1;
 }
 
+std::chrono::steady_clock::duration toDuration(double seconds) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds));
+}
+
 bool socketAnswers(const std::string& path) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -109,27 +114,24 @@ bool socketAnswers(const std::string& path) {
 
 }  // namespace
 
+SteadyTime Recording::firstFrameTime() const {
+  // A block can reach us late (the recorder waited for the processor), never early: the
+  // earliest of the times the blocks imply for the first frame is the truest.
+  SteadyTime first = SteadyTime::max();
+  for (const auto& [framesSoFar, arrival] : arrivals) {
+    first = std::min(first, arrival - toDuration(static_cast<double>(framesSoFar) / sampleRate));
+  }
+  return arrivals.empty() ? SteadyTime{} : first;
+}
+
 SteadyTime Recording::timeOf(size_t frame) const {
-  const auto block = std::upper_bound(
-      arrivals.begin(), arrivals.end(), frame,
-      [](size_t f, const std::pair<size_t, SteadyTime>& a) { return f < a.first; });
-  if (block == arrivals.end()) return arrivals.empty() ? SteadyTime{} : arrivals.back().second;
-  const double before = static_cast<double>(block->first - frame) / sampleRate;
-  return block->second - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(before));
+  return firstFrameTime() + toDuration(static_cast<double>(frame) / sampleRate);
 }
 
 size_t Recording::frameAt(SteadyTime time) const {
-  for (size_t i = 0; i < arrivals.size(); ++i) {
-    if (arrivals[i].second < time) continue;
-    // The block that arrived first at or after `time` began that much earlier.
-    const size_t blockStart = i == 0 ? 0 : arrivals[i - 1].first;
-    const double late = std::chrono::duration<double>(arrivals[i].second - time).count();
-    const size_t back = static_cast<size_t>(late * sampleRate);
-    const size_t end = arrivals[i].first;
-    return std::max(blockStart, end > back ? end - back : 0);
-  }
-  return frames();
+  const double seconds = std::chrono::duration<double>(time - firstFrameTime()).count();
+  if (seconds <= 0) return 0;
+  return std::min(frames(), static_cast<size_t>(std::ceil(seconds * sampleRate)));
 }
 
 // Power of `hz` in the window of left plus right beginning at `start`, through a Hann window
@@ -202,7 +204,7 @@ void PulseServer::exportEnvironment() const {
   for (const auto& [name, value] : clientEnvironment()) setenv(name.c_str(), value.c_str(), 1);
 }
 
-bool PulseServer::start(bool debugLog, double patienceSeconds) {
+bool PulseServer::start(const Options& options, double patienceSeconds) {
   if (pid_ > 0 || dir_.path().empty()) return false;
   const std::string program = findInPath("pulseaudio");
   if (program.empty()) return false;
@@ -213,7 +215,9 @@ bool PulseServer::start(bool debugLog, double patienceSeconds) {
   pid_ = spawn(
       {program, "-n", "--daemonize=no", "--use-pid-file=no", "--system=no", "--exit-idle-time=-1",
        "--disallow-exit", "--log-target=file:" + dir_.file("server.log"),
-       std::string("--log-level=") + (debugLog ? "debug" : "notice"),
+       std::string("--log-level=") + (options.debugLog ? "debug" : "notice"),
+       std::string("--realtime=") + (options.realTime ? "yes" : "no"),
+       std::string("--high-priority=") + (options.realTime ? "yes" : "no"),
        "--load=module-null-sink sink_name=" + std::string(SinkName),
        "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socketPath()},
       environment.get(), -1, dir_.file("server.stderr"));

@@ -26,7 +26,9 @@ struct Recording {
   std::vector<std::pair<size_t, SteadyTime>> arrivals;
 
   size_t frames() const { return left.size(); }
-  // When `frame` was heard, as near as the recorder's blocks tell.
+  // When `frame` was heard. The monitor runs on this machine's clock, so one time for the
+  // first frame places them all.
+  SteadyTime firstFrameTime() const;
   SteadyTime timeOf(size_t frame) const;
   // The first frame heard at `time` or later (frames() when none yet).
   size_t frameAt(SteadyTime time) const;
@@ -47,9 +49,13 @@ class PulseServer {
   // Whether this machine can run the server at all; when not, `why` says what is missing.
   static bool installed(std::string& why);
 
-  // Starts the server and waits until its socket answers. With `debugLog` the server logs at
-  // debug level, which names every underrun of a client's stream.
-  bool start(bool debugLog = false, double patienceSeconds = 5);
+  struct Options {
+    bool debugLog = false;  // logs every underrun of a client's stream, among much else
+    bool realTime = true;   // the mixing thread at a real-time priority, where granted
+  };
+  // Starts the server and waits until its socket answers.
+  bool start(const Options& options, double patienceSeconds = 5);
+  bool start() { return start(Options{}); }
   // Ends the server at once, as a crash would; its clients are cut off.
   void kill();
   // Asks the server to end and waits for it.
