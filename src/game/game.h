@@ -4,13 +4,13 @@
 
 #include <cstdint>
 
+#include "audio/audio.h"
 #include "board/board.h"
 #include "board/map_file.h"
 #include "console/console.h"
 #include "cues/cue_context.h"
 #include "game/level_attempt.h"
 #include "game/step_trace.h"
-#include "sound/audio.h"
 #include "sound/channel_table.h"
 #include "sound/sound_bank.h"
 

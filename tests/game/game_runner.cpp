@@ -14,7 +14,7 @@
 #include <fstream>
 #include <thread>
 
-#include "sound/sound_file.h"
+#include "audio/sound_file.h"
 
 #ifndef DEDALE_BINARY
 #error "DEDALE_BINARY must name the game binary"
