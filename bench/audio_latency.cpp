@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "sound/audio.h"
+#include "audio/audio.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "sound/audio.h"
+#include "audio/audio.h"
 
 namespace {
 

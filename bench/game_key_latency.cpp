@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
 #include "game/game_runner.h"
-#include "sound/audio.h"
 
 namespace {
 

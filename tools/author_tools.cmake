@@ -4,15 +4,11 @@ add_library(dedale_level_check ${CMAKE_CURRENT_LIST_DIR}/level_check.cpp)
 target_include_directories(dedale_level_check PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(dedale_level_check PUBLIC dedale_board PRIVATE dedale_sound dedale_audio)
 
-add_library(dedale_maze_gen ${CMAKE_CURRENT_LIST_DIR}/maze_gen.cpp)
-target_include_directories(dedale_maze_gen PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(dedale_maze_gen PUBLIC dedale_board)
-
 add_executable(dedale-check ${CMAKE_CURRENT_LIST_DIR}/dedale_check.cpp)
 target_link_libraries(dedale-check PRIVATE dedale_level_check dedale_cli)
 
 add_executable(dedale-gen ${CMAKE_CURRENT_LIST_DIR}/dedale_gen.cpp)
-target_link_libraries(dedale-gen PRIVATE dedale_maze_gen dedale_level_timer dedale_cli)
+target_link_libraries(dedale-gen PRIVATE dedale_pack_core dedale_cli)
 
 set_target_properties(dedale-check dedale-gen PROPERTIES
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})

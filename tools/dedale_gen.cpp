@@ -6,8 +6,8 @@
 #include <string>
 
 #include "cli/command_line.h"
-#include "tools/level_timer.h"
-#include "tools/maze_gen.h"
+#include "pack/level_timer.h"
+#include "pack/maze_gen.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <optional>
 #include <set>
 
+#include "audio/audio.h"
+#include "audio/sound_file.h"
 #include "board/level_paths.h"
 #include "board/paths.h"
-#include "sound/audio.h"
 #include "sound/slot_plan.h"
-#include "sound/sound_file.h"
 #include "sound/sound_list.h"
 
 namespace check {

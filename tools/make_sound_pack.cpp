@@ -14,8 +14,8 @@
 #include <system_error>
 #include <vector>
 
+#include "audio/sound_file.h"
 #include "sound/slot_plan.h"
-#include "sound/sound_file.h"
 #include "tools/pack_levels.h"
 #include "tools/pack_sounds.h"
 

@@ -1,18 +1,13 @@
-# The level pack's timer rule, and the generator of the default level pack.
+# The generator of the default level pack.
 pkg_check_modules(ESPEAK REQUIRED IMPORTED_TARGET espeak-ng)
-
-add_library(dedale_level_timer ${CMAKE_CURRENT_LIST_DIR}/level_timer.cpp)
-# Sources include "tools/level_timer.h".
-target_include_directories(dedale_level_timer PUBLIC ${CMAKE_SOURCE_DIR})
 
 # The sound designs and the level reading, shared by the generator and its tests.
 add_library(dedale_pack
-  ${CMAKE_CURRENT_LIST_DIR}/synth.cpp
   ${CMAKE_CURRENT_LIST_DIR}/speech.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_levels.cpp)
 target_include_directories(dedale_pack PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(dedale_pack PUBLIC dedale_level_timer dedale_board PRIVATE PkgConfig::ESPEAK)
+target_link_libraries(dedale_pack PUBLIC dedale_pack_core dedale_board PRIVATE PkgConfig::ESPEAK)
 
 add_executable(make_sound_pack ${CMAKE_CURRENT_LIST_DIR}/make_sound_pack.cpp)
 target_link_libraries(make_sound_pack PRIVATE dedale_pack dedale_audio)

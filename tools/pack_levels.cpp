@@ -7,7 +7,7 @@
 #include "board/board.h"
 #include "board/map_file.h"
 #include "board/paths.h"
-#include "tools/level_timer.h"
+#include "pack/level_timer.h"
 
 namespace pack {
 

@@ -28,7 +28,6 @@ constexpr std::uint32_t StepSeed = 0x5eed0005;
 constexpr std::uint32_t BumpSeed = 0x5eed0007;
 constexpr std::uint32_t WallSeed = 0x5eed0010;
 constexpr std::uint32_t CornerSeed = 0x5eed0031;
-constexpr std::uint32_t TimerSeed = 0x5eed0000;
 constexpr std::uint32_t BeaconSeed = 0x5eed0002;
 
 // Wall cues repeat for as long as the wall is sensed, so a cue file is one short burst and the
@@ -137,44 +136,6 @@ int cornerWalls(int combination) {
       0,     1,     2,     4,         8,         1 | 2,     1 | 4,     1 | 8,
       2 | 4, 2 | 8, 4 | 8, 1 | 2 | 8, 1 | 2 | 4, 2 | 4 | 8, 1 | 4 | 8, 15};
   return combination >= 0 && combination < CornerCombinations ? Walls[combination] : 0;
-}
-
-PackSound timerSound(int seconds) {
-  // Ticks on a grid of quarter seconds: one a second, two in the last UrgentSeconds, four in
-  // the last five, rising in pitch and loudness; then the final tone closes the file.
-  constexpr int Quarters = 4;
-  constexpr int FrantickSeconds = 5;
-  PackSound s;
-  s.samples = synth::silence(seconds, CueRate);
-  synth::Noise noise(TimerSeed);
-  const double finalStart = seconds - TimerFinalToneSeconds;
-  for (int q = 0; q < seconds * Quarters; ++q) {
-    const double t = static_cast<double>(q) / Quarters;
-    if (t > finalStart - 0.1) break;
-    const double remaining = seconds - t;
-    const bool urgent = remaining <= UrgentSeconds;
-    const int every = !urgent ? Quarters : remaining > FrantickSeconds ? 2 : 1;
-    if (q % every != 0) continue;
-    if (!urgent) {
-      addPartial(s.samples, CueRate, {t, 0.03, 1800, 1800, 0.12, 0.001, 0.008});
-      addNoise(s.samples, CueRate, {t, 0.01, 0.04, 0.0005, 0.003, 0, 3000}, noise);
-    } else {
-      const double u = 1.0 - remaining / UrgentSeconds;  // 0 .. 1 towards the end
-      const double hz = 2400 + 600 * u;
-      const double amplitude = 0.25 + 0.3 * u;
-      addPartial(s.samples, CueRate, {t, 0.05, hz, hz, amplitude, 0.001, 0.015});
-      addPartial(s.samples, CueRate, {t, 0.05, 1.5 * hz, 1.5 * hz, 0.3 * amplitude, 0.001, 0.01});
-      addNoise(s.samples, CueRate, {t, 0.01, 0.1, 0.0005, 0.003, 0, 3000}, noise);
-    }
-  }
-  // A low, full chord falling a little: unmistakably the end.
-  const double d = TimerFinalToneSeconds;
-  addPartial(s.samples, CueRate, {finalStart, d, 523, 494, 0.35, 0.005, 0.5});
-  addPartial(s.samples, CueRate, {finalStart, d, 659, 622, 0.25, 0.005, 0.45});
-  addPartial(s.samples, CueRate, {finalStart, d, 262, 247, 0.3, 0.005, 0.6});
-  s.samples.resize(static_cast<size_t>(seconds) * CueRate);
-  synth::fadeEdges(s.samples, 0.002, CueRate);
-  return s;
 }
 
 PackSound beaconSound(int rate) {

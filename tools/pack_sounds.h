@@ -4,30 +4,17 @@
 
 #include <string>
 
+#include "pack/pack_sound.h"
+#include "pack/synth.h"
+#include "pack/timer_sound.h"
 #include "tools/speech.h"
-#include "tools/synth.h"
 
 namespace pack {
 
 constexpr int PackSlotCount = 63;  // slots 0..62: every slot the game plays, plus 26
 
-// Rates. Sounds the game re-pitches are made at 22050 Hz, in the middle band, where a row
-// moves the pitch 500 Hz (row 0 .. 28: +-32 %) and an up/down nudge 5500 Hz (+-25 %); the
-// beacon at 44100 Hz, in the high band (+-32 % over the board), so that its bright partials
-// keep their sparkle.
-constexpr int CueRate = 22050;
-constexpr int BeaconRate = 44100;
-
-// Last seconds of the timer in which its ticks grow urgent.
-constexpr int UrgentSeconds = 15;
-constexpr double TimerFinalToneSeconds = 1.2;
 // Intro length with --short-intro (start-up measurements).
 constexpr double ShortIntroSeconds = 0.1;
-
-struct PackSound {
-  synth::Buffer samples;
-  int rate = CueRate;  // Hz
-};
 
 // File name of each slot in level 0's folder; a level's own timer uses slot 0's name.
 std::string slotFileName(int slot);
@@ -39,7 +26,6 @@ bool slotIsFlac(int slot);
 int cornerWalls(int combination);
 
 // Sound designs that need no speech. `player` is 1 or 2; `sense` 0..7; `combination` 0..15.
-PackSound timerSound(int seconds);
 PackSound beaconSound(int rate = BeaconRate);
 PackSound stepSound(int player);
 PackSound bumpSound(int player);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/synth.h"
+#include "pack/synth.h"
 
 namespace speech {
 

@@ -67,22 +67,11 @@ int updateWallCue(CueContext& context, int channelSlot, int sense, int player) {
     startSound(context, channelSlot, channelSlot);
     audio::Channel& started = context.channels[channelSlot];
     started.setVolume(sense < DirectionsPerRing ? NearWallVolume : FarWallVolume);
-    switch (sense % DirectionsPerRing) {
-      case CueLeft:
-        checked = started.setPan(-1.0f);
-        break;
-      case CueRight:
-        checked = started.setPan(1.0f);
-        break;
-      default: {
-        // Nudged once from what the fresh channel reports, so repeats never accumulate.
-        float frequency = 0;
-        started.getFrequency(frequency);
-        const int direction = sense % DirectionsPerRing == CueUp ? 1 : -1;
-        checked = started.setFrequency(nudgePitch(frequency, direction));
-        break;
-      }
-    }
+    // Senses 0..3 and 4..7 are each left, up, right, down. An up or down wall is nudged once
+    // from what the fresh channel reports, so repeats never accumulate.
+    float frequency = 0;
+    started.getFrequency(frequency);
+    checked = aimToward(started, static_cast<CueDirection>(sense % DirectionsPerRing), frequency);
   }
   context.system.update();
   return checked;

@@ -2,8 +2,8 @@
 
 #include <cstdlib>
 
+#include "audio/audio.h"
 #include "console/console.h"
-#include "sound/audio.h"
 
 namespace game {
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "audio/audio.h"
 #include "board/board.h"
 #include "board/map_file.h"
 #include "console/console.h"
@@ -11,7 +12,6 @@
 #include "game/game_options.h"
 #include "game/level_attempt.h"
 #include "game/step_trace.h"
-#include "sound/audio.h"
 #include "sound/channel_table.h"
 #include "sound/sound_bank.h"
 

@@ -125,8 +125,7 @@ void handleKey(Game& game, LevelAttempt& attempt) {
     case KeyCommand::PauseToggle:
       if (!attempt.paused) {
         attempt.paused = true;
-        game.engineSystem.playSound(game.soundBank.sound(slots::PauseSound),
-                                    game.channels[slots::PauseSound]);
+        playSlot(game, slots::PauseSound);
       } else {
         attempt.paused = false;
         game.channels[slots::PauseSound].stop();
@@ -135,8 +134,7 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       break;
     case KeyCommand::QuitPrompt:
       attempt.lastKey = -1;
-      game.engineSystem.playSound(game.soundBank.sound(slots::QuitPromptSound),
-                                  game.channels[slots::QuitPromptSound]);
+      playSlot(game, slots::QuitPromptSound);
       // The answer is only kept: Esc ends the attempt in this pass's end test, any other key
       // (even a move or the pause key) does nothing more. No sound is followed meanwhile, so
       // the wait needs no sound's end.

@@ -28,10 +28,6 @@ bool isPlaying(Game& game, int slot) {
   return playing;
 }
 
-int play(Game& game, int slot) {
-  return game.engineSystem.playSound(game.soundBank.sound(slot), game.channels[slot]);
-}
-
 // Sleeps until none of the slots plays, waking when the earliest of them is due to end.
 void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
   const auto anyPlaying = [&game, waited] {
@@ -63,12 +59,12 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   board.player2().setInPlay(0);
   if (!game.introPlayed) {
     game.introPlayed = true;
-    play(game, slots::IntroSound);
+    playSlot(game, slots::IntroSound);
     sleepWhilePlaying(game, {slots::IntroSound});
   }
   waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
   attempt.idleSince = console::now();
-  play(game, slots::TimerSound);  // its length is the level's time limit
+  playSlot(game, slots::TimerSound);  // its length is the level's time limit
   console::print("\nNiveau : %d\n", board.level());
 }
 
@@ -96,7 +92,7 @@ void runPass(Game& game, LevelAttempt& attempt) {
   if (!attempt.paused) {
     const std::int64_t idle = console::secondsBetween(console::now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
-      checkResult(play(game, slots::IdleReminderSound));
+      checkResult(playSlot(game, slots::IdleReminderSound));
     }
     updateCues(game, attempt);
   }
@@ -105,7 +101,7 @@ void runPass(Game& game, LevelAttempt& attempt) {
     handleKey(game, attempt);
   }
   if (attempt.paused) {
-    if (!isPlaying(game, slots::PauseSound)) play(game, slots::PauseSound);
+    if (!isPlaying(game, slots::PauseSound)) playSlot(game, slots::PauseSound);
     attempt.idleSince = console::now();
   }
   attempt.levelOver = isLevelOver(game.board, attempt.player1Reached, attempt.player2Reached);
@@ -141,6 +137,8 @@ void runLevelAttempt(Game& game) {
   game.engineSystem.update();
 }
 
+int playSlot(Game& game, int slot) { return cues::startSound(game.cueContext(), slot, slot); }
+
 void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
   sleepWhilePlaying(game, {slotA, slotB, slotC});
 }
@@ -148,7 +146,7 @@ void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
 int markPlayerAtGoal(Game& game, int slot, int player) {
   console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
   game.board.player(player).setInPlay(0);
-  checkResult(play(game, slot));
+  checkResult(playSlot(game, slot));
   game.engineSystem.update();
   return 1;
 }
@@ -157,7 +155,7 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
-  checkResult(play(game, slot));
+  checkResult(playSlot(game, slot));
   console::write("\nPERDU\n");
   game.engineSystem.update();
 }

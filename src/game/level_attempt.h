@@ -32,6 +32,8 @@ bool isLevelOver(const board::Board& board, int player1Reached, int player2Reach
 // the level advanced (won), or the level set back to the first level (lost).
 void runLevelAttempt(Game& game);
 
+// Plays the sound of `slot` on the channel slot of the same number; returns the play's result.
+int playSlot(Game& game, int slot);
 // Waits until none of the three channel slots plays, sleeping until the earliest is due to end.
 void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC);
 // Prints "J1 OK" or "J2 OK", takes the player out of play and plays its goal sound on

@@ -4,7 +4,7 @@
 
 #include <array>
 
-#include "sound/audio.h"
+#include "audio/audio.h"
 #include "sound/slot_plan.h"
 
 using ChannelTable = std::array<audio::Channel, slots::ChannelTableSize>;

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "audio/audio.h"
 #include "board/map_file.h"
-#include "sound/audio.h"
 #include "sound/slot_plan.h"
 
 namespace sound {

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "audio/sound_file.h"
 #include "board/sensing.h"
 #include "cues/move_cues.h"
 #include "cues/spatial.h"
 #include "cues/wall_cues.h"
-#include "sound/sound_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
+#include "audio/audio.h"
 #include "game/game_runner.h"
-#include "sound/audio.h"
 
 namespace game_test {
 namespace {

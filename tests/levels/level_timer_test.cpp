@@ -1,5 +1,5 @@
 // The timer rule: enough time for a slow player everywhere, more on early levels.
-#include "tools/level_timer.h"
+#include "pack/level_timer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@ add_executable(level_pack_test
   ${CMAKE_CURRENT_LIST_DIR}/level_timer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound_pack_test.cpp)
 target_link_libraries(level_pack_test PRIVATE
-  dedale_level_timer dedale_board dedale_audio dedale_spatial dedale_test_support
+  dedale_pack_core dedale_board dedale_audio dedale_spatial dedale_test_support
   GTest::gtest_main)
 target_compile_definitions(level_pack_test PRIVATE
   DEDALE_LEVELS_DIR="${CMAKE_SOURCE_DIR}/levels"

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
+#include "audio/sound_file.h"
 #include "board/board.h"
 #include "board/map_file.h"
 #include "board/paths.h"
 #include "cues/spatial.h"
-#include "sound/audio.h"
+#include "pack/level_timer.h"
 #include "sound/slot_plan.h"
-#include "sound/sound_file.h"
 #include "support/run_program.h"
 #include "support/temp_dir.h"
-#include "tools/level_timer.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "sound/audio.h"
+#include "audio/audio.h"
+#include "audio/sound_file.h"
 #include "sound/sound_bank.h"
-#include "sound/sound_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-#include "sound/audio.h"
+#include "audio/audio.h"
 
 namespace testing_support {
 

@@ -9,7 +9,7 @@ add_dependencies(level_check_test dedale-check)
 gtest_discover_tests(level_check_test)
 
 add_executable(maze_gen_test ${CMAKE_CURRENT_LIST_DIR}/maze_gen_test.cpp)
-target_link_libraries(maze_gen_test PRIVATE dedale_maze_gen dedale_level_check dedale_level_timer
+target_link_libraries(maze_gen_test PRIVATE dedale_pack_core dedale_level_check
   dedale_test_support GTest::gtest_main)
 target_compile_definitions(maze_gen_test PRIVATE DEDALE_GEN="$<TARGET_FILE:dedale-gen>")
 add_dependencies(maze_gen_test dedale-gen)

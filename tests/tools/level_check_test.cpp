@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "sound/sound_file.h"
+#include "audio/sound_file.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "tools/maze_gen.h"
+#include "pack/maze_gen.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "board/map_file.h"
+#include "pack/level_timer.h"
 #include "support/temp_dir.h"
 #include "tools/level_check.h"
-#include "tools/level_timer.h"
 
 namespace {
 

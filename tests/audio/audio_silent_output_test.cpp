@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "sound/audio.h"
+#include "audio/audio.h"
 #include "support/channel_wait.h"
 #include "support/temp_dir.h"
 

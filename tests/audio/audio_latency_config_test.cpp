@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "sound/audio.h"
+#include "audio/audio.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // Sound files decoded into memory: formats, the mix-down to mono, and the files refused.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <vector>
 
-#include "sound/audio.h"
-#include "sound/sound_file.h"
+#include "audio/audio.h"
+#include "audio/sound_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -65,6 +66,8 @@ TEST(SoundDecoding, FilesThatAreNoSoundAreRefusedAndLeaveTheHandleEmpty) {
   dir.write("carte.txt", "#############################\n");
   dir.write("empty.wav", "");
   dir.write("truncated.wav", "RIFF\x24\x00\x00\x00WAVEfmt ");
+  // Nobody ever writes to the FIFO: a reader that waited for a writer would hang here.
+  ASSERT_EQ(mkfifo(dir.file("fifo.wav").c_str(), 0600), 0);
   struct Case {
     std::string path;
     int result;
@@ -75,6 +78,8 @@ TEST(SoundDecoding, FilesThatAreNoSoundAreRefusedAndLeaveTheHandleEmpty) {
       {dir.file("empty.wav"), audio::ErrFileFormat},
       {dir.file("truncated.wav"), audio::ErrFileFormat},
       {dir.path(), audio::ErrFileFormat},  // a folder opens but holds no sound
+      {dir.file("fifo.wav"), audio::ErrFileFormat},
+      {"/dev/zero", audio::ErrFileFormat},  // a device would read as endless silence
   };
   audio::System system;
   ASSERT_EQ(system.create(), audio::Ok);
@@ -101,6 +106,27 @@ TEST(SoundDecoding, CreatedSoundsKeepTheFileRateAsTheirFrequency) {
   float hz = 0;
   EXPECT_EQ(sound.getDefaults(hz), audio::Ok);
   EXPECT_EQ(hz, 11025.0f);
+}
+
+TEST(SoundDecoding, HeldBytesGrowWithTheSoundAndEndWithIt) {
+  audio::System system;
+  ASSERT_EQ(system.create(), audio::Ok);
+  ASSERT_EQ(system.initLoopback(4, 48000), audio::Ok);
+  audio::Sound shorter;
+  audio::Sound longer;
+  ASSERT_EQ(system.createSoundFromSamples(ramp(1000), 48000, audio::ModeLoopOff, shorter),
+            audio::Ok);
+  ASSERT_EQ(system.createSoundFromSamples(ramp(3000), 48000, audio::ModeLoopOff, longer),
+            audio::Ok);
+  std::size_t shortBytes = 0;
+  std::size_t longBytes = 0;
+  ASSERT_EQ(shorter.heldBytes(shortBytes), audio::Ok);
+  ASSERT_EQ(longer.heldBytes(longBytes), audio::Ok);
+  EXPECT_GE(shortBytes, 1000u * 2);  // at least 16 bits a frame
+  EXPECT_EQ(longBytes, 3 * shortBytes);
+  audio::Sound copy = shorter;
+  ASSERT_EQ(shorter.release(), audio::Ok);
+  EXPECT_EQ(copy.heldBytes(shortBytes), audio::ErrInvalidHandle);
 }
 
 }  // namespace

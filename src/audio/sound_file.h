@@ -14,7 +14,8 @@ struct DecodedSound {
 };
 
 // Reads the whole file, mixing every channel down to mono. Returns an audio::Result:
-// ErrFileNotFound, ErrFileFormat, ErrFileTooLarge (more than MaxSoundFrames) or ErrNoMemory.
+// ErrFileNotFound, ErrFileFormat (also for anything but an ordinary file: a folder, a device,
+// a FIFO, which is never waited on), ErrFileTooLarge (more than MaxSoundFrames) or ErrNoMemory.
 int decodeSoundFile(const std::string& path, DecodedSound& sound);
 
 enum class SoundFileFormat { Wav16, WavFloat, Flac16 };

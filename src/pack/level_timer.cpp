@@ -1,4 +1,4 @@
-#include "tools/level_timer.h"
+#include "pack/level_timer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sound/audio.h"
+#include "audio/audio.h"
 
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
@@ -19,7 +19,7 @@
 #include <sstream>
 #include <thread>
 
-#include "sound/sound_file.h"
+#include "audio/sound_file.h"
 
 namespace audio {
 
@@ -39,7 +39,8 @@ constexpr std::int64_t StopFadeNanoseconds = 100'000'000;
 // out on the old pair while the new sound starts on a fresh one.
 constexpr int SourcePairsPerVoice = 2;
 
-// The period of our own low-latency configuration: 3 periods of 256 frames, about 16 ms.
+// The period of our own low-latency configuration: 3 periods of 256 frames, about 16 ms at
+// 48 kHz.
 constexpr const char* LowLatencyConfig = "[general]\nperiod_size = 256\nperiods = 3\n";
 
 // The silent output renders this many frames at a time, paced by the clock. Nobody hears it,
@@ -65,6 +66,8 @@ const char* const ResultTexts[] = {
     "The mixer refused the operation (out of sources or buffers).",
     "A command issued was not supported by the mixer.",
 };
+static_assert(sizeof(ResultTexts) / sizeof(ResultTexts[0]) == ResultCount,
+              "every result code needs its own text");
 
 bool isNan(float value) { return std::isnan(value); }
 
@@ -203,6 +206,8 @@ const char* describe(int result) {
 namespace detail {
 
 struct SoundRecord {
+  // The layer's own copy of the samples, as uploaded: a new device gets them from here.
+  std::vector<ALshort> pcm;
   ALuint buffer = 0;
   int rate = 0;  // Hz
   std::int64_t frames = 0;
@@ -437,6 +442,7 @@ struct Engine {
     record.buffer = buffer;
     record.rate = rate;
     record.frames = static_cast<std::int64_t>(pcm.size());
+    record.pcm = std::move(pcm);
     record.mode = mode;
     record.generation = newGeneration();
     record.held = true;
@@ -601,6 +607,15 @@ int Sound::release() {
   if (record == nullptr) return ErrInvalidHandle;
   engine->bind();
   engine->freeSound(index);
+  return Ok;
+}
+
+int Sound::heldBytes(std::size_t& bytes) const {
+  if (engine_ == nullptr) return ErrInvalidHandle;
+  const detail::SoundRecord* record = engine_->soundOf(*this);
+  if (record == nullptr) return ErrInvalidHandle;
+  // The mixer's buffer holds as many bytes as the layer's own copy.
+  bytes = 2 * record->pcm.size() * sizeof(ALshort);
   return Ok;
 }
 

@@ -2,6 +2,7 @@
 // volume, constant-power pan, pitch and pause. The only code that talks to OpenAL Soft.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,6 +25,7 @@ enum Result : int {
   ErrAlreadyInitialised = 10,  // init() twice
   ErrMixer = 11,               // the mixer refused an operation (out of sources or buffers)
   ErrUnsupported = 12,         // the mixer lacks a feature this call needs (loopback rendering)
+  ResultCount                  // one past the last code: the text table holds this many texts
 };
 
 // The text of a result; "Unknown error." for a code outside the table.
@@ -63,6 +65,8 @@ class Sound {
   int setMode(int mode);
   // Frees the sound; channels playing it stop first. The handle is empty afterwards.
   int release();
+  // Bytes of samples the layer holds for this sound (its decoded copy and the mixer's).
+  int heldBytes(std::size_t& bytes) const;
 
  private:
   friend struct detail::Engine;
@@ -111,9 +115,9 @@ class System {
   int getVersion(std::uint32_t& version) const;
   // Opens OpenAL Soft's default output device (ALSOFT_DRIVERS and ALSOFT_CONF choose it) with
   // `voices` voices (1..MaxVoices). Unless the user set the mixing period in a configuration
-  // of their own, it asks for 3 periods of 256 frames (about 13 ms). Without any device it goes
-  // on with the silent output, whose sounds still end in real time, and warns once on stderr.
-  // Must come before any other use of OpenAL in the process, which reads its configuration
+  // of their own, it asks for 3 periods of 256 frames (about 16 ms at 48 kHz). Without any device
+  // it goes on with the silent output, whose sounds still end in real time, and warns once on
+  // stderr. Must come before any other use of OpenAL in the process, which reads its configuration
   // once.
   int init(int voices);
   // Opens no device: the mix is rendered on demand by renderLoopback (tests, benchmarks).
@@ -127,7 +131,9 @@ class System {
   // Frees the system's state; the object can be created again afterwards.
   int release();
 
-  // Decodes the whole file into memory (mixed down to mono). `mode` as in Sound::setMode.
+  // Decodes the whole file into memory (mixed down to mono). `mode` as in Sound::setMode. Only
+  // an ordinary file is read: a folder, a device or a FIFO gives ErrFileFormat, and opening
+  // never waits on a FIFO's writer.
   int createSound(const std::string& path, int mode, Sound& sound);
   // Decoded samples already in memory: mono floats -1..+1 at `sampleRate` Hz.
   int createSoundFromSamples(const std::vector<float>& samples, int sampleRate, int mode,

@@ -1,5 +1,6 @@
-// Small sound-making kit of the pack generator: sine partials with glides and decays,
-// filtered noise from a fixed seed, and the mixing, fading and padding of mono buffers.
+// Small sound-making kit of the pack's sounds, for the pack generator and the game: sine
+// partials with glides and decays, filtered noise from a fixed seed, and the mixing, fading
+// and padding of mono buffers.
 #pragma once
 
 #include <cstdint>

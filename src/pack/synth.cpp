@@ -1,4 +1,4 @@
-#include "tools/synth.h"
+#include "pack/synth.h"
 
 #include <algorithm>
 #include <cmath>

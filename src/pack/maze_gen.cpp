@@ -1,6 +1,6 @@
 // A randomised depth-first maze on the board's cell lattice, extra openings for loops, and the
 // players and goal placed along the maze's longest way.
-#include "tools/maze_gen.h"
+#include "pack/maze_gen.h"
 
 #include <algorithm>
 #include <cstdlib>

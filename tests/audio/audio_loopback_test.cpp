@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "sound/audio.h"
+#include "audio/audio.h"
 
 namespace {
 
@@ -386,14 +386,14 @@ TEST(AudioSystem, LifecycleResults) {
 
 TEST(AudioResults, EveryCodeHasItsOwnText) {
   std::vector<std::string> texts;
-  for (int code = audio::Ok; code <= audio::ErrUnsupported; ++code) {
+  for (int code = audio::Ok; code < audio::ResultCount; ++code) {
     const std::string text = audio::describe(code);
     EXPECT_NE(text, "Unknown error.") << code;
     EXPECT_EQ(std::count(texts.begin(), texts.end(), text), 0) << code;
     texts.push_back(text);
   }
   EXPECT_STREQ(audio::describe(audio::Ok), "No errors.");
-  for (int code : {-1, audio::ErrUnsupported + 1, 1000}) {
+  for (int code : {-1, static_cast<int>(audio::ResultCount), 1000}) {
     EXPECT_STREQ(audio::describe(code), "Unknown error.") << code;
   }
 }

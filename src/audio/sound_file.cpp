@@ -1,11 +1,14 @@
-#include "sound/sound_file.h"
+#include "audio/sound_file.h"
 
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <new>
 
-#include "sound/audio.h"
+#include "audio/audio.h"
 
 namespace audio {
 
@@ -18,6 +21,28 @@ struct SndFile {
     if (file != nullptr) sf_close(file);
   }
 };
+
+// Closes a file descriptor on every way out; libsndfile is told never to close it itself.
+struct FileDescriptor {
+  int fd = -1;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens an ordinary file for decoding. The descriptor is opened without blocking, so that a
+// FIFO with no writer is refused at once instead of holding the game; folders, devices and
+// FIFOs are not sounds.
+int openForReading(const std::string& path, FileDescriptor& descriptor, SndFile& in,
+                   SF_INFO& info) {
+  descriptor.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (descriptor.fd < 0) return ErrFileNotFound;
+  struct stat status {};
+  if (fstat(descriptor.fd, &status) != 0) return ErrFileNotFound;
+  if (!S_ISREG(status.st_mode)) return ErrFileFormat;
+  in.file = sf_open_fd(descriptor.fd, SFM_READ, &info, SF_FALSE);
+  return in.file == nullptr ? ErrFileFormat : Ok;
+}
 
 int formatCode(SoundFileFormat format) {
   switch (format) {
@@ -35,12 +60,10 @@ int formatCode(SoundFileFormat format) {
 
 int decodeSoundFile(const std::string& path, DecodedSound& sound) {
   SF_INFO info{};
-  SndFile in;
-  in.file = sf_open(path.c_str(), SFM_READ, &info);
-  if (in.file == nullptr) {
-    // libsndfile says "System error" when the file itself cannot be opened.
-    return sf_error(nullptr) == SF_ERR_SYSTEM ? ErrFileNotFound : ErrFileFormat;
-  }
+  FileDescriptor descriptor;
+  SndFile in;  // declared after the descriptor, so closed before it
+  const int opened = openForReading(path, descriptor, in, info);
+  if (opened != Ok) return opened;
   if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) return ErrFileFormat;
   // Some containers do not know their length up front (SF_COUNT_MAX); read until the end.
   const bool lengthKnown = info.frames != SF_COUNT_MAX;

@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "sound/audio.h"
-#include "sound/sound_file.h"
+#include "audio/audio.h"
+#include "audio/sound_file.h"
 #include "support/channel_wait.h"
 #include "support/temp_dir.h"
 
