@@ -10,6 +10,7 @@
 #include "console/console.h"
 #include "cues/cue_context.h"
 #include "game/clock.h"
+#include "game/game_options.h"
 #include "game/level_attempt.h"
 #include "game/step_trace.h"
 #include "sound/channel_table.h"
@@ -32,6 +33,7 @@ struct Game {
   bool finished = false;
   LevelAttempt attempt;
   StepTrace trace;
+  GameOptions options;
 
   cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels}; }
 };
@@ -43,7 +45,7 @@ bool engineVersionAccepted(std::uint32_t version);
 // the message of 5.
 void reportLoadError(board::LoadStatus status);
 
-// Runs the whole game in the working directory; returns the exit status of an orderly end.
+// Runs the whole game in the level tree of game.options; returns the exit status of an orderly end.
 int runGame(Game& game);
 
 }  // namespace game

@@ -92,7 +92,7 @@ int bumpSlotFor(int moveResult) {
 
 board::MoveResult runMoveCommand(Game& game, board::MoveCommand command) {
   const board::MoveResult result = board::applyMoveCommand(game.board, command);
-  console::write(game.board.printText());
+  if (game.options.printBoard) console::write(game.board.printText());
   game.engineSystem.update();
   return result;
 }

@@ -44,11 +44,12 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
 
 void startLevel(Game& game, LevelAttempt& attempt) {
   board::Board& board = game.board;
+  // The first level, again after a loss, sounds as its author made it, not as the last level
+  // left it: level 0's sounds and its own.
+  if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
   if (board.level() > 0) {
-    checkResult(game.soundBank.applyLevelOverrides(board.level(), game.engineSystem));
-  } else {
-    // Level 0 again after a loss sounds as its author made it, not as the last level left it.
-    game.soundBank.restoreLevelZeroSounds();
+    checkResult(game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
+                                                   game.options.levelRoot));
   }
   const std::int64_t idleSince = attempt.idleSince;
   attempt = LevelAttempt{};
@@ -157,7 +158,7 @@ int markPlayerAtGoal(Game& game, int slot, int player) {
 void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 
 void loseGame(Game& game, int slot) {
-  game.board.setLevel(0);
+  game.board.setLevel(game.options.firstLevel);
   checkResult(playSlot(game, slot));
   console::write("\nPERDU\n");
   game.engineSystem.update();

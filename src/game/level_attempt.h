@@ -29,7 +29,7 @@ struct LevelAttempt {
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached);
 
 // Plays the level of game.board.level() to its end, applying the outcome: finished set (quit),
-// the level advanced (won), or the level set back to 0 (lost).
+// the level advanced (won), or the level set back to the first level (lost).
 void runLevelAttempt(Game& game);
 
 // The start of an attempt: the level's sounds, the intro the first time, the wait for the end
@@ -48,7 +48,8 @@ void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC);
 // `slot`. Returns the value for the player's reached flag, 1.
 int markPlayerAtGoal(Game& game, int slot, int player);
 void advanceLevel(board::Board& board, int level);
-// Back to level 0 with the lost sound of `slot` and "PERDU".
+// Back to the first level (0 unless the command line chose one) with the lost sound of `slot` and
+// "PERDU".
 void loseGame(Game& game, int slot);
 // Stops channel slots 0..31 but the lost and goal sounds, which play on across levels.
 void stopAllButEndSounds(Game& game);
