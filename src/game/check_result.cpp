@@ -1,18 +1,18 @@
 #include "game/check_result.h"
 
-#include <cstdlib>
-
 #include "audio/audio.h"
 #include "console/console.h"
+#include "game/game.h"
 
 namespace game {
 
-void checkResult(int result) {
-  if (result == audio::Ok) return;
+bool checkResult(Game& game, int result) {
+  if (game.audioFailed()) return false;
+  if (result == audio::Ok) return true;
   console::print("FMOD error! (%d) %s\n", result, audio::describe(result));
   console::pauseForKey();
-  // Nothing is released first; the console restores the terminal on the way out.
-  std::exit(-1);
+  game.audioError = result;
+  return false;
 }
 
 }  // namespace game

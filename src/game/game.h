@@ -34,6 +34,9 @@ struct Game {
   LevelAttempt attempt;
   StepTrace trace;
   GameOptions options;
+  int audioError = audio::Ok;  // the first audio error; the game ends once it is set
+
+  bool audioFailed() const { return audioError != audio::Ok; }
 
   cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels}; }
 };

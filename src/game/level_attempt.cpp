@@ -47,9 +47,10 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   // The first level, again after a loss, sounds as its author made it, not as the last level
   // left it: level 0's sounds and its own.
   if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
-  if (board.level() > 0) {
-    checkResult(game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
-                                                   game.options.levelRoot));
+  if (board.level() > 0 &&
+      !checkResult(game, game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
+                                                            game.options.levelRoot))) {
+    return;
   }
   const std::int64_t idleSince = attempt.idleSince;
   attempt = LevelAttempt{};
@@ -74,20 +75,26 @@ namespace {
 
 void updateCues(Game& game, LevelAttempt& attempt) {
   cues::CueContext context = game.cueContext();
-  checkResult(cues::updateGoalBeacon(context, slots::GoalBeaconSound, attempt.player1Reached,
-                                     attempt.player2Reached));
+  if (!checkResult(game, cues::updateGoalBeacon(context, slots::GoalBeaconSound,
+                                                attempt.player1Reached, attempt.player2Reached))) {
+    return;
+  }
   if (game.board.player1().inPlay() == 1) {
     attempt.player1LastCorner =
         cues::updateCornerCue(context, slots::Player1CornerChannel, 1, attempt.player1LastCorner);
     for (int s = 0; s < WallSensesPerPlayer; ++s) {
-      checkResult(cues::updateWallCue(context, slots::Player1WallSounds + s, s, 1));
+      if (!checkResult(game, cues::updateWallCue(context, slots::Player1WallSounds + s, s, 1))) {
+        return;
+      }
     }
   }
   if (game.board.player2().inPlay() == 1) {
     attempt.player2LastCorner =
         cues::updateCornerCue(context, slots::Player2CornerChannel, 2, attempt.player2LastCorner);
     for (int s = 0; s < WallSensesPerPlayer; ++s) {
-      checkResult(cues::updateWallCue(context, slots::Player2WallSounds + s, s, 2));
+      if (!checkResult(game, cues::updateWallCue(context, slots::Player2WallSounds + s, s, 2))) {
+        return;
+      }
     }
   }
 }
@@ -98,13 +105,15 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   if (!attempt.paused) {
     const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
-      checkResult(playSlot(game, slots::IdleReminderSound));
+      if (!checkResult(game, playSlot(game, slots::IdleReminderSound))) return;
     }
     updateCues(game, attempt);
+    if (game.audioFailed()) return;
   }
   // Until a sound ends nothing but a key can change the game, so the key test waits as long.
   if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
     handleKey(game, attempt);
+    if (game.audioFailed()) return;
   }
   if (attempt.paused) {
     if (!isPlaying(game, slots::PauseSound)) playSlot(game, slots::PauseSound);
@@ -125,9 +134,11 @@ bool isLevelOver(const board::Board& board, int player1Reached, int player2Reach
 void runLevelAttempt(Game& game) {
   LevelAttempt& attempt = game.attempt;
   startLevel(game, attempt);
+  if (game.audioFailed()) return;
   const int level = game.board.level();
   do {
     runLevelPass(game, attempt);
+    if (game.audioFailed()) return;
   } while (!attempt.levelOver);
 
   stopAllButEndSounds(game);
@@ -150,8 +161,7 @@ void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
 int markPlayerAtGoal(Game& game, int slot, int player) {
   console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
   game.board.player(player).setInPlay(0);
-  checkResult(playSlot(game, slot));
-  game.engineSystem.update();
+  if (checkResult(game, playSlot(game, slot))) game.engineSystem.update();
   return 1;
 }
 
@@ -159,7 +169,7 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
-  checkResult(playSlot(game, slot));
+  if (!checkResult(game, playSlot(game, slot))) return;
   console::write("\nPERDU\n");
   game.engineSystem.update();
 }
