@@ -40,12 +40,21 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
   }
 }
 
+void recordLevelReached(Game& game) {
+  if (game.options.endless) {
+    game.progress.recordSeedLevel(game.options.runSeed, game.board.level());
+  } else {
+    game.progress.recordPackLevel(game.board.level());
+  }
+}
+
 void startLevel(Game& game, LevelAttempt& attempt) {
   board::Board& board = game.board;
   // The first level, again after a loss, sounds as its author made it, not as the last level
   // left it: level 0's sounds and its own.
   if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
-  if (board.level() > 0) {
+  // Generated levels play level 0's sounds throughout.
+  if (board.level() > 0 && !game.options.endless) {
     checkResult(game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
                                                    game.options.levelRoot));
   }
@@ -64,8 +73,14 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   }
   waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
   attempt.idleSince = console::now();
-  playSlot(game, slots::TimerSound);  // its length is the level's time limit
+  // Its length is the level's time limit.
+  if (game.options.endless) {
+    checkResult(game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]));
+  } else {
+    playSlot(game, slots::TimerSound);
+  }
   console::print("\nNiveau : %d\n", board.level());
+  recordLevelReached(game);
 }
 
 void updateCues(Game& game, LevelAttempt& attempt) {
