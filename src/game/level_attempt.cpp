@@ -48,8 +48,9 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   // left it: level 0's sounds and its own.
   if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
   if (board.level() > 0) {
-    checkResult(game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
-                                                   game.options.levelRoot));
+    const int replaced = game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
+                                                            game.options.levelRoot);
+    checkResult(replaced, game.soundBank.failureNote());
   }
   const std::int64_t idleSince = attempt.idleSince;
   attempt = LevelAttempt{};
@@ -65,6 +66,8 @@ void startLevel(Game& game, LevelAttempt& attempt) {
     sleepWhilePlaying(game, {slots::IntroSound});
   }
   waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
+  // The sounds of the level before are let go only now, so their last plays end as they were.
+  checkResult(game.soundBank.releaseUnusedSounds());
   attempt.idleSince = game.clock.now();
   playSlot(game, slots::TimerSound);  // its length is the level's time limit
   console::print("\nNiveau : %d\n", board.level());
