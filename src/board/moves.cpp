@@ -5,29 +5,20 @@
 
 namespace board {
 
-namespace {
-
-struct Step {
-  int rows;
-  int columns;
-};
-
-// Up, down, left, right: the order of the commands of each player.
-constexpr Step Steps[4] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
-
-}  // namespace
-
 int testCell(int player, char target) {
   if (target == WallCell) return player == 1 ? Player1Blocked : Player2Blocked;
   if (target == GoalCell) return player == 1 ? Player1AtGoal : Player2AtGoal;
   return CellFree;
 }
 
+// Either player: the two differ only in the result they are given.
+bool enterable(char target) { return testCell(1, target) == CellFree; }
+
 MoveResult tryMove(Board& board, MoveCommand command) {
   const int moverNumber = moverOf(command);
   Player& mover = board.player(moverNumber);
   const Player& other = board.player(moverNumber == 1 ? 2 : 1);
-  const Step step = Steps[static_cast<int>(command) % 4];
+  const Step step = stepOf(directionOf(command));
   const int fromRow = mover.row();
   const int fromColumn = mover.column();
   const int targetRow = fromRow + step.rows;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "board/directions.h"
 
 namespace board {
 
@@ -34,8 +35,19 @@ constexpr int CellFree = -1;
 // 1 for commands 0..3, 2 for 4..7.
 inline int moverOf(MoveCommand command) { return command < Player2Up ? 1 : 2; }
 
+// The way a move command goes: each player's commands are up, down, left, right.
+inline Direction directionOf(MoveCommand command) {
+  constexpr Direction CommandDirections[DirectionCount] = {Direction::Up, Direction::Down,
+                                                           Direction::Left, Direction::Right};
+  return CommandDirections[static_cast<int>(command) % DirectionCount];
+}
+
 // What the target character means for the player: blocked, at goal, or CellFree.
 int testCell(int player, char target);
+
+// Whether a player may step onto a cell holding `target`, the other player aside: anything the
+// move rule neither blocks nor ends at the goal.
+bool enterable(char target);
 
 // Applies the rules and moves the player when it may.
 MoveResult tryMove(Board& board, MoveCommand command);

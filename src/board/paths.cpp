@@ -1,16 +1,14 @@
 // Breadth-first search over the grid as the move rules see it.
 #include "board/paths.h"
 
+#include "board/directions.h"
+#include "board/moves.h"
+
 namespace board {
 
 namespace {
 
 constexpr int CellCount = BoardSize * BoardSize;
-constexpr int StepRows[4] = {-1, 1, 0, 0};
-constexpr int StepColumns[4] = {0, 0, -1, 1};
-
-bool enterable(char c) { return c != WallCell && c != GoalCell; }
-
 }  // namespace
 
 DistanceGrid distancesFrom(const Board& board, int row, int column) {
@@ -28,9 +26,9 @@ DistanceGrid distancesFrom(const Board& board, int row, int column) {
     const int here = queue[head++];
     const int r = here / BoardSize;
     const int c = here % BoardSize;
-    for (int d = 0; d < 4; ++d) {
-      const int nr = r + StepRows[d];
-      const int nc = c + StepColumns[d];
+    for (const Direction direction : AllDirections) {
+      const int nr = r + stepOf(direction).rows;
+      const int nc = c + stepOf(direction).columns;
       if (!Board::onBoard(nr, nc)) continue;
       const int next = nr * BoardSize + nc;
       if (distance[next] != Unreachable || !enterable(board.cell(nr, nc))) continue;
@@ -48,9 +46,9 @@ int stepsToGoal(const Board& board, int row, int column) {
   for (int r = 0; r < BoardSize; ++r) {
     for (int c = 0; c < BoardSize; ++c) {
       if (board.cell(r, c) != GoalCell) continue;
-      for (int d = 0; d < 4; ++d) {
-        const int nr = r + StepRows[d];
-        const int nc = c + StepColumns[d];
+      for (const Direction direction : AllDirections) {
+        const int nr = r + stepOf(direction).rows;
+        const int nc = c + stepOf(direction).columns;
         if (!Board::onBoard(nr, nc)) continue;
         const int steps = distance[nr * BoardSize + nc];
         if (steps == Unreachable) continue;

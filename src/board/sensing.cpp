@@ -1,6 +1,8 @@
 // Wall sensing around a player.
 #include "board/sensing.h"
 
+#include "board/directions.h"
+
 namespace board {
 
 namespace {
@@ -10,13 +12,11 @@ bool wallAt(const Board& board, int row, int column) {
   return !Board::onBoard(row, column) || board.cell(row, column) == WallCell;
 }
 
-struct Step {
-  int rows;
-  int columns;
-};
-
-// Left, up, right, down: the order of the near flags 0..3 and the far flags 4..7.
-constexpr Step Directions[4] = {{0, -1}, {-1, 0}, {0, 1}, {1, 0}};
+static_assert(WallUp - WallLeft == static_cast<int>(Direction::Up) &&
+                  WallRight - WallLeft == static_cast<int>(Direction::Right) &&
+                  WallDown - WallLeft == static_cast<int>(Direction::Down) &&
+                  FarWallLeft - WallLeft == DirectionCount,
+              "the near and far wall flags follow the order of the directions");
 
 // Down-left, up-left, down-right, up-right: flags 8..11.
 constexpr Step Diagonals[4] = {{1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
@@ -25,10 +25,10 @@ constexpr Step Diagonals[4] = {{1, -1}, {-1, -1}, {1, 1}, {-1, 1}};
 
 void senseWalls(Board& board, int player) {
   Player& p = board.player(player);
-  for (int d = 0; d < 4; ++d) {
-    const int nearFlag = WallLeft + d;
-    const int farFlag = FarWallLeft + d;
-    const Step step = Directions[d];
+  for (const Direction direction : AllDirections) {
+    const int nearFlag = WallLeft + static_cast<int>(direction);
+    const int farFlag = FarWallLeft + static_cast<int>(direction);
+    const Step step = stepOf(direction);
     if (wallAt(board, p.row() + step.rows, p.column() + step.columns)) {
       // The nearer wall hides the one behind it.
       p.setSense(nearFlag, 1);

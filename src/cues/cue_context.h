@@ -3,6 +3,7 @@
 #pragma once
 
 #include "board/board.h"
+#include "cues/spatial.h"
 #include "sound/channel_table.h"
 #include "sound/sound_bank.h"
 
@@ -17,8 +18,24 @@ struct CueContext {
 
 // Starts the sound of `soundSlot` on a free voice and keeps its channel in `channelSlot`.
 // A row without a sound gives ErrInvalidHandle and leaves the slot's old channel in place.
-inline int startSound(CueContext& context, int soundSlot, int channelSlot) {
+inline int startSound(const CueContext& context, int soundSlot, int channelSlot) {
   return context.system.playSound(context.bank.sound(soundSlot), context.channels[channelSlot]);
+}
+
+// Places a cue heard toward `direction`: fully to the left or the right, or, up and down, at a
+// pitch nudged from `frequency` (Hz). Returns the result of the pan or pitch setting.
+inline int aimToward(audio::Channel& channel, CueDirection direction, float frequency) {
+  constexpr float SidePan = 1.0f;
+  switch (direction) {
+    case CueLeft:
+      return channel.setPan(-SidePan);
+    case CueRight:
+      return channel.setPan(SidePan);
+    case CueUp:
+    case CueDown:
+      break;
+  }
+  return channel.setFrequency(nudgePitch(frequency, direction));
 }
 
 }  // namespace cues

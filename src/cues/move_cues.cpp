@@ -2,20 +2,14 @@
 
 namespace cues {
 
+static_assert(CueLeft == static_cast<int>(board::Direction::Left) &&
+                  CueUp == static_cast<int>(board::Direction::Up) &&
+                  CueRight == static_cast<int>(board::Direction::Right) &&
+                  CueDown == static_cast<int>(board::Direction::Down),
+              "a cue's direction is numbered as the board's");
+
 CueDirection directionOf(board::MoveCommand command) {
-  switch (command) {
-    case board::Player1Up:
-    case board::Player2Up:
-      return CueUp;
-    case board::Player1Down:
-    case board::Player2Down:
-      return CueDown;
-    case board::Player1Left:
-    case board::Player2Left:
-      return CueLeft;
-    default:
-      return CueRight;
-  }
+  return static_cast<CueDirection>(board::directionOf(command));
 }
 
 int playStepCue(CueContext& context, int channelSlot, int player) {
@@ -32,23 +26,8 @@ int playStepCue(CueContext& context, int channelSlot, int player) {
 int playBumpCue(CueContext& context, int channelSlot, CueDirection direction) {
   context.channels[channelSlot].stop();
   startSound(context, channelSlot, channelSlot);
-  audio::Channel& channel = context.channels[channelSlot];
-  const float frequency = context.bank.defaultFrequency(channelSlot);
-  int checked = audio::Ok;
-  switch (direction) {
-    case CueLeft:
-      checked = channel.setPan(-1.0f);
-      break;
-    case CueUp:
-      checked = channel.setFrequency(nudgePitch(frequency, 1));
-      break;
-    case CueRight:
-      checked = channel.setPan(1.0f);
-      break;
-    case CueDown:
-      checked = channel.setFrequency(nudgePitch(frequency, -1));
-      break;
-  }
+  const int checked = aimToward(context.channels[channelSlot], direction,
+                                context.bank.defaultFrequency(channelSlot));
   context.system.update();
   return checked;
 }

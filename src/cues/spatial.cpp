@@ -31,7 +31,7 @@ BandSteps stepsOf(float frequency) {
 }
 
 constexpr double FullVolume = 1.0;
-constexpr int RaiseDirection = 1;  // every other direction lowers
+constexpr int RaiseDirection = CueUp;  // every other direction lowers
 
 }  // namespace
 

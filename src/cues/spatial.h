@@ -20,7 +20,7 @@ enum class FrequencyBand { Low, Middle, High };
 FrequencyBand bandOf(float frequency);
 float panForColumn(int column);                      // -1.12 at column 0 .. +1.12 at 28
 float pitchForRow(float defaultFrequency, int row);  // Hz
-float nudgePitch(float frequency, int direction);    // direction 1 raises, any other lowers
+float nudgePitch(float frequency, int direction);    // CueUp (1) raises, any other lowers
 float beaconVolume(int distance);
 
 }  // namespace cues

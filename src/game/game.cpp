@@ -39,7 +39,7 @@ namespace {
 void runLevelLoop(Game& game) {
   while (!game.finished) {
     if (game.loadStatus == board::LoadOk) {
-      game.loadStatus = board::loadMap(game.board);
+      game.loadStatus = board::loadMap(game.board, game.options.levelRoot);
       if (game.loadStatus == board::LoadOk) console::write("Initialisation plateau terminee\n");
       // A map error comes first: the sounds are counted only for a complete map.
       if (game.loadStatus == board::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
@@ -48,6 +48,9 @@ void runLevelLoop(Game& game) {
     }
     if (game.loadStatus != board::LoadOk) {
       reportLoadError(game.loadStatus);
+      if (game.loadStatus == board::SoundListMissing && !game.options.levelsNotFound.empty()) {
+        std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());
+      }
       game.finished = true;
       console::readChar(game.keyboard);
       return;
@@ -74,10 +77,11 @@ int runGame(Game& game) {
     return 0;
   }
   checkResult(system.init(EngineChannelCount));
-  checkResult(game.soundBank.loadSoundList(0, system, game.loadStatus));
+  checkResult(game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot));
   console::write("Initialisation terminee\n");
   game.finished = false;
-  game.introPlayed = false;
+  game.introPlayed = !game.options.playIntro;
+  game.board.setLevel(game.options.firstLevel);
 
   runLevelLoop(game);
 

@@ -9,6 +9,8 @@
 #include "board/map_file.h"
 #include "console/console.h"
 #include "cues/cue_context.h"
+#include "game/clock.h"
+#include "game/game_options.h"
 #include "game/level_attempt.h"
 #include "game/step_trace.h"
 #include "sound/channel_table.h"
@@ -25,11 +27,13 @@ struct Game {
   sound::SoundBank soundBank;
   ChannelTable channels;  // every slot empty at start
   console::Keyboard keyboard;
+  Clock clock;
   board::LoadStatus loadStatus = board::LoadOk;
   bool introPlayed = false;
   bool finished = false;
   LevelAttempt attempt;
   StepTrace trace;
+  GameOptions options;
 
   cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels}; }
 };
@@ -41,7 +45,7 @@ bool engineVersionAccepted(std::uint32_t version);
 // the message of 5.
 void reportLoadError(board::LoadStatus status);
 
-// Runs the whole game in the working directory; returns the exit status of an orderly end.
+// Runs the whole game in the level tree of game.options; returns the exit status of an orderly end.
 int runGame(Game& game);
 
 }  // namespace game

@@ -92,7 +92,7 @@ int bumpSlotFor(int moveResult) {
 
 board::MoveResult runMoveCommand(Game& game, board::MoveCommand command) {
   const board::MoveResult result = board::applyMoveCommand(game.board, command);
-  console::write(game.board.printText());
+  if (game.options.printBoard) console::write(game.board.printText());
   game.engineSystem.update();
   return result;
 }
@@ -108,7 +108,7 @@ void handleKey(Game& game, LevelAttempt& attempt) {
   bool playing = false;
   game.channels[slots::IdleReminderSound].isPlaying(playing);
   if (playing) game.channels[slots::IdleReminderSound].stop();
-  attempt.idleSince = console::now();
+  attempt.idleSince = game.clock.now();
   attempt.lastKey = game.keyboard.readKey();
 
   cues::CueContext context = game.cueContext();
@@ -125,8 +125,7 @@ void handleKey(Game& game, LevelAttempt& attempt) {
     case KeyCommand::PauseToggle:
       if (!attempt.paused) {
         attempt.paused = true;
-        game.engineSystem.playSound(game.soundBank.sound(slots::PauseSound),
-                                    game.channels[slots::PauseSound]);
+        playSlot(game, slots::PauseSound);
       } else {
         attempt.paused = false;
         game.channels[slots::PauseSound].stop();
@@ -135,8 +134,7 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       break;
     case KeyCommand::QuitPrompt:
       attempt.lastKey = -1;
-      game.engineSystem.playSound(game.soundBank.sound(slots::QuitPromptSound),
-                                  game.channels[slots::QuitPromptSound]);
+      playSlot(game, slots::QuitPromptSound);
       // The answer is only kept: Esc ends the attempt in this pass's end test, any other key
       // (even a move or the pause key) does nothing more. No sound is followed meanwhile, so
       // the wait needs no sound's end.

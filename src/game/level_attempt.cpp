@@ -28,10 +28,6 @@ bool isPlaying(Game& game, int slot) {
   return playing;
 }
 
-int play(Game& game, int slot) {
-  return game.engineSystem.playSound(game.soundBank.sound(slot), game.channels[slot]);
-}
-
 // Sleeps until none of the slots plays, waking when the earliest of them is due to end.
 void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
   const auto anyPlaying = [&game, waited] {
@@ -44,13 +40,16 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
   }
 }
 
+}  // namespace
+
 void startLevel(Game& game, LevelAttempt& attempt) {
   board::Board& board = game.board;
+  // The first level, again after a loss, sounds as its author made it, not as the last level
+  // left it: level 0's sounds and its own.
+  if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
   if (board.level() > 0) {
-    checkResult(game.soundBank.applyLevelOverrides(board.level(), game.engineSystem));
-  } else {
-    // Level 0 again after a loss sounds as its author made it, not as the last level left it.
-    game.soundBank.restoreLevelZeroSounds();
+    checkResult(game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
+                                                   game.options.levelRoot));
   }
   const std::int64_t idleSince = attempt.idleSince;
   attempt = LevelAttempt{};
@@ -62,14 +61,16 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   board.player2().setInPlay(0);
   if (!game.introPlayed) {
     game.introPlayed = true;
-    play(game, slots::IntroSound);
+    playSlot(game, slots::IntroSound);
     sleepWhilePlaying(game, {slots::IntroSound});
   }
   waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
-  attempt.idleSince = console::now();
-  play(game, slots::TimerSound);  // its length is the level's time limit
+  attempt.idleSince = game.clock.now();
+  playSlot(game, slots::TimerSound);  // its length is the level's time limit
   console::print("\nNiveau : %d\n", board.level());
 }
+
+namespace {
 
 void updateCues(Game& game, LevelAttempt& attempt) {
   cues::CueContext context = game.cueContext();
@@ -91,11 +92,13 @@ void updateCues(Game& game, LevelAttempt& attempt) {
   }
 }
 
-void runPass(Game& game, LevelAttempt& attempt) {
+}  // namespace
+
+void runLevelPass(Game& game, LevelAttempt& attempt) {
   if (!attempt.paused) {
-    const std::int64_t idle = console::secondsBetween(console::now(), attempt.idleSince);
+    const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
-      checkResult(play(game, slots::IdleReminderSound));
+      checkResult(playSlot(game, slots::IdleReminderSound));
     }
     updateCues(game, attempt);
   }
@@ -104,8 +107,8 @@ void runPass(Game& game, LevelAttempt& attempt) {
     handleKey(game, attempt);
   }
   if (attempt.paused) {
-    if (!isPlaying(game, slots::PauseSound)) play(game, slots::PauseSound);
-    attempt.idleSince = console::now();
+    if (!isPlaying(game, slots::PauseSound)) playSlot(game, slots::PauseSound);
+    attempt.idleSince = game.clock.now();
   }
   attempt.levelOver = isLevelOver(game.board, attempt.player1Reached, attempt.player2Reached);
   // After a key handling the last key is Esc only when Esc confirmed a quit.
@@ -113,8 +116,6 @@ void runPass(Game& game, LevelAttempt& attempt) {
   if (!attempt.paused && !isPlaying(game, slots::TimerSound)) attempt.levelOver = true;
   game.engineSystem.update();
 }
-
-}  // namespace
 
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached) {
   return board.player1().inPlay() != 1 && board.player2().inPlay() != 1 &&
@@ -126,7 +127,7 @@ void runLevelAttempt(Game& game) {
   startLevel(game, attempt);
   const int level = game.board.level();
   do {
-    runPass(game, attempt);
+    runLevelPass(game, attempt);
   } while (!attempt.levelOver);
 
   stopAllButEndSounds(game);
@@ -140,6 +141,8 @@ void runLevelAttempt(Game& game) {
   game.engineSystem.update();
 }
 
+int playSlot(Game& game, int slot) { return cues::startSound(game.cueContext(), slot, slot); }
+
 void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
   sleepWhilePlaying(game, {slotA, slotB, slotC});
 }
@@ -147,7 +150,7 @@ void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
 int markPlayerAtGoal(Game& game, int slot, int player) {
   console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
   game.board.player(player).setInPlay(0);
-  checkResult(play(game, slot));
+  checkResult(playSlot(game, slot));
   game.engineSystem.update();
   return 1;
 }
@@ -155,8 +158,8 @@ int markPlayerAtGoal(Game& game, int slot, int player) {
 void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 
 void loseGame(Game& game, int slot) {
-  game.board.setLevel(0);
-  checkResult(play(game, slot));
+  game.board.setLevel(game.options.firstLevel);
+  checkResult(playSlot(game, slot));
   console::write("\nPERDU\n");
   game.engineSystem.update();
 }

@@ -126,10 +126,15 @@ bool GameRun::start(int traceFd, bool recordMix) {
       unsetenv("ALSOFT_CONF");
     }
     if (traceFd >= 0) setenv("DEDALE_TRACE_FD", std::to_string(traceFd).c_str(), 1);
+    for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
     execl(DEDALE_BINARY, DEDALE_BINARY, static_cast<char*>(nullptr));
     _exit(127);
   }
   return true;
+}
+
+void GameRun::setEnvironment(const std::string& name, const std::string& value) {
+  environment_[name] = value;
 }
 
 void GameRun::send(const std::string& bytes) {

@@ -66,6 +66,8 @@ class GameRun {
   // With `recordMix` the mix goes to a WAV file through OpenAL's wave writer; without it the
   // game opens its output as it does for a player (its own low-latency configuration).
   bool start(int traceFd = -1, bool recordMix = true);
+  // A variable set in the game's environment by every later start.
+  void setEnvironment(const std::string& name, const std::string& value);
   void send(const std::string& bytes);
   // Waits for `text` in the transcript from `from` on; the position after it, or npos.
   size_t waitFor(const std::string& text, double seconds, size_t from = 0);
@@ -86,6 +88,7 @@ class GameRun {
   int master_ = -1;
   int status_ = -1;
   std::string transcript_;
+  std::map<std::string, std::string> environment_;
   void readOutput(int timeoutMs);
 };
 

@@ -1,0 +1,307 @@
+#include "support/pulse_server.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+extern char** environ;
+
+namespace testing_support {
+
+namespace {
+
+constexpr const char* SinkName = "dedale_test";
+constexpr int MonitorRate = 44100;
+constexpr int RecorderLatencyMs = 10;  // blocks of about 441 frames reach us
+constexpr size_t ToneWindow = 512;     // frames: 11.6 ms at the monitor's rate
+constexpr auto PollStep = std::chrono::milliseconds(10);
+
+double secondsSince(SteadyTime start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string findInPath(const std::string& program) {
+  const char* path = getenv("PATH");
+  std::stringstream dirs(path != nullptr ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string full = dir + "/" + program;
+    if (!dir.empty() && access(full.c_str(), X_OK) == 0) return full;
+  }
+  return "";
+}
+
+// The current environment with `overrides` set, for posix_spawn.
+class Environment {
+ public:
+  explicit Environment(const std::vector<std::pair<std::string, std::string>>& overrides) {
+    for (char** e = environ; *e != nullptr; ++e) {
+      const std::string entry = *e;
+      const std::string name = entry.substr(0, entry.find('='));
+      const bool replaced = std::any_of(overrides.begin(), overrides.end(),
+                                        [&](const auto& o) { return o.first == name; });
+      if (!replaced) entries_.push_back(entry);
+    }
+    for (const auto& [name, value] : overrides) entries_.push_back(name + "=" + value);
+    for (std::string& entry : entries_) pointers_.push_back(entry.data());
+    pointers_.push_back(nullptr);
+  }
+  char** get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> entries_;
+  std::vector<char*> pointers_;
+};
+
+// Starts `args` with its standard output on `stdoutFd` (or the null device) and its error
+// output appended to `stderrFile`; the child's id, or -1.
+pid_t spawn(std::vector<std::string> args, char** envp, int stdoutFd,
+            const std::string& stderrFile) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (stdoutFd >= 0) {
+    posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
+  } else {
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 2, stderrFile.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                   0644);
+  pid_t pid = -1;
+  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+void endChild(pid_t& pid, int signal) {
+  if (pid <= 0) return;
+  ::kill(pid, signal);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+bool socketAnswers(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return false;
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return answered;
+}
+
+}  // namespace
+
+SteadyTime Recording::timeOf(size_t frame) const {
+  const auto block = std::upper_bound(
+      arrivals.begin(), arrivals.end(), frame,
+      [](size_t f, const std::pair<size_t, SteadyTime>& a) { return f < a.first; });
+  if (block == arrivals.end()) return arrivals.empty() ? SteadyTime{} : arrivals.back().second;
+  const double before = static_cast<double>(block->first - frame) / sampleRate;
+  return block->second - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                             std::chrono::duration<double>(before));
+}
+
+size_t Recording::frameAt(SteadyTime time) const {
+  for (size_t i = 0; i < arrivals.size(); ++i) {
+    if (arrivals[i].second < time) continue;
+    // The block that arrived first at or after `time` began that much earlier.
+    const size_t blockStart = i == 0 ? 0 : arrivals[i - 1].first;
+    const double late = std::chrono::duration<double>(arrivals[i].second - time).count();
+    const size_t back = static_cast<size_t>(late * sampleRate);
+    const size_t end = arrivals[i].first;
+    return std::max(blockStart, end > back ? end - back : 0);
+  }
+  return frames();
+}
+
+size_t toneOnset(const Recording& recording, double hz, size_t from, double minPower) {
+  const double coefficient = 2 * std::cos(2 * M_PI * hz / recording.sampleRate);
+  for (size_t start = from; start + ToneWindow <= recording.frames(); start += ToneWindow / 2) {
+    // A Hann window, so that a loud tone nearby or a sound's first click does not leak in.
+    double s1 = 0, s2 = 0;
+    for (size_t i = 0; i < ToneWindow; ++i) {
+      const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / ToneWindow);
+      const double x = hann * (recording.left[start + i] + recording.right[start + i]);
+      const double s0 = x + coefficient * s1 - s2;
+      s2 = s1;
+      s1 = s0;
+    }
+    // The window halves a tone's amplitude; the power is scaled back to that of a bare sine.
+    const double power = 4 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) /
+                         (static_cast<double>(ToneWindow) * ToneWindow);
+    if (power >= minPower) return start;
+  }
+  return recording.frames();
+}
+
+PulseServer::PulseServer() {
+  // A client of ours never starts a server of its own.
+  dir_.write("client.conf", "autospawn = no\n");
+}
+
+PulseServer::~PulseServer() {
+  stopRecording();
+  stop();
+}
+
+bool PulseServer::installed(std::string& why) {
+  for (const char* program : {"pulseaudio", "parec"}) {
+    if (findInPath(program).empty()) {
+      why = std::string("no ") + program + " on this machine (Debian packages pulseaudio and " +
+            "pulseaudio-utils; scripts/install-deps installs them)";
+      return false;
+    }
+  }
+  return true;
+}
+
+std::vector<std::pair<std::string, std::string>> PulseServer::clientEnvironment() const {
+  return {{"PULSE_SERVER", "unix:" + socketPath()},
+          {"XDG_RUNTIME_DIR", dir_.path()},
+          {"PULSE_RUNTIME_PATH", dir_.file("pulse")},
+          {"PULSE_CLIENTCONFIG", dir_.file("client.conf")},
+          {"HOME", dir_.path()}};
+}
+
+void PulseServer::exportEnvironment() const {
+  for (const auto& [name, value] : clientEnvironment()) setenv(name.c_str(), value.c_str(), 1);
+}
+
+bool PulseServer::start(bool debugLog, double patienceSeconds) {
+  if (pid_ > 0 || dir_.path().empty()) return false;
+  const std::string program = findInPath("pulseaudio");
+  if (program.empty()) return false;
+  unlink(socketPath().c_str());
+  // No configuration of the system's, no default script, no exit when idle: just the sink
+  // and the socket. Run as root it warns and goes on, which is what a test machine needs.
+  Environment environment(clientEnvironment());
+  pid_ = spawn(
+      {program, "-n", "--daemonize=no", "--use-pid-file=no", "--system=no", "--exit-idle-time=-1",
+       "--disallow-exit", "--log-target=file:" + dir_.file("server.log"),
+       std::string("--log-level=") + (debugLog ? "debug" : "notice"),
+       "--load=module-null-sink sink_name=" + std::string(SinkName),
+       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socketPath()},
+      environment.get(), -1, dir_.file("server.stderr"));
+  if (pid_ < 0) return false;
+  const SteadyTime started = std::chrono::steady_clock::now();
+  while (!socketAnswers(socketPath())) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_ || secondsSince(started) > patienceSeconds) {
+      endChild(pid_, SIGKILL);
+      return false;
+    }
+    std::this_thread::sleep_for(PollStep);
+  }
+  return true;
+}
+
+void PulseServer::kill() { endChild(pid_, SIGKILL); }
+
+void PulseServer::stop() { endChild(pid_, SIGTERM); }
+
+bool PulseServer::startRecording(double patienceSeconds) {
+  stopRecording();
+  const std::string program = findInPath("parec");
+  int pipeFds[2];
+  if (program.empty() || pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    recording_ = Recording{};
+    recording_.sampleRate = MonitorRate;
+  }
+  Environment environment(clientEnvironment());
+  recorderPid_ = spawn({program, "--raw", "--format=float32le", "--channels=2",
+                        "--rate=" + std::to_string(MonitorRate),
+                        "--latency-msec=" + std::to_string(RecorderLatencyMs),
+                        "--device=" + std::string(SinkName) + ".monitor"},
+                       environment.get(), pipeFds[1], dir_.file("recorder.stderr"));
+  close(pipeFds[1]);
+  if (recorderPid_ < 0) {
+    close(pipeFds[0]);
+    return false;
+  }
+  recorderFd_ = pipeFds[0];
+  reader_ = std::thread([this] { readRecorder(recorderFd_); });
+  // The monitor of a running null sink never stops: its first frames say the recorder is in.
+  const SteadyTime started = std::chrono::steady_clock::now();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (recording_.frames() > 0) return true;
+    }
+    if (secondsSince(started) > patienceSeconds) {
+      stopRecording();
+      return false;
+    }
+    std::this_thread::sleep_for(PollStep);
+  }
+}
+
+void PulseServer::readRecorder(int fd) {
+  std::vector<char> partial;  // bytes of a frame cut between two reads
+  for (;;) {
+    char buffer[16384];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return;
+    const SteadyTime now = std::chrono::steady_clock::now();
+    partial.insert(partial.end(), buffer, buffer + n);
+    const size_t frameBytes = 2 * sizeof(float);
+    const size_t whole = partial.size() / frameBytes;
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (size_t f = 0; f < whole; ++f) {
+      float s[2];
+      std::memcpy(s, &partial[f * frameBytes], frameBytes);
+      recording_.left.push_back(s[0]);
+      recording_.right.push_back(s[1]);
+    }
+    partial.erase(partial.begin(), partial.begin() + whole * frameBytes);
+    if (whole > 0) recording_.arrivals.emplace_back(recording_.frames(), now);
+  }
+}
+
+void PulseServer::stopRecording() {
+  endChild(recorderPid_, SIGTERM);
+  if (reader_.joinable()) reader_.join();
+  if (recorderFd_ >= 0) close(recorderFd_);
+  recorderFd_ = -1;
+}
+
+Recording PulseServer::recording() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return recording_;
+}
+
+std::string PulseServer::log() const {
+  std::ifstream in(dir_.file("server.log"));
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+int PulseServer::countLogLines(const std::string& text) const {
+  std::istringstream lines(log());
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.find(text) != std::string::npos) ++count;
+  }
+  return count;
+}
+
+}  // namespace testing_support
