@@ -9,6 +9,7 @@
 #include "board/map_file.h"
 #include "console/console.h"
 #include "cues/cue_context.h"
+#include "game/clock.h"
 #include "game/endless_run.h"
 #include "game/game_options.h"
 #include "game/level_attempt.h"
@@ -28,6 +29,7 @@ struct Game {
   sound::SoundBank soundBank;
   ChannelTable channels;  // every slot empty at start
   console::Keyboard keyboard;
+  Clock clock;
   board::LoadStatus loadStatus = board::LoadOk;
   bool introPlayed = false;
   bool finished = false;
