@@ -1,15 +1,18 @@
 #include "game/check_result.h"
 
+#include <cstdio>
+
 #include "audio/audio.h"
 #include "console/console.h"
 #include "game/game.h"
 
 namespace game {
 
-bool checkResult(Game& game, int result) {
+bool checkResult(Game& game, int result, const std::string& note) {
   if (game.audioFailed()) return false;
   if (result == audio::Ok) return true;
   console::print("FMOD error! (%d) %s\n", result, audio::describe(result));
+  if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   console::pauseForKey();
   game.audioError = result;
   return false;

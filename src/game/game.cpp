@@ -39,7 +39,14 @@ namespace {
 void runLevelLoop(Game& game) {
   while (!game.finished) {
     if (game.loadStatus == board::LoadOk) {
-      game.loadStatus = board::loadMap(game.board, game.options.levelRoot);
+      if (game.options.endless) {
+        if (!checkResult(game, loadEndlessLevel(game.engineSystem, game.options.runSeed, game.board,
+                                                game.endless, game.loadStatus))) {
+          return;
+        }
+      } else {
+        game.loadStatus = board::loadMap(game.board, game.options.levelRoot);
+      }
       if (game.loadStatus == board::LoadOk) console::write("Initialisation plateau terminee\n");
       // A map error comes first: the sounds are counted only for a complete map.
       if (game.loadStatus == board::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
@@ -74,10 +81,9 @@ void playGame(Game& game) {
     return;
   }
   if (!checkResult(game, system.init(EngineChannelCount))) return;
-  if (!checkResult(
-          game, game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot))) {
-    return;
-  }
+  const int loaded =
+      game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot);
+  if (!checkResult(game, loaded, game.soundBank.failureNote())) return;
   console::write("Initialisation terminee\n");
   game.finished = false;
   game.introPlayed = !game.options.playIntro;
@@ -90,6 +96,7 @@ void playGame(Game& game) {
   if (game.loadStatus == board::LoadOk && !checkResult(game, game.soundBank.releaseSounds())) {
     return;
   }
+  if (!game.endless.timer.empty() && !checkResult(game, game.endless.timer.release())) return;
   if (!checkResult(game, system.close())) return;
   checkResult(game, system.release());
 }
