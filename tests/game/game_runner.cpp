@@ -126,8 +126,14 @@ bool GameRun::start(int traceFd, bool recordMix) {
       unsetenv("ALSOFT_CONF");
     }
     if (traceFd >= 0) setenv("DEDALE_TRACE_FD", std::to_string(traceFd).c_str(), 1);
+    // The game saves its progress in the test's folder, never in the user's own.
+    setenv("XDG_STATE_HOME", dir_.file("state").c_str(), 1);
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-    execl(DEDALE_BINARY, DEDALE_BINARY, static_cast<char*>(nullptr));
+    std::vector<char*> argv = {const_cast<char*>(DEDALE_BINARY)};
+    for (const std::string& argument : arguments_)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    execv(DEDALE_BINARY, argv.data());
     _exit(127);
   }
   return true;

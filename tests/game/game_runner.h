@@ -66,6 +66,8 @@ class GameRun {
   // With `recordMix` the mix goes to a WAV file through OpenAL's wave writer; without it the
   // game opens its output as it does for a player (its own low-latency configuration).
   bool start(int traceFd = -1, bool recordMix = true);
+  // Command-line arguments of every later start.
+  void setArguments(const std::vector<std::string>& arguments) { arguments_ = arguments; }
   // A variable set in the game's environment by every later start.
   void setEnvironment(const std::string& name, const std::string& value);
   void send(const std::string& bytes);
@@ -89,6 +91,7 @@ class GameRun {
   int status_ = -1;
   std::string transcript_;
   std::map<std::string, std::string> environment_;
+  std::vector<std::string> arguments_;
   void readOutput(int timeoutMs);
 };
 
