@@ -78,12 +78,14 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   // The sounds of the level before are let go only now, so their last plays end as they were.
   if (!checkResult(game, game.soundBank.releaseUnusedSounds())) return;
   attempt.idleSince = game.clock.now();
-  // Its length is the level's time limit.
+  // Its length is the level's time limit. A generated level's is its own, protected as the
+  // pack's is.
   if (game.options.endless) {
     if (!checkResult(game, game.engineSystem.playSound(game.endless.timer,
                                                        game.channels[slots::TimerSound]))) {
       return;
     }
+    game.channels[slots::TimerSound].setProtected(true);
   } else {
     playSlot(game, slots::TimerSound);
   }
@@ -172,7 +174,16 @@ void runLevelAttempt(Game& game) {
   game.engineSystem.update();
 }
 
-int playSlot(Game& game, int slot) { return cues::startSound(game.cueContext(), slot, slot); }
+int playSlot(Game& game, int slot) {
+  const int result = cues::startSound(game.cueContext(), slot, slot);
+  // Taking the voice of the level's timer would lose the level, and taking the one of a sound
+  // the game waits on would cut the wait short.
+  const bool waitedOn = slot == slots::TimerSound || slot == slots::IntroSound ||
+                        slot == slots::Player1GoalSound || slot == slots::Player2GoalSound ||
+                        slot == slots::LostSound;
+  if (result == audio::Ok && waitedOn) game.channels[slot].setProtected(true);
+  return result;
+}
 
 void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
   sleepWhilePlaying(game, {slotA, slotB, slotC});
