@@ -74,7 +74,7 @@ double tonePower(const std::vector<float>& samples, int sampleRate, double hz) {
   return windows == 0 ? 0 : total / windows;
 }
 
-GameRun::GameRun() = default;
+GameRun::GameRun() : program_(DEDALE_BINARY) {}
 
 GameRun::~GameRun() {
   if (pid_ > 0 && status_ < 0) {
@@ -112,7 +112,15 @@ void GameRun::writeMap(int level, const std::string& text) const {
   dir_.write("Niveau/level" + std::to_string(level) + "/carte.txt", text);
 }
 
+void GameRun::setCommand(const std::string& program, const std::vector<std::string>& arguments) {
+  program_ = program;
+  arguments_ = arguments;
+}
+
 bool GameRun::start(int traceFd, bool recordMix) {
+  std::vector<char*> argv{program_.data()};
+  for (std::string& argument : arguments_) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const std::string config = dir_.file("alsoft.conf");
   dir_.write("alsoft.conf",
              "[general]\ndrivers = wave\n[wave]\nfile = " + dir_.file("mix.wav") + "\n");
@@ -127,7 +135,7 @@ bool GameRun::start(int traceFd, bool recordMix) {
     }
     if (traceFd >= 0) setenv("DEDALE_TRACE_FD", std::to_string(traceFd).c_str(), 1);
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-    execl(DEDALE_BINARY, DEDALE_BINARY, static_cast<char*>(nullptr));
+    execv(program_.c_str(), argv.data());
     _exit(127);
   }
   return true;

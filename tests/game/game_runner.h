@@ -66,6 +66,8 @@ class GameRun {
   // With `recordMix` the mix goes to a WAV file through OpenAL's wave writer; without it the
   // game opens its output as it does for a player (its own low-latency configuration).
   bool start(int traceFd = -1, bool recordMix = true);
+  // The program and its arguments for every later start, in place of build/dedale alone.
+  void setCommand(const std::string& program, const std::vector<std::string>& arguments);
   // A variable set in the game's environment by every later start.
   void setEnvironment(const std::string& name, const std::string& value);
   void send(const std::string& bytes);
@@ -84,6 +86,8 @@ class GameRun {
 
  private:
   testing_support::TempDir dir_;
+  std::string program_;
+  std::vector<std::string> arguments_;
   pid_t pid_ = -1;
   int master_ = -1;
   int status_ = -1;
