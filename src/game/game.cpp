@@ -77,7 +77,9 @@ int runGame(Game& game) {
     return 0;
   }
   checkResult(system.init(EngineChannelCount));
-  checkResult(game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot));
+  const int loaded =
+      game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot);
+  checkResult(loaded, game.soundBank.failureNote());
   console::write("Initialisation terminee\n");
   game.finished = false;
   game.introPlayed = !game.options.playIntro;

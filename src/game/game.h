@@ -9,6 +9,7 @@
 #include "board/map_file.h"
 #include "console/console.h"
 #include "cues/cue_context.h"
+#include "game/clock.h"
 #include "game/game_options.h"
 #include "game/level_attempt.h"
 #include "game/step_trace.h"
@@ -26,6 +27,7 @@ struct Game {
   sound::SoundBank soundBank;
   ChannelTable channels;  // every slot empty at start
   console::Keyboard keyboard;
+  Clock clock;
   board::LoadStatus loadStatus = board::LoadOk;
   bool introPlayed = false;
   bool finished = false;

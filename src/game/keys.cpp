@@ -108,7 +108,7 @@ void handleKey(Game& game, LevelAttempt& attempt) {
   bool playing = false;
   game.channels[slots::IdleReminderSound].isPlaying(playing);
   if (playing) game.channels[slots::IdleReminderSound].stop();
-  attempt.idleSince = console::now();
+  attempt.idleSince = game.clock.now();
   attempt.lastKey = game.keyboard.readKey();
 
   cues::CueContext context = game.cueContext();

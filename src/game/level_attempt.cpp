@@ -40,14 +40,17 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
   }
 }
 
+}  // namespace
+
 void startLevel(Game& game, LevelAttempt& attempt) {
   board::Board& board = game.board;
   // The first level, again after a loss, sounds as its author made it, not as the last level
   // left it: level 0's sounds and its own.
   if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
   if (board.level() > 0) {
-    checkResult(game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
-                                                   game.options.levelRoot));
+    const int replaced = game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
+                                                            game.options.levelRoot);
+    checkResult(replaced, game.soundBank.failureNote());
   }
   const std::int64_t idleSince = attempt.idleSince;
   attempt = LevelAttempt{};
@@ -63,10 +66,14 @@ void startLevel(Game& game, LevelAttempt& attempt) {
     sleepWhilePlaying(game, {slots::IntroSound});
   }
   waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
-  attempt.idleSince = console::now();
+  // The sounds of the level before are let go only now, so their last plays end as they were.
+  checkResult(game.soundBank.releaseUnusedSounds());
+  attempt.idleSince = game.clock.now();
   playSlot(game, slots::TimerSound);  // its length is the level's time limit
   console::print("\nNiveau : %d\n", board.level());
 }
+
+namespace {
 
 void updateCues(Game& game, LevelAttempt& attempt) {
   cues::CueContext context = game.cueContext();
@@ -88,9 +95,11 @@ void updateCues(Game& game, LevelAttempt& attempt) {
   }
 }
 
-void runPass(Game& game, LevelAttempt& attempt) {
+}  // namespace
+
+void runLevelPass(Game& game, LevelAttempt& attempt) {
   if (!attempt.paused) {
-    const std::int64_t idle = console::secondsBetween(console::now(), attempt.idleSince);
+    const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
       checkResult(playSlot(game, slots::IdleReminderSound));
     }
@@ -102,7 +111,7 @@ void runPass(Game& game, LevelAttempt& attempt) {
   }
   if (attempt.paused) {
     if (!isPlaying(game, slots::PauseSound)) playSlot(game, slots::PauseSound);
-    attempt.idleSince = console::now();
+    attempt.idleSince = game.clock.now();
   }
   attempt.levelOver = isLevelOver(game.board, attempt.player1Reached, attempt.player2Reached);
   // After a key handling the last key is Esc only when Esc confirmed a quit.
@@ -110,8 +119,6 @@ void runPass(Game& game, LevelAttempt& attempt) {
   if (!attempt.paused && !isPlaying(game, slots::TimerSound)) attempt.levelOver = true;
   game.engineSystem.update();
 }
-
-}  // namespace
 
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached) {
   return board.player1().inPlay() != 1 && board.player2().inPlay() != 1 &&
@@ -123,7 +130,7 @@ void runLevelAttempt(Game& game) {
   startLevel(game, attempt);
   const int level = game.board.level();
   do {
-    runPass(game, attempt);
+    runLevelPass(game, attempt);
   } while (!attempt.levelOver);
 
   stopAllButEndSounds(game);
