@@ -39,7 +39,12 @@ namespace {
 void runLevelLoop(Game& game) {
   while (!game.finished) {
     if (game.loadStatus == board::LoadOk) {
-      game.loadStatus = board::loadMap(game.board, game.options.levelRoot);
+      if (game.options.endless) {
+        checkResult(loadEndlessLevel(game.engineSystem, game.options.runSeed, game.board,
+                                     game.endless, game.loadStatus));
+      } else {
+        game.loadStatus = board::loadMap(game.board, game.options.levelRoot);
+      }
       if (game.loadStatus == board::LoadOk) console::write("Initialisation plateau terminee\n");
       // A map error comes first: the sounds are counted only for a complete map.
       if (game.loadStatus == board::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
@@ -89,6 +94,7 @@ int runGame(Game& game) {
 
   // A loop that ended with the status still LoadOk ended by a quit.
   if (game.loadStatus == board::LoadOk) checkResult(game.soundBank.releaseSounds());
+  if (!game.endless.timer.empty()) checkResult(game.endless.timer.release());
   checkResult(system.close());
   checkResult(system.release());
   return 0;

@@ -40,6 +40,14 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
   }
 }
 
+void recordLevelReached(Game& game) {
+  if (game.options.endless) {
+    game.progress.recordSeedLevel(game.options.runSeed, game.board.level());
+  } else {
+    game.progress.recordPackLevel(game.board.level());
+  }
+}
+
 }  // namespace
 
 void startLevel(Game& game, LevelAttempt& attempt) {
@@ -47,7 +55,8 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   // The first level, again after a loss, sounds as its author made it, not as the last level
   // left it: level 0's sounds and its own.
   if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
-  if (board.level() > 0) {
+  // Generated levels play level 0's sounds throughout.
+  if (board.level() > 0 && !game.options.endless) {
     const int replaced = game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
                                                             game.options.levelRoot);
     checkResult(replaced, game.soundBank.failureNote());
@@ -69,8 +78,14 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   // The sounds of the level before are let go only now, so their last plays end as they were.
   checkResult(game.soundBank.releaseUnusedSounds());
   attempt.idleSince = game.clock.now();
-  playSlot(game, slots::TimerSound);  // its length is the level's time limit
+  // Its length is the level's time limit.
+  if (game.options.endless) {
+    checkResult(game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]));
+  } else {
+    playSlot(game, slots::TimerSound);
+  }
   console::print("\nNiveau : %d\n", board.level());
+  recordLevelReached(game);
 }
 
 namespace {

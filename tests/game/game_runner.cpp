@@ -112,11 +112,6 @@ void GameRun::writeMap(int level, const std::string& text) const {
   dir_.write("Niveau/level" + std::to_string(level) + "/carte.txt", text);
 }
 
-void GameRun::setCommand(const std::string& program, const std::vector<std::string>& arguments) {
-  program_ = program;
-  arguments_ = arguments;
-}
-
 bool GameRun::start(int traceFd, bool recordMix) {
   std::vector<char*> argv{program_.data()};
   for (std::string& argument : arguments_) argv.push_back(argument.data());
@@ -134,6 +129,8 @@ bool GameRun::start(int traceFd, bool recordMix) {
       unsetenv("ALSOFT_CONF");
     }
     if (traceFd >= 0) setenv("DEDALE_TRACE_FD", std::to_string(traceFd).c_str(), 1);
+    // The game saves its progress in the test's folder, never in the user's own.
+    setenv("XDG_STATE_HOME", dir_.file("state").c_str(), 1);
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
     execv(program_.c_str(), argv.data());
     _exit(127);

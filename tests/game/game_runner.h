@@ -66,8 +66,10 @@ class GameRun {
   // With `recordMix` the mix goes to a WAV file through OpenAL's wave writer; without it the
   // game opens its output as it does for a player (its own low-latency configuration).
   bool start(int traceFd = -1, bool recordMix = true);
-  // The program and its arguments for every later start, in place of build/dedale alone.
-  void setCommand(const std::string& program, const std::vector<std::string>& arguments);
+  // Command-line arguments of every later start.
+  void setArguments(const std::vector<std::string>& arguments) { arguments_ = arguments; }
+  // The program of every later start, in place of build/dedale: an installed copy.
+  void setProgram(const std::string& program) { program_ = program; }
   // A variable set in the game's environment by every later start.
   void setEnvironment(const std::string& name, const std::string& value);
   void send(const std::string& bytes);

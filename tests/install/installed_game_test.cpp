@@ -62,7 +62,8 @@ bool install(const std::string& prefix) {
 // Starts `program` with `arguments` in the run's own folder and waits for `line`.
 void startAndWait(GameRun& run, const std::string& program,
                   const std::vector<std::string>& arguments, const std::string& line) {
-  run.setCommand(program, arguments);
+  run.setProgram(program);
+  run.setArguments(arguments);
   ASSERT_TRUE(run.start());
   ASSERT_NE(run.waitFor(line, Patience), std::string::npos) << run.transcript();
 }
