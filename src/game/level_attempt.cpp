@@ -159,7 +159,16 @@ void runLevelAttempt(Game& game) {
   game.engineSystem.update();
 }
 
-int playSlot(Game& game, int slot) { return cues::startSound(game.cueContext(), slot, slot); }
+int playSlot(Game& game, int slot) {
+  const int result = cues::startSound(game.cueContext(), slot, slot);
+  // Taking the voice of the level's timer would lose the level, and taking the one of a sound
+  // the game waits on would cut the wait short.
+  const bool waitedOn = slot == slots::TimerSound || slot == slots::IntroSound ||
+                        slot == slots::Player1GoalSound || slot == slots::Player2GoalSound ||
+                        slot == slots::LostSound;
+  if (result == audio::Ok && waitedOn) game.channels[slot].setProtected(true);
+  return result;
+}
 
 void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
   sleepWhilePlaying(game, {slotA, slotB, slotC});
