@@ -78,9 +78,11 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   // The sounds of the level before are let go only now, so their last plays end as they were.
   checkResult(game.soundBank.releaseUnusedSounds());
   attempt.idleSince = game.clock.now();
-  // Its length is the level's time limit.
+  // Its length is the level's time limit. A generated level's is its own, protected as the
+  // pack's is.
   if (game.options.endless) {
     checkResult(game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]));
+    game.channels[slots::TimerSound].setProtected(true);
   } else {
     playSlot(game, slots::TimerSound);
   }
