@@ -1,48 +1,57 @@
-// dedale-check [FOLDER]: reads the level tree under FOLDER as the game would and prints what
-// would stop the game (errors) or trouble the players (warnings).
+// dedale-check [DOSSIER]: reads the level tree under DOSSIER as the game would and prints what
+// would stop the game (errors) or trouble the players (warnings). Without a folder it checks
+// the tree the game would play: ./Niveau, else the installed pack.
 #include <cstdio>
 #include <string>
 
+#include "board/level_tree.h"
+#include "cli/command_line.h"
 #include "tools/level_check.h"
 
 namespace {
 
-constexpr const char* Usage =
-    "Utilisation : dedale-check [DOSSIER]\n"
-    "Vérifie les niveaux de DOSSIER (par défaut le dossier courant) comme le jeu les lit :\n"
-    "Niveau/level0/liste_son.txt et ses sons, puis Niveau/level0, level1 ... jusqu'à la\n"
-    "première carte.txt manquante. Une ligne par problème, puis un bilan.\n"
+constexpr const char* Description =
+    "Vérifie les niveaux de DOSSIER comme le jeu les lit : Niveau/level0/liste_son.txt\n"
+    "et ses sons, puis Niveau/level0, level1 ... jusqu'à la première carte.txt\n"
+    "manquante. Une ligne par problème, puis un bilan. Sans DOSSIER : les niveaux que\n"
+    "le jeu jouerait, ./Niveau, sinon les niveaux installés.";
+
+constexpr const char* Epilogue =
     "Statut de sortie : 0 jouable, 1 erreurs, 2 pas une arborescence de niveaux ou\n"
-    "arguments invalides.\n";
+    "arguments invalides.";
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string folder = ".";
-  bool folderGiven = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--help" || arg == "-h") {
-      std::fputs(Usage, stdout);
-      return check::Playable;
-    }
-    if (arg.size() > 1 && arg[0] == '-' && arg != "--") {
-      std::fprintf(stderr, "dedale-check : option inconnue %s\n%s", check::printable(arg).c_str(),
-                   Usage);
-      return check::NotALevelTree;
-    }
-    if (arg == "--") continue;
-    if (folderGiven) {
-      std::fprintf(stderr, "dedale-check : un seul dossier à la fois\n%s", Usage);
-      return check::NotALevelTree;
-    }
-    folder = arg;
-    folderGiven = true;
+  cli::CommandLine line("dedale-check", "[OPTION]... [DOSSIER]", Description, Epilogue);
+  const int levelsOption = line.add({"niveaux", cli::ValueKind::Required, "DOSSIER",
+                                     "vérifie DOSSIER, comme le DOSSIER donné seul"});
+  const cli::ParseResult args = line.parse(argc, argv);
+  int exitStatus = 0;
+  if (line.handleStandard(args, exitStatus)) return exitStatus;
+
+  std::vector<std::string> folders = args.operands;
+  if (const std::string* given = cli::lastValue(args, levelsOption)) folders.push_back(*given);
+  if (folders.size() > 1) return line.fail("un seul dossier à la fois");
+  if (!folders.empty()) {
+    const std::string problem = cli::folderProblem(folders.front());
+    if (!problem.empty()) return line.fail(problem);
   }
+
+  const board::LevelTreeSearch search =
+      board::findLevelTree(folders.empty() ? "" : folders.front(),
+                           board::installedPackFolder(board::runningProgramFolder()));
+  const std::string folder = !folders.empty()      ? folders.front()
+                             : search.root.empty() ? "."
+                                                   : search.root;
 
   const check::TreeReport report = check::checkTree(folder);
   for (const check::Finding& finding : report.findings)
     std::printf("%s\n", check::formatFinding(finding).c_str());
   std::printf("%s\n", check::formatSummary(report).c_str());
+  if (!search.found) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s\n", board::notFoundText(search).c_str());
+  }
   return report.status;
 }

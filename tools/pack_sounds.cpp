@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "cues/wall_cues.h"
 #include "sound/slot_plan.h"
 
 namespace pack {
@@ -18,7 +19,6 @@ using synth::Buffer;
 
 constexpr int SenseDirections = 4;  // left, up, right, down; far senses repeat them
 constexpr int WallSoundsPerPlayer = 2 * SenseDirections;  // near, then far
-constexpr int CornerCombinations = 16;
 constexpr int DirectionUp = 1;
 constexpr int DirectionRight = 2;
 constexpr int DirectionDown = 3;
@@ -128,14 +128,6 @@ std::string slotFileName(int slot) {
 bool slotIsFlac(int slot) {
   const std::string name = slotFileName(slot);
   return name.size() > 5 && name.compare(name.size() - 5, 5, ".flac") == 0;
-}
-
-int cornerWalls(int combination) {
-  // Bits: 1 below left (8), 2 above left (9), 4 below right (10), 8 above right (11).
-  static constexpr std::array<int, CornerCombinations> Walls = {
-      0,     1,     2,     4,         8,         1 | 2,     1 | 4,     1 | 8,
-      2 | 4, 2 | 8, 4 | 8, 1 | 2 | 8, 1 | 2 | 4, 2 | 4 | 8, 1 | 4 | 8, 15};
-  return combination >= 0 && combination < CornerCombinations ? Walls[combination] : 0;
 }
 
 PackSound beaconSound(int rate) {
@@ -253,7 +245,7 @@ PackSound wallSound(int player, int sense) {
 
 PackSound cornerSound(int player, int combination) {
   PackSound s;
-  const int walls = cornerWalls(combination);
+  const int walls = cues::cornerWalls(combination);
   if (walls == 0) {
     // Open space: a soft breath of air, lower for player 1, airier for player 2.
     synth::Noise noise(CornerSeed + static_cast<std::uint32_t>(player));
@@ -266,8 +258,8 @@ PackSound cornerSound(int player, int combination) {
     return s;
   }
   // One note per diagonal wall, strummed from low to high.
-  // Bits of cornerWalls: below left, below right, above left, above right.
-  const std::array<int, 4> order = {1, 4, 2, 8};
+  const std::array<int, 4> order = {cues::CornerDownLeft, cues::CornerDownRight, cues::CornerUpLeft,
+                                    cues::CornerUpRight};
   const std::array<double, 4> notes = {BelowLeftHz, BelowRightHz, AboveLeftHz, AboveRightHz};
   double start = 0;
   for (size_t i = 0; i < order.size(); ++i) {

@@ -21,10 +21,6 @@ std::string slotFileName(int slot);
 // True for the slots whose sound is long enough to be worth FLAC rather than WAV.
 bool slotIsFlac(int slot);
 
-// Which diagonal senses (8 below left, 9 above left, 10 below right, 11 above right) are walls
-// in corner combination 0..15, as bits 1 << (sense - 8).
-int cornerWalls(int combination);
-
 // Sound designs that need no speech. `player` is 1 or 2; `sense` 0..7; `combination` 0..15.
 PackSound beaconSound(int rate = BeaconRate);
 PackSound stepSound(int player);

@@ -9,50 +9,61 @@ namespace {
 
 constexpr int DirectionsPerRing = 4;  // senses 0..3 are near walls, 4..7 the far ones
 
-// Combination of each flag pattern, indexed by downLeft | upLeft << 1 | downRight << 2 |
-// upRight << 3. Singles, pairs and triples are numbered in the order the game's sound lists
-// were authored for, which is not the order of the flags.
-constexpr int CombinationOfPattern[16] = {
-    0,   // none
-    1,   // down-left
-    2,   // up-left
-    5,   // down-left, up-left
-    3,   // down-right
-    6,   // down-left, down-right
-    8,   // up-left, down-right
-    12,  // down-left, up-left, down-right
-    4,   // up-right
-    7,   // down-left, up-right
-    9,   // up-left, up-right
-    11,  // down-left, up-left, up-right
-    10,  // down-right, up-right
-    14,  // down-left, down-right, up-right
-    13,  // up-left, down-right, up-right
-    15,  // all four
+// The diagonal walls of each combination, as CornerWall bits. Singles, pairs and triples are
+// numbered in the order the game's sound lists were authored for, which is not the order of
+// the flags: this is the one place that order is written.
+constexpr int WallsOfCombination[CornerCombinations] = {
+    0,                                                                // none
+    CornerDownLeft,                                                   // 1
+    CornerUpLeft,                                                     // 2
+    CornerDownRight,                                                  // 3
+    CornerUpRight,                                                    // 4
+    CornerDownLeft | CornerUpLeft,                                    // 5
+    CornerDownLeft | CornerDownRight,                                 // 6
+    CornerDownLeft | CornerUpRight,                                   // 7
+    CornerUpLeft | CornerDownRight,                                   // 8
+    CornerUpLeft | CornerUpRight,                                     // 9
+    CornerDownRight | CornerUpRight,                                  // 10
+    CornerDownLeft | CornerUpLeft | CornerUpRight,                    // 11: all but down-right
+    CornerDownLeft | CornerUpLeft | CornerDownRight,                  // 12: all but up-right
+    CornerUpLeft | CornerDownRight | CornerUpRight,                   // 13: all but down-left
+    CornerDownLeft | CornerDownRight | CornerUpRight,                 // 14: all but up-left
+    CornerDownLeft | CornerUpLeft | CornerDownRight | CornerUpRight,  // 15
 };
 
-float cornerPan(int combination) {
-  switch (combination) {
-    case 1:
-    case 2:
-    case 5:
-      return -1.0f;
-    case 3:
-    case 4:
-    case 10:
-      return 1.0f;
-    default:
-      return 0.0f;
-  }
+struct PatternTable {
+  int combination[CornerCombinations];
+};
+
+// The inverse of WallsOfCombination: the combination of each pattern of wall bits.
+constexpr PatternTable invertWalls() {
+  PatternTable table{};
+  for (int c = 0; c < CornerCombinations; ++c) table.combination[WallsOfCombination[c]] = c;
+  return table;
+}
+
+constexpr PatternTable CombinationOfPattern = invertWalls();
+
+constexpr int LeftWalls = CornerDownLeft | CornerUpLeft;
+constexpr int RightWalls = CornerDownRight | CornerUpRight;
+
+// Hard left or right when every diagonal wall stands on that side, centred otherwise.
+float cornerPan(int walls) {
+  if (walls != 0 && (walls & ~LeftWalls) == 0) return -1.0f;
+  if (walls != 0 && (walls & ~RightWalls) == 0) return 1.0f;
+  return 0.0f;
 }
 
 }  // namespace
 
 CornerCombination cornerCombination(int downLeft, int upLeft, int downRight, int upRight) {
-  const int pattern = (downLeft == 1 ? 1 : 0) | (upLeft == 1 ? 2 : 0) | (downRight == 1 ? 4 : 0) |
-                      (upRight == 1 ? 8 : 0);
-  const int combination = CombinationOfPattern[pattern];
-  return {combination, cornerPan(combination)};
+  const int walls = (downLeft == 1 ? CornerDownLeft : 0) | (upLeft == 1 ? CornerUpLeft : 0) |
+                    (downRight == 1 ? CornerDownRight : 0) | (upRight == 1 ? CornerUpRight : 0);
+  return {CombinationOfPattern.combination[walls], cornerPan(walls)};
+}
+
+int cornerWalls(int combination) {
+  return combination >= 0 && combination < CornerCombinations ? WallsOfCombination[combination] : 0;
 }
 
 int updateWallCue(CueContext& context, int channelSlot, int sense, int player) {

@@ -13,6 +13,14 @@ constexpr int CornerCombinations = 16;
 // Player 2's corner sounds lie this far past its channel slot plus the combination.
 constexpr int Player2CornerSoundOffset = slots::Player2CornerSounds - slots::Player2CornerChannel;
 
+// Bits of a pattern of diagonal walls, one per diagonal sense.
+enum CornerWall : int {
+  CornerDownLeft = 1,   // sense 8
+  CornerUpLeft = 2,     // sense 9
+  CornerDownRight = 4,  // sense 10
+  CornerUpRight = 8,    // sense 11
+};
+
 // The number a state of the diagonal senses gets, and the side its walls stand on.
 struct CornerCombination {
   int combination;  // 0..15
@@ -21,6 +29,8 @@ struct CornerCombination {
 
 // Flags count as set only when they equal 1.
 CornerCombination cornerCombination(int downLeft, int upLeft, int downRight, int upRight);
+// The diagonal walls (CornerWall bits) that combination 0..15 stands for; 0 outside that range.
+int cornerWalls(int combination);
 
 // Keeps the wall cue of `sense` (0..7) of `player` (1 or 2) on channel slot `channelSlot`
 // (also its sound slot) sounding while the wall is sensed and cuts it when it is not. Returns

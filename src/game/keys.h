@@ -27,8 +27,8 @@ KeyAction keyActionFor(int code);
 // The channel and sound slot of the bump a move result calls for, or -1 for none.
 int bumpSlotFor(int moveResult);
 
-// Puts the mover in play, tries the move, renews the mover's senses, prints the board and
-// updates the audio system.
+// Puts the mover in play, tries the move, renews the mover's senses, prints the board (unless
+// the command line turned the print off) and updates the audio system.
 board::MoveResult runMoveCommand(Game& game, board::MoveCommand command);
 
 // Reads and handles one key (two for Esc and its answer).

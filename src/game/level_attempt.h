@@ -20,7 +20,7 @@ struct LevelAttempt {
   int player1LastCorner = 0;  // corner combination of the last corner cue, 0..15
   int player2LastCorner = 0;
   bool paused = false;
-  std::int64_t idleSince = 0;  // calendar seconds of the last key, or of the last paused pass
+  std::int64_t idleSince = 0;  // game clock's seconds at the last key or the last paused pass
   int lastKey = -1;            // code of the last key read; -1 none
   bool levelOver = false;
 };
@@ -29,8 +29,16 @@ struct LevelAttempt {
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached);
 
 // Plays the level of game.board.level() to its end, applying the outcome: finished set (quit),
-// the level advanced (won), or the level set back to 0 (lost).
+// the level advanced (won), or the level set back to the first level (lost).
 void runLevelAttempt(Game& game);
+
+// The start of an attempt: the level's sounds, the intro the first time, the wait for the end
+// sounds of the last attempt, the idle count started and the timer sound played.
+void startLevel(Game& game, LevelAttempt& attempt);
+// One pass of the attempt: the idle reminder once IdleReminderSeconds of the game's clock have
+// passed without a key (never while paused), the cues, at most one key handled after waiting
+// up to the next sound's end, and the end-of-level test into attempt.levelOver.
+void runLevelPass(Game& game, LevelAttempt& attempt);
 
 // Plays the sound of `slot` on the channel slot of the same number; returns the play's result.
 int playSlot(Game& game, int slot);
@@ -40,7 +48,8 @@ void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC);
 // `slot`. Returns the value for the player's reached flag, 1.
 int markPlayerAtGoal(Game& game, int slot, int player);
 void advanceLevel(board::Board& board, int level);
-// Back to level 0 with the lost sound of `slot` and "PERDU".
+// Back to the first level (0 unless the command line chose one) with the lost sound of `slot` and
+// "PERDU".
 void loseGame(Game& game, int slot);
 // Stops channel slots 0..31 but the lost and goal sounds, which play on across levels.
 void stopAllButEndSounds(Game& game);

@@ -1,32 +1,71 @@
 // The corner combination of each state of the diagonal senses, and the direction of each move.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "cues/move_cues.h"
 #include "cues/wall_cues.h"
 
 namespace {
 
-TEST(CornerCombination, EverySenseStateHasItsNumberAndSide) {
+constexpr int Patterns = 16;  // every state of the four diagonal senses
+
+cues::CornerCombination combinationOf(int walls) {
+  return cues::cornerCombination(
+      walls & cues::CornerDownLeft ? 1 : 0, walls & cues::CornerUpLeft ? 1 : 0,
+      walls & cues::CornerDownRight ? 1 : 0, walls & cues::CornerUpRight ? 1 : 0);
+}
+
+// The walls a combination names must be the walls that give it: a chord that names the wrong
+// walls breaks the round trip.
+TEST(CornerCombination, WallsOfEachPatternGiveBackItsCombination) {
+  for (int walls = 0; walls < Patterns; ++walls) {
+    const int combination = combinationOf(walls).combination;
+    ASSERT_GE(combination, 0) << walls;
+    ASSERT_LT(combination, cues::CornerCombinations) << walls;
+    EXPECT_EQ(cues::cornerWalls(combination), walls) << "pattern " << walls;
+  }
+  EXPECT_EQ(cues::cornerWalls(-1), 0);
+  EXPECT_EQ(cues::cornerWalls(cues::CornerCombinations), 0);
+}
+
+// The numbering in words: none; the singles in sense order 8, 9, 10, 11; the pairs in sense
+// order; the triples that lack sense 10, 11, 8 and 9; all four. Pan only for one-sided sets.
+TEST(CornerCombination, SinglesPairsAndTriplesAreNumberedInTheirOrder) {
+  const int bySense[] = {cues::CornerDownLeft, cues::CornerUpLeft, cues::CornerDownRight,
+                         cues::CornerUpRight};
+  const int all = Patterns - 1;
+  std::vector<int> expected = {0};
+  for (int a = 0; a < 4; ++a) expected.push_back(bySense[a]);
+  for (int a = 0; a < 4; ++a) {
+    for (int b = a + 1; b < 4; ++b) expected.push_back(bySense[a] | bySense[b]);
+  }
+  for (int lacking : {2, 3, 0, 1}) expected.push_back(all & ~bySense[lacking]);
+  expected.push_back(all);
+  ASSERT_EQ(expected.size(), static_cast<size_t>(cues::CornerCombinations));
+
+  for (int combination = 0; combination < cues::CornerCombinations; ++combination) {
+    EXPECT_EQ(combinationOf(expected[combination]).combination, combination)
+        << "walls " << expected[combination];
+  }
+}
+
+TEST(CornerCombination, PannedOnlyWhenEveryWallStandsOnOneSide) {
   struct Case {
-    int downLeft, upLeft, downRight, upRight;
-    int combination;
+    int walls;
     float pan;
   };
   const Case cases[] = {
-      {0, 0, 0, 0, 0, 0.0f},  {1, 0, 0, 0, 1, -1.0f}, {0, 1, 0, 0, 2, -1.0f},
-      {0, 0, 1, 0, 3, 1.0f},  {0, 0, 0, 1, 4, 1.0f},  {1, 1, 0, 0, 5, -1.0f},
-      {1, 0, 1, 0, 6, 0.0f},  {1, 0, 0, 1, 7, 0.0f},  {0, 1, 1, 0, 8, 0.0f},
-      {0, 1, 0, 1, 9, 0.0f},  {0, 0, 1, 1, 10, 1.0f}, {1, 1, 0, 1, 11, 0.0f},
-      {1, 1, 1, 0, 12, 0.0f}, {0, 1, 1, 1, 13, 0.0f}, {1, 0, 1, 1, 14, 0.0f},
-      {1, 1, 1, 1, 15, 0.0f},
+      {0, 0.0f},
+      {cues::CornerUpLeft, -1.0f},
+      {cues::CornerDownLeft | cues::CornerUpLeft, -1.0f},
+      {cues::CornerDownRight, 1.0f},
+      {cues::CornerDownRight | cues::CornerUpRight, 1.0f},
+      {cues::CornerDownLeft | cues::CornerDownRight, 0.0f},
+      {cues::CornerUpLeft | cues::CornerUpRight | cues::CornerDownRight, 0.0f},
+      {Patterns - 1, 0.0f},
   };
-  for (const Case& c : cases) {
-    const cues::CornerCombination corner =
-        cues::cornerCombination(c.downLeft, c.upLeft, c.downRight, c.upRight);
-    EXPECT_EQ(corner.combination, c.combination)
-        << c.downLeft << c.upLeft << c.downRight << c.upRight;
-    EXPECT_EQ(corner.pan, c.pan) << c.combination;
-  }
+  for (const Case& c : cases) EXPECT_EQ(combinationOf(c.walls).pan, c.pan) << c.walls;
 }
 
 TEST(CornerCombination, OnlyAFlagOfOneCounts) {

@@ -1,0 +1,130 @@
+#include "cli/command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Line {
+  cli::CommandLine line{"prog", "[OPTION]...", "Description.", "Fin."};
+  int level = line.add({"niveau", cli::ValueKind::Required, "N", "premier niveau"});
+  int levels = line.add({"niveaux", cli::ValueKind::Required, "DOSSIER", "dossier"});
+  int seed = line.add({"graine", cli::ValueKind::Optional, "G", "graine\nsur deux lignes"});
+  int quiet = line.add({"calme", cli::ValueKind::None, "", "sans bruit"});
+
+  cli::ParseResult parse(std::vector<std::string> words) const {
+    words.insert(words.begin(), "prog");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    return line.parse(static_cast<int>(argv.size()), argv.data());
+  }
+};
+
+// What a parse gave, in one line: "niveau=3 graine calme | op1 op2", or "! error".
+std::string summary(const cli::ParseResult& r) {
+  if (!r.ok) return "! " + r.error;
+  const char* names[] = {"help", "version", "niveau", "niveaux", "graine", "calme"};
+  std::string text;
+  for (const cli::Given& given : r.given) {
+    if (!text.empty()) text += " ";
+    text += names[given.id];
+    if (given.hasValue) text += "=" + given.value;
+  }
+  if (!r.operands.empty()) text += " |";
+  for (const std::string& operand : r.operands) text += " " + operand;
+  return text;
+}
+
+TEST(CommandLine, ParsesEachKindOfOptionAndReportsBadOnes) {
+  const struct {
+    std::vector<std::string> words;
+    std::string expected;
+  } cases[] = {
+      {{}, ""},
+      {{"--niveau", "3", "--niveaux=d"}, "niveau=3 niveaux=d"},
+      {{"--niveau", "-1"}, "niveau=-1"},  // the value is checked by the program
+      {{"--niveau="}, "niveau="},
+      {{"--graine"}, "graine"},
+      {{"--graine", "42"}, "graine=42"},
+      {{"--graine=7"}, "graine=7"},
+      {{"--graine", "--calme"}, "graine calme"},
+      {{"--graine", "-5"}, "! option inconnue « -5 »"},
+      {{"--calme", "a", "--", "--niveau"}, "calme | a --niveau"},
+      {{"--niv", "3"}, "! option ambiguë « --niv » (--niveau, --niveaux)"},
+      {{"--niveaux"}, "! l'option --niveaux attend une valeur"},
+      {{"--calme=1"}, "! l'option --calme ne prend pas de valeur"},
+      {{"--bruit"}, "! option inconnue « --bruit »"},
+      {{"--bruit=\x1b[2J"}, "! option inconnue « --bruit »"},
+      {{"-x"}, "! option inconnue « -x »"},
+      {{"--\x1b[2J"}, "! option inconnue « --\\x1B[2J »"},
+      {{"-h", "--version"}, "version"},
+  };
+  const Line l;
+  for (const auto& c : cases) {
+    std::string words;
+    for (const std::string& w : c.words) words += w + " ";
+    EXPECT_EQ(summary(l.parse(c.words)), c.expected) << words;
+  }
+  EXPECT_TRUE(l.parse({"-h"}).help);
+  EXPECT_TRUE(l.parse({"--help"}).help);
+  EXPECT_TRUE(l.parse({"--version"}).version);
+}
+
+TEST(CommandLine, LastValueWinsAndAParseStartsAfresh) {
+  const Line l;
+  const cli::ParseResult first = l.parse({"--niveau", "1", "--calme", "--niveau=2"});
+  ASSERT_NE(cli::lastValue(first, l.level), nullptr);
+  EXPECT_EQ(*cli::lastValue(first, l.level), "2");
+  EXPECT_TRUE(cli::wasGiven(first, l.quiet));
+  const cli::ParseResult second = l.parse({"op"});
+  EXPECT_EQ(cli::lastValue(second, l.level), nullptr);
+  EXPECT_FALSE(cli::wasGiven(second, l.quiet));
+  EXPECT_EQ(second.operands, std::vector<std::string>{"op"});
+}
+
+TEST(CommandLine, HelpAlignsTheOptionsAndIndentsTheirSecondLines) {
+  const Line l;
+  const std::string help = l.line.helpText();
+  EXPECT_EQ(help.rfind("Utilisation : prog [OPTION]...\nDescription.\n\nOptions :\n", 0), 0u)
+      << help;
+  EXPECT_NE(help.find("\n  --niveaux DOSSIER  dossier\n"), std::string::npos) << help;
+  EXPECT_NE(help.find("\n  --graine [G]       graine\n"
+                      "                     sur deux lignes\n"),
+            std::string::npos)
+      << help;
+  EXPECT_NE(help.find("\n  --calme            sans bruit\n"), std::string::npos) << help;
+  EXPECT_EQ(help.substr(help.size() - 6), "\nFin.\n");
+  EXPECT_EQ(l.line.versionText(), std::string("prog ") + cli::projectVersion() + "\n");
+}
+
+TEST(CommandLine, WholeNumbersHaveDigitsOnlyAndStayWithinTheirBound) {
+  const struct {
+    const char* text;
+    unsigned long long max;
+    bool ok;
+    unsigned long long value;
+  } cases[] = {
+      {"0", 9999, true, 0},
+      {"9999", 9999, true, 9999},
+      {"10000", 9999, false, 0},
+      {"007", 9999, true, 7},
+      {"", 9999, false, 0},
+      {"-1", 9999, false, 0},
+      {"+1", 9999, false, 0},
+      {"1 ", 9999, false, 0},
+      {"abc", 9999, false, 0},
+      {"18446744073709551615", ~0ull, true, ~0ull},
+      {"18446744073709551616", ~0ull, false, 0},
+  };
+  for (const auto& c : cases) {
+    unsigned long long value = 12345;
+    EXPECT_EQ(cli::parseWholeNumber(c.text, c.max, value), c.ok) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// The three programs with bad options, --help and --version, run as a user would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+struct Output {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string readAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs `program` with `arguments` in an empty folder, with no input.
+Output run(const std::string& program, const std::vector<std::string>& arguments) {
+  TempDir dir;
+  std::string command = "cd '" + dir.path() + "' && '" + program + "'";
+  for (const std::string& argument : arguments) command += " '" + argument + "'";
+  command += " </dev/null >out 2>err";
+  Output output;
+  const int raw = std::system(command.c_str());
+  output.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  output.out = readAll(dir.file("out"));
+  output.err = readAll(dir.file("err"));
+  return output;
+}
+
+TEST(ProgramOptions, BadOptionsPrintOneLineAndExitTwoBeforeStarting) {
+  TempDir dir;
+  dir.write("fichier", "x");
+  const std::string missing = dir.file("absent");
+  const std::string file = dir.file("fichier");
+  const struct {
+    const char* program;
+    std::vector<std::string> arguments;
+    const char* message;  // part of the one stderr line
+  } cases[] = {
+      {DEDALE_GAME, {"--inconnue"}, "option inconnue « --inconnue »"},
+      {DEDALE_GAME, {"--niveau"}, "l'option --niveau attend une valeur"},
+      {DEDALE_GAME, {"--niveau", "-1"}, "--niveau attend un numéro de niveau de 0 à 9999"},
+      {DEDALE_GAME, {"--niveau", "abc"}, "pas « abc »"},
+      {DEDALE_GAME, {"--niveau=10000"}, "de 0 à 9999"},
+      {DEDALE_GAME, {"--niveaux", missing}, "n'existe pas"},
+      {DEDALE_GAME, {"--niveaux", file}, "n'est pas un dossier"},
+      {DEDALE_GAME, {"--sans-intro=oui"}, "ne prend pas de valeur"},
+      {DEDALE_GAME, {"niveau"}, "argument en trop « niveau »"},
+      {DEDALE_CHECK, {"--inconnue"}, "option inconnue"},
+      {DEDALE_CHECK, {"--niveaux"}, "attend une valeur"},
+      {DEDALE_CHECK, {"--niveaux", missing}, "n'existe pas"},
+      {DEDALE_CHECK, {"--niveaux", file}, "n'est pas un dossier"},
+      {DEDALE_CHECK, {"a", "--niveaux", "b"}, "un seul dossier à la fois"},
+      {DEDALE_GEN, {"--inconnue"}, "option inconnue"},
+      {DEDALE_GEN, {"--seed"}, "attend une valeur"},
+      {DEDALE_GEN, {"--size", "abc"}, "--size attend"},
+  };
+  for (const auto& c : cases) {
+    std::string label = c.program;
+    for (const std::string& argument : c.arguments) label += " " + argument;
+    const Output output = run(c.program, c.arguments);
+    EXPECT_EQ(output.status, 2) << label;
+    EXPECT_EQ(output.out, "") << label;
+    EXPECT_EQ(std::count(output.err.begin(), output.err.end(), '\n'), 1)
+        << label << ": " << output.err;
+    EXPECT_NE(output.err.find(c.message), std::string::npos) << label << ": " << output.err;
+  }
+}
+
+TEST(ProgramOptions, HelpAndVersionPrintAndExitZero) {
+  for (const char* program : {DEDALE_GAME, DEDALE_CHECK, DEDALE_GEN}) {
+    const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
+    const Output version = run(program, {"--version"});
+    EXPECT_EQ(version.status, 0) << program;
+    EXPECT_EQ(version.out, name + " " + DEDALE_VERSION + "\n");
+    const Output help = run(program, {"--help"});
+    EXPECT_EQ(help.status, 0) << program;
+    EXPECT_EQ(help.out.rfind("Utilisation : " + name + " ", 0), 0u) << help.out;
+    EXPECT_EQ(help.err, "");
+  }
+  const Output help = run(DEDALE_GAME, {"--help"});
+  for (const char* option : {"--niveaux DOSSIER", "--niveau N", "--sans-intro", "--sans-plateau"})
+    EXPECT_NE(help.out.find(option), std::string::npos) << option;
+}
+
+}  // namespace
