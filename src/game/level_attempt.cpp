@@ -108,6 +108,8 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   // Until a sound ends nothing but a key can change the game, so the key test waits as long.
   if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
     handleKey(game, attempt);
+  } else {
+    quitAtEndOfInput(game, attempt);
   }
   if (attempt.paused) {
     if (!isPlaying(game, slots::PauseSound)) playSlot(game, slots::PauseSound);
