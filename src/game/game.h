@@ -10,8 +10,10 @@
 #include "console/console.h"
 #include "cues/cue_context.h"
 #include "game/clock.h"
+#include "game/endless_run.h"
 #include "game/game_options.h"
 #include "game/level_attempt.h"
+#include "game/progress.h"
 #include "game/step_trace.h"
 #include "sound/channel_table.h"
 #include "sound/sound_bank.h"
@@ -34,6 +36,11 @@ struct Game {
   LevelAttempt attempt;
   StepTrace trace;
   GameOptions options;
+  EndlessRun endless;
+  ProgressStore progress;      // saves nowhere until given a folder
+  int audioError = audio::Ok;  // the first audio error; the game ends once it is set
+
+  bool audioFailed() const { return audioError != audio::Ok; }
 
   cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels}; }
 };

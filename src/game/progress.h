@@ -48,6 +48,7 @@ ProgressStatus saveProgress(const std::string& folder, const Progress& progress)
 // for the whole run.
 class ProgressStore {
  public:
+  ProgressStore() = default;
   explicit ProgressStore(std::string folder) : folder_(std::move(folder)) {}
 
   // The level to continue from: the highest reached, or 0 when nothing can be read.
