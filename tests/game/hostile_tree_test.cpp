@@ -35,7 +35,7 @@ constexpr double WatchdogSeconds = 60;
 // Far above what any of these trees needs once bounded, far below what they took unbounded.
 constexpr long MemoryCeilingKilobytes = 1024 * 1024;
 constexpr int ListedSounds = 63;
-constexpr int SampleRate = 8000;     // Hz, short sounds
+constexpr int SampleRate = 8000;      // Hz, short sounds
 constexpr int LongSoundRate = 48000;  // Hz: the longest sound the layer takes lasts 11.65 min
 constexpr int ExitAfterAudioError = 255;
 
@@ -44,8 +44,7 @@ const char* const Level0 = "Niveau/level0/";
 void writeSound(const std::string& path, double seconds, int rate = SampleRate) {
   fs::create_directories(fs::path(path).parent_path());
   const std::vector<float> samples(static_cast<size_t>(seconds * rate), 0.0f);
-  ASSERT_EQ(audio::writeSoundFile(path, samples, rate, audio::SoundFileFormat::Flac16),
-            audio::Ok);
+  ASSERT_EQ(audio::writeSoundFile(path, samples, rate, audio::SoundFileFormat::Flac16), audio::Ok);
 }
 
 std::string soundName(int slot) { return "s" + std::to_string(slot) + ".flac"; }
@@ -143,38 +142,79 @@ std::vector<HostileCase> hostileCases() {
   const std::string tooFew = "ERREUR DE CHARGEMENT : nombre de son incorrect";
   return {
       {"sound list linked to /dev/zero",
-       [=](const TempDir& d) { replaceBy(d, list, linkTo("/dev/zero")); }, "", 0,
-       {"ERROR", "Initialisation terminee\n", listMissing}, {}, 1,
+       [=](const TempDir& d) { replaceBy(d, list, linkTo("/dev/zero")); },
+       "",
+       0,
+       {"ERROR", "Initialisation terminee\n", listMissing},
+       {},
+       1,
        "liste_son.txt : n'est pas un fichier ordinaire"},
       {"sound list a sparse 1 GB file without line end",
        [=](const TempDir& d) {
          d.write(list, "");
          ASSERT_EQ(truncate(d.file(list).c_str(), off_t{1} << 30), 0);  // 4 kB on disk
        },
-       "", 0, {"Fichier de son initialise\n", tooFew},
-       {"Son 0 ignoré : nom de plus de 4096 octets"}, 1,
+       "",
+       0,
+       {"Fichier de son initialise\n", tooFew},
+       {"Son 0 ignoré : nom de plus de 4096 octets"},
+       1,
        "liste_son.txt ligne 1 : plus de 4096 octets"},
-      {"sound list a FIFO with no writer", [=](const TempDir& d) { replaceBy(d, list, fifo); },
-       "", 0, {"ERROR", listMissing}, {}, 1, "liste_son.txt : n'est pas un fichier ordinaire"},
-      {"map a FIFO with no writer", [=](const TempDir& d) { replaceBy(d, map, fifo); }, "", 0,
-       {"Fichier de son initialise\n", mapMissing}, {}, 1,
+      {"sound list a FIFO with no writer",
+       [=](const TempDir& d) { replaceBy(d, list, fifo); },
+       "",
+       0,
+       {"ERROR", listMissing},
+       {},
+       1,
+       "liste_son.txt : n'est pas un fichier ordinaire"},
+      {"map a FIFO with no writer",
+       [=](const TempDir& d) { replaceBy(d, map, fifo); },
+       "",
+       0,
+       {"Fichier de son initialise\n", mapMissing},
+       {},
+       1,
        "carte.txt : n'est pas un fichier ordinaire"},
       {"a listed sound a FIFO with no writer",
-       [](const TempDir& d) { replaceBy(d, Level0 + soundName(5), fifo); }, "", 0, {tooFew},
-       {"Son 5 ignoré : « ./Niveau/level0/s5.flac » n'est pas un fichier ordinaire"}, 1,
+       [](const TempDir& d) { replaceBy(d, Level0 + soundName(5), fifo); },
+       "",
+       0,
+       {tooFew},
+       {"Son 5 ignoré : « ./Niveau/level0/s5.flac » n'est pas un fichier ordinaire"},
+       1,
        "son 5, « s5.flac » n'est pas un fichier ordinaire"},
-      {"map linked to /dev/zero", [=](const TempDir& d) { replaceBy(d, map, linkTo("/dev/zero")); },
-       "", 0, {mapMissing}, {}, 1, "carte.txt : n'est pas un fichier ordinaire"},
+      {"map linked to /dev/zero",
+       [=](const TempDir& d) { replaceBy(d, map, linkTo("/dev/zero")); },
+       "",
+       0,
+       {mapMissing},
+       {},
+       1,
+       "carte.txt : n'est pas un fichier ordinaire"},
       {"map linked to /dev/urandom",
-       [=](const TempDir& d) { replaceBy(d, map, linkTo("/dev/urandom")); }, "", 0, {mapMissing},
-       {}, 1, "carte.txt : n'est pas un fichier ordinaire"},
+       [=](const TempDir& d) { replaceBy(d, map, linkTo("/dev/urandom")); },
+       "",
+       0,
+       {mapMissing},
+       {},
+       1,
+       "carte.txt : n'est pas un fichier ordinaire"},
       {"a listed name that is a link loop",
-       [](const TempDir& d) { replaceBy(d, Level0 + soundName(7), linkTo(soundName(7))); }, "", 0,
-       {tooFew}, {"Son 7 ignoré : « ./Niveau/level0/s7.flac » illisible"}, 1,
+       [](const TempDir& d) { replaceBy(d, Level0 + soundName(7), linkTo(soundName(7))); },
+       "",
+       0,
+       {tooFew},
+       {"Son 7 ignoré : « ./Niveau/level0/s7.flac » illisible"},
+       1,
        "son 7, « s7.flac » illisible"},
       {"a sound that does not decode",
-       [](const TempDir& d) { d.write(Level0 + soundName(3), "not a sound at all"); }, "",
-       ExitAfterAudioError, {"FMOD error! (4) "}, {"Fichier : « ./Niveau/level0/s3.flac »"}, 1,
+       [](const TempDir& d) { d.write(Level0 + soundName(3), "not a sound at all"); },
+       "",
+       ExitAfterAudioError,
+       {"FMOD error! (4) "},
+       {"Fichier : « ./Niveau/level0/s3.flac »"},
+       1,
        "son 3, « s3.flac » n'est pas un son lisible"},
       {"62 sounds of 11.65 minutes, hard links to one silent FLAC",
        [](const TempDir& d) {
@@ -182,27 +222,56 @@ std::vector<HostileCase> hostileCases() {
          writeSound(longSound, static_cast<double>(audio::MaxSoundFrames) / LongSoundRate,
                     LongSoundRate);
          for (int slot = 1; slot < ListedSounds; ++slot) {
-           replaceBy(d, Level0 + soundName(slot), [&](const std::string& path) {
-             fs::create_hard_link(longSound, path);
-           });
+           replaceBy(d, Level0 + soundName(slot),
+                     [&](const std::string& path) { fs::create_hard_link(longSound, path); });
          }
        },
-       "", ExitAfterAudioError, {"FMOD error! (6) "},
-       {"Fichier : « ./Niveau/level0/s", "Mo permis"}, 1,
+       "",
+       ExitAfterAudioError,
+       {"FMOD error! (6) "},
+       {"Fichier : « ./Niveau/level0/s", "Mo permis"},
+       1,
        "Niveau 0 : erreur : les sons tiendraient"},
       {"map floor holding a window-title and a clipboard escape",
-       [=](const TempDir& d) { d.write(map, escapeMap()); }, "h", 0,
-       {"\nNiveau : 0\n", "\n#1?]0;pwned?", "HAUT2\n"}, {InputEnded}, 1,
+       [=](const TempDir& d) { d.write(map, escapeMap()); },
+       "h",
+       0,
+       {"\nNiveau : 0\n", "\n#1?]0;pwned?", "HAUT2\n"},
+       {InputEnded},
+       1,
        "octet non imprimable \\x1B en colonne 3"},
       {"map of binary garbage that holds 1, 2 and @",
-       [=](const TempDir& d) { d.write(map, garbageMap()); }, "hb", 0, {"\nNiveau : 0\n"},
-       {InputEnded}, 1, "octet non imprimable"},
-      {"standard input at its end from the start", [](const TempDir&) {}, "", 0,
-       {"\nNiveau : 0\n"}, {InputEnded}, 0, "Les niveaux sont jouables."},
-      {"a file of keys without Esc Esc", [](const TempDir&) {}, "hbhb", 0,
-       {"HAUT2\n", "BAS2\n", "HAUT2\n", "BAS2\n"}, {InputEnded}, 0, ""},
-      {"a pipe of keys that ends with Esc Esc", [](const TempDir&) {}, "h\x1b\x1b", 0,
-       {"HAUT2\n"}, {}, 0, ""},
+       [=](const TempDir& d) { d.write(map, garbageMap()); },
+       "hb",
+       0,
+       {"\nNiveau : 0\n"},
+       {InputEnded},
+       1,
+       "octet non imprimable"},
+      {"standard input at its end from the start",
+       [](const TempDir&) {},
+       "",
+       0,
+       {"\nNiveau : 0\n"},
+       {InputEnded},
+       0,
+       "Les niveaux sont jouables."},
+      {"a file of keys without Esc Esc",
+       [](const TempDir&) {},
+       "hbhb",
+       0,
+       {"HAUT2\n", "BAS2\n", "HAUT2\n", "BAS2\n"},
+       {InputEnded},
+       0,
+       ""},
+      {"a pipe of keys that ends with Esc Esc",
+       [](const TempDir&) {},
+       "h\x1b\x1b",
+       0,
+       {"HAUT2\n"},
+       {},
+       0,
+       ""},
   };
 }
 
@@ -219,9 +288,8 @@ TEST_P(HostileTree, GameAndCheckerEndOnTheirOwnInBoundedMemoryAndSayWhy) {
   // The null output plays in real time and needs no sound device.
   const std::vector<std::pair<std::string, std::string>> quiet = {{"ALSOFT_DRIVERS", "null"}};
 
-  const testing_support::WatchedRun game =
-      testing_support::watchedRun({DEDALE_BINARY}, dir.path(), keys, outputs.path(),
-                                  WatchdogSeconds, quiet);
+  const testing_support::WatchedRun game = testing_support::watchedRun(
+      {DEDALE_BINARY}, dir.path(), keys, outputs.path(), WatchdogSeconds, quiet);
   ASSERT_TRUE(game.started);
   EXPECT_FALSE(game.killed) << "the watchdog ended the game\n" << game.out << game.err;
   EXPECT_EQ(game.exitStatus, c.gameExit) << game.out << game.err;
@@ -246,10 +314,11 @@ TEST_P(HostileTree, GameAndCheckerEndOnTheirOwnInBoundedMemoryAndSayWhy) {
   EXPECT_LT(checker.peakKilobytes, MemoryCeilingKilobytes);
   EXPECT_NE(checker.out.find(c.checkFinding), std::string::npos) << checker.out;
 
-  std::printf("[ figures  ] %s: game exit %d in %.2f s, peak %ld MB; checker exit %d in %.2f s, "
-              "peak %ld MB\n",
-              c.name, game.exitStatus, game.seconds, game.peakKilobytes / 1024,
-              checker.exitStatus, checker.seconds, checker.peakKilobytes / 1024);
+  std::printf(
+      "[ figures  ] %s: game exit %d in %.2f s, peak %ld MB; checker exit %d in %.2f s, "
+      "peak %ld MB\n",
+      c.name, game.exitStatus, game.seconds, game.peakKilobytes / 1024, checker.exitStatus,
+      checker.seconds, checker.peakKilobytes / 1024);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileTree, ::testing::ValuesIn(hostileCases()),
