@@ -37,7 +37,7 @@ struct Game {
   StepTrace trace;
   GameOptions options;
   EndlessRun endless;
-  ProgressStore progress;  // saves nowhere until given a folder
+  ProgressStore progress;  // records nothing until given a folder
 
   cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels}; }
 };
