@@ -118,7 +118,10 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       if (attempt.paused || reachedFlagOf(attempt, action.player) == 1) break;
       attempt.lastMoveResult = runMoveCommand(game, action.move);
       const int bumpSlot = bumpSlotFor(attempt.lastMoveResult);
-      if (bumpSlot >= 0) checkResult(cues::playBumpCue(context, bumpSlot, action.direction));
+      if (bumpSlot >= 0 &&
+          !checkResult(game, cues::playBumpCue(context, bumpSlot, action.direction))) {
+        return;
+      }
       console::write(action.echo);
       break;
     }
@@ -148,10 +151,10 @@ void handleKey(Game& game, LevelAttempt& attempt) {
 
   if (!attempt.paused) {
     if (attempt.lastMoveResult == board::Player1Moved) {
-      checkResult(cues::playStepCue(context, slots::Player1StepSound, 1));
+      if (!checkResult(game, cues::playStepCue(context, slots::Player1StepSound, 1))) return;
       game.trace.stepStarted();
     } else if (attempt.lastMoveResult == board::Player2Moved) {
-      checkResult(cues::playStepCue(context, slots::Player2StepSound, 2));
+      if (!checkResult(game, cues::playStepCue(context, slots::Player2StepSound, 2))) return;
       game.trace.stepStarted();
     }
   }

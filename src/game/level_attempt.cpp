@@ -59,7 +59,7 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   if (board.level() > 0 && !game.options.endless) {
     const int replaced = game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
                                                             game.options.levelRoot);
-    checkResult(replaced, game.soundBank.failureNote());
+    if (!checkResult(game, replaced, game.soundBank.failureNote())) return;
   }
   const std::int64_t idleSince = attempt.idleSince;
   attempt = LevelAttempt{};
@@ -76,12 +76,15 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   }
   waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
   // The sounds of the level before are let go only now, so their last plays end as they were.
-  checkResult(game.soundBank.releaseUnusedSounds());
+  if (!checkResult(game, game.soundBank.releaseUnusedSounds())) return;
   attempt.idleSince = game.clock.now();
   // Its length is the level's time limit. A generated level's is its own, protected as the
   // pack's is.
   if (game.options.endless) {
-    checkResult(game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]));
+    if (!checkResult(game, game.engineSystem.playSound(game.endless.timer,
+                                                       game.channels[slots::TimerSound]))) {
+      return;
+    }
     game.channels[slots::TimerSound].setProtected(true);
   } else {
     playSlot(game, slots::TimerSound);
@@ -94,20 +97,26 @@ namespace {
 
 void updateCues(Game& game, LevelAttempt& attempt) {
   cues::CueContext context = game.cueContext();
-  checkResult(cues::updateGoalBeacon(context, slots::GoalBeaconSound, attempt.player1Reached,
-                                     attempt.player2Reached));
+  if (!checkResult(game, cues::updateGoalBeacon(context, slots::GoalBeaconSound,
+                                                attempt.player1Reached, attempt.player2Reached))) {
+    return;
+  }
   if (game.board.player1().inPlay() == 1) {
     attempt.player1LastCorner =
         cues::updateCornerCue(context, slots::Player1CornerChannel, 1, attempt.player1LastCorner);
     for (int s = 0; s < WallSensesPerPlayer; ++s) {
-      checkResult(cues::updateWallCue(context, slots::Player1WallSounds + s, s, 1));
+      if (!checkResult(game, cues::updateWallCue(context, slots::Player1WallSounds + s, s, 1))) {
+        return;
+      }
     }
   }
   if (game.board.player2().inPlay() == 1) {
     attempt.player2LastCorner =
         cues::updateCornerCue(context, slots::Player2CornerChannel, 2, attempt.player2LastCorner);
     for (int s = 0; s < WallSensesPerPlayer; ++s) {
-      checkResult(cues::updateWallCue(context, slots::Player2WallSounds + s, s, 2));
+      if (!checkResult(game, cues::updateWallCue(context, slots::Player2WallSounds + s, s, 2))) {
+        return;
+      }
     }
   }
 }
@@ -118,13 +127,15 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   if (!attempt.paused) {
     const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
-      checkResult(playSlot(game, slots::IdleReminderSound));
+      if (!checkResult(game, playSlot(game, slots::IdleReminderSound))) return;
     }
     updateCues(game, attempt);
+    if (game.audioFailed()) return;
   }
   // Until a sound ends nothing but a key can change the game, so the key test waits as long.
   if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
     handleKey(game, attempt);
+    if (game.audioFailed()) return;
   }
   if (attempt.paused) {
     if (!isPlaying(game, slots::PauseSound)) playSlot(game, slots::PauseSound);
@@ -145,9 +156,11 @@ bool isLevelOver(const board::Board& board, int player1Reached, int player2Reach
 void runLevelAttempt(Game& game) {
   LevelAttempt& attempt = game.attempt;
   startLevel(game, attempt);
+  if (game.audioFailed()) return;
   const int level = game.board.level();
   do {
     runLevelPass(game, attempt);
+    if (game.audioFailed()) return;
   } while (!attempt.levelOver);
 
   stopAllButEndSounds(game);
@@ -179,8 +192,7 @@ void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
 int markPlayerAtGoal(Game& game, int slot, int player) {
   console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
   game.board.player(player).setInPlay(0);
-  checkResult(playSlot(game, slot));
-  game.engineSystem.update();
+  if (checkResult(game, playSlot(game, slot))) game.engineSystem.update();
   return 1;
 }
 
@@ -188,7 +200,7 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
-  checkResult(playSlot(game, slot));
+  if (!checkResult(game, playSlot(game, slot))) return;
   console::write("\nPERDU\n");
   game.engineSystem.update();
 }

@@ -68,6 +68,8 @@ class GameRun {
   bool start(int traceFd = -1, bool recordMix = true);
   // Command-line arguments of every later start.
   void setArguments(const std::vector<std::string>& arguments) { arguments_ = arguments; }
+  // The program of every later start, in place of build/dedale: an installed copy.
+  void setProgram(const std::string& program) { program_ = program; }
   // A variable set in the game's environment by every later start.
   void setEnvironment(const std::string& name, const std::string& value);
   void send(const std::string& bytes);
@@ -86,12 +88,13 @@ class GameRun {
 
  private:
   testing_support::TempDir dir_;
+  std::string program_;
+  std::vector<std::string> arguments_;
   pid_t pid_ = -1;
   int master_ = -1;
   int status_ = -1;
   std::string transcript_;
   std::map<std::string, std::string> environment_;
-  std::vector<std::string> arguments_;
   void readOutput(int timeoutMs);
 };
 
