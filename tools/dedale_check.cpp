@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
                                      "vérifie DOSSIER, comme le DOSSIER donné seul"});
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
-  if (line.handleStandard(args, exitStatus)) return exitStatus;
+  if (line.handleStandard(args, exitStatus, 1)) return exitStatus;
 
   std::vector<std::string> folders = args.operands;
   if (const std::string* given = cli::lastValue(args, levelsOption)) folders.push_back(*given);

@@ -53,7 +53,6 @@ int main(int argc, char** argv) {
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
   if (line.handleStandard(args, exitStatus)) return exitStatus;
-  if (!args.operands.empty()) return line.fail("argument en trop " + cli::quoted(args.operands[0]));
 
   mazegen::MazeOptions options;
   bool seedGiven = false;

@@ -160,7 +160,8 @@ int CommandLine::fail(const std::string& message) const {
   return BadUsage;
 }
 
-bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus) const {
+bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
+                                 size_t maxOperands) const {
   if (!result.ok) {
     exitStatus = fail(result.error);
     return true;
@@ -169,6 +170,10 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus) con
     const std::string text = result.help ? helpText() : versionText();
     std::fputs(text.c_str(), stdout);
     exitStatus = std::fflush(stdout) == 0 ? 0 : 1;
+    return true;
+  }
+  if (result.operands.size() > maxOperands) {
+    exitStatus = fail("argument en trop " + quoted(result.operands[maxOperands]));
     return true;
   }
   return false;

@@ -95,30 +95,28 @@ void startLevel(Game& game, LevelAttempt& attempt) {
 
 namespace {
 
+// The corner and wall cues of a player in play; false after an audio error.
+bool updatePlayerCues(Game& game, cues::CueContext& context, int player, int& lastCorner) {
+  if (game.board.player(player).inPlay() != 1) return true;
+  const int cornerChannel = player == 1 ? slots::Player1CornerChannel : slots::Player2CornerChannel;
+  const int firstWallSlot = player == 1 ? slots::Player1WallSounds : slots::Player2WallSounds;
+  lastCorner = cues::updateCornerCue(context, cornerChannel, player, lastCorner);
+  for (int s = 0; s < WallSensesPerPlayer; ++s) {
+    if (!checkResult(game, cues::updateWallCue(context, firstWallSlot + s, s, player))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void updateCues(Game& game, LevelAttempt& attempt) {
   cues::CueContext context = game.cueContext();
   if (!checkResult(game, cues::updateGoalBeacon(context, slots::GoalBeaconSound,
                                                 attempt.player1Reached, attempt.player2Reached))) {
     return;
   }
-  if (game.board.player1().inPlay() == 1) {
-    attempt.player1LastCorner =
-        cues::updateCornerCue(context, slots::Player1CornerChannel, 1, attempt.player1LastCorner);
-    for (int s = 0; s < WallSensesPerPlayer; ++s) {
-      if (!checkResult(game, cues::updateWallCue(context, slots::Player1WallSounds + s, s, 1))) {
-        return;
-      }
-    }
-  }
-  if (game.board.player2().inPlay() == 1) {
-    attempt.player2LastCorner =
-        cues::updateCornerCue(context, slots::Player2CornerChannel, 2, attempt.player2LastCorner);
-    for (int s = 0; s < WallSensesPerPlayer; ++s) {
-      if (!checkResult(game, cues::updateWallCue(context, slots::Player2WallSounds + s, s, 2))) {
-        return;
-      }
-    }
-  }
+  if (!updatePlayerCues(game, context, 1, attempt.player1LastCorner)) return;
+  updatePlayerCues(game, context, 2, attempt.player2LastCorner);
 }
 
 }  // namespace

@@ -2,19 +2,17 @@
 // started from an empty folder, from a moved prefix, with a working folder or a --niveaux
 // tree of the test's own; the Debian package's contents, dependencies and lintian's verdict.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "game/game_runner.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -34,19 +32,11 @@ void quit(GameRun& run) {
   run.send(game_test::Escape);
 }
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // Runs a shell command; its exit status, with stdout and stderr in `output`.
 int shell(const std::string& command, std::string& output) {
-  TempDir dir;
-  const int raw = std::system((command + " >'" + dir.file("out") + "' 2>&1 </dev/null").c_str());
-  output = readAll(dir.file("out"));
-  return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  const testing_support::CommandOutput result = testing_support::runShellCommand(command);
+  output = result.out + result.err;
+  return result.status;
 }
 
 // `cmake --install` of this build into `prefix`.

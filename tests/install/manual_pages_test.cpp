@@ -1,26 +1,17 @@
 // The manual pages as man shows them: no warning from the formatter, and every option of the
 // program's own --help in its page.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::TempDir;
-
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
   if (std::system("command -v man >/dev/null 2>&1") != 0) {
@@ -40,12 +31,12 @@ TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
                                 MAN_DIR + "/" + p.page + "' 2>'" + warnings + "' | col -b >'" +
                                 shown + "'";
     ASSERT_EQ(std::system(command.c_str()), 0) << p.page;
-    EXPECT_EQ(readAll(warnings), "") << p.page;
-    const std::string page = readAll(shown);
+    EXPECT_EQ(testing_support::readWholeFile(warnings), "") << p.page;
+    const std::string page = testing_support::readWholeFile(shown);
     EXPECT_NE(page.find("CODE DE RETOUR"), std::string::npos) << p.page;
 
     ASSERT_EQ(std::system(("'" + std::string(p.program) + "' --help >'" + help + "'").c_str()), 0);
-    const std::string helpText = readAll(help);
+    const std::string helpText = testing_support::readWholeFile(help);
     const std::regex option("  (--[a-z-]+)");
     for (auto it = std::sregex_iterator(helpText.begin(), helpText.end(), option);
          it != std::sregex_iterator(); ++it) {
