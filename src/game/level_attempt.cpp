@@ -134,6 +134,8 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
     handleKey(game, attempt);
     if (game.audioFailed()) return;
+  } else {
+    quitAtEndOfInput(game, attempt);
   }
   if (attempt.paused) {
     if (!isPlaying(game, slots::PauseSound)) playSlot(game, slots::PauseSound);

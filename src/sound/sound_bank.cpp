@@ -72,11 +72,10 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
   for (const HeldSound& held : held_) {
     if (contains(kept, held.path)) total += held.bytes;
   }
-  if (total > SoundMemoryBudgetBytes) {
+  if (total > budget_) {
     created.sound.release();
     failureNote_ = "Fichier : " + quoted(path) + " : avec lui, les sons du niveau tiendraient " +
-                   megabytes(total) + " en mémoire, plus que les " +
-                   megabytes(SoundMemoryBudgetBytes) + " permis";
+                   megabytes(total) + " en mémoire, plus que les " + megabytes(budget_) + " permis";
     return audio::ErrNoMemory;
   }
   created.sound.getDefaults(created.defaultFrequency);

@@ -32,13 +32,16 @@ struct SoundEntry {
 
 class SoundBank {
  public:
+  // `budgetBytes`: most bytes of samples the sounds of one level may hold.
+  explicit SoundBank(std::size_t budgetBytes = SoundMemoryBudgetBytes) : budget_(budgetBytes) {}
+
   // Reads the level-0 sound list under `root` (at most 65 lines) and creates a sound for
   // every listed file that is an ordinary file in the folder of `level`. Sets `status` to
   // LoadOk, or SoundListMissing (printing "ERROR") when the list is no ordinary file that
   // reads; prints "Fichier de son initialise\n" on success. Each listed name that gets no
   // sound has one line on stderr saying why. Returns the first failing audio result of
   // creating a found file or of its setMode, or ErrNoMemory when the sounds would hold more
-  // than SoundMemoryBudgetBytes (the caller ends the game with it and failureNote(); `status`
+  // than the budget (the caller ends the game with it and failureNote(); `status`
   // is then left as it was), else 0.
   int loadSoundList(int level, audio::System& system, board::LoadStatus& status,
                     const std::string& root = "");
@@ -87,6 +90,7 @@ class SoundBank {
   // Every sound held, by path, so that a file is decoded once while some row may use it.
   std::vector<HeldSound> held_;
   std::string failureNote_;
+  std::size_t budget_;
 
   // Gives `entry` the sound of `path`, decoding the file only if no sound of it is held.
   // `kept` lists the paths whose sounds count against the budget besides the new one.
