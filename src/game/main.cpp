@@ -1,5 +1,6 @@
 // Dédale: an audio maze game for the text console. Plays the level tree found by the command
 // line, the working folder or the installed pack; see dedale --help.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -92,8 +93,9 @@ int main(int argc, char** argv) {
   game->progress =
       game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
   if (continuing) {
-    options.firstLevel = options.endless ? game->progress.continueSeedLevel(options.runSeed)
-                                         : game->progress.continuePackLevel();
+    options.firstLevel = options.endless
+                             ? game->progress.continueSeedLevel(options.runSeed)
+                             : std::min(game->progress.continuePackLevel(), game::HighestLevel);
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();

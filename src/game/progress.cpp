@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "console/printable.h"
 #include "game/endless_level.h"
 
 namespace game {
@@ -239,7 +240,7 @@ void ProgressStore::recordSeedLevel(std::uint64_t seed, int level) {
 
 void ProgressStore::save(const Progress& reached) {
   // After a failed save the game has said so once, and plays on without trying again.
-  if (saveFailed_) return;
+  if (!enabled_ || saveFailed_) return;
   if (saveProgress(folder_, reached) != ProgressOk) {
     saveFailed_ = true;
     warn("Impossible d'enregistrer la progression dans %s : la partie continue sans.\n");
@@ -249,7 +250,9 @@ void ProgressStore::save(const Progress& reached) {
 }
 
 void ProgressStore::warn(const char* format) const {
-  std::fprintf(stderr, format, folder_.empty() ? NoFolderText : folder_.c_str());
+  // The folder comes from the environment: no byte of it may drive the terminal.
+  const std::string shown = folder_.empty() ? NoFolderText : console::printable(folder_);
+  std::fprintf(stderr, format, shown.c_str());
 }
 
 }  // namespace game
