@@ -132,6 +132,11 @@ bool GameRun::start(int traceFd, bool recordMix) {
     // The game saves its progress in the test's folder, never in the user's own.
     setenv("XDG_STATE_HOME", dir_.file("state").c_str(), 1);
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
+    if (separateErrors_) {
+      const int errors = open(dir_.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0 || dup2(errors, 2) < 0) _exit(127);
+      close(errors);
+    }
     execv(program_.c_str(), argv.data());
     _exit(127);
   }
@@ -140,6 +145,11 @@ bool GameRun::start(int traceFd, bool recordMix) {
 
 void GameRun::setEnvironment(const std::string& name, const std::string& value) {
   environment_[name] = value;
+}
+
+std::string GameRun::errorOutput() const {
+  std::ifstream in(dir_.file("stderr.txt"), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void GameRun::send(const std::string& bytes) {

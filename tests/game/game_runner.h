@@ -72,6 +72,10 @@ class GameRun {
   void setProgram(const std::string& program) { program_ = program; }
   // A variable set in the game's environment by every later start.
   void setEnvironment(const std::string& name, const std::string& value);
+  // Sends the game's error output to a file of the folder instead of the terminal, from the
+  // next start on; errorOutput() reads it back.
+  void separateErrorOutput() { separateErrors_ = true; }
+  std::string errorOutput() const;
   void send(const std::string& bytes);
   // Waits for `text` in the transcript from `from` on; the position after it, or npos.
   size_t waitFor(const std::string& text, double seconds, size_t from = 0);
@@ -95,6 +99,7 @@ class GameRun {
   int status_ = -1;
   std::string transcript_;
   std::map<std::string, std::string> environment_;
+  bool separateErrors_ = false;
   void readOutput(int timeoutMs);
 };
 
