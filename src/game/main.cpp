@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "board/level_tree.h"
@@ -70,10 +71,13 @@ int main(int argc, char** argv) {
   }
   options.endless = cli::wasGiven(args, endlessOption);
   const std::string* seedText = cli::lastValue(args, endlessOption);
-  if (seedText != nullptr && !game::parseRunSeed(*seedText, options.runSeed)) {
+  unsigned long long seed = 0;
+  if (seedText != nullptr &&
+      !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
     return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
                      cli::quoted(*seedText));
   }
+  options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
   if (continuing && cli::wasGiven(args, levelOption)) {
     return line.fail("--continuer et --niveau ne vont pas ensemble");

@@ -7,10 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
+#include "cli/command_line.h"
 #include "console/printable.h"
-#include "game/endless_level.h"
 
 namespace game {
 
@@ -31,9 +32,16 @@ constexpr std::size_t ReadChunk = 4096;
 constexpr const char* NoFolderText = "(ni XDG_STATE_HOME ni HOME)";
 
 bool parseLevel(const std::string& text, int& level) {
-  std::uint64_t value = 0;
-  if (!parseRunSeed(text, value) || value > static_cast<std::uint64_t>(MaxLevel)) return false;
+  unsigned long long value = 0;
+  if (!cli::parseWholeNumber(text, MaxLevel, value)) return false;
   level = static_cast<int>(value);
+  return true;
+}
+
+bool parseSeed(const std::string& text, std::uint64_t& seed) {
+  unsigned long long value = 0;
+  if (!cli::parseWholeNumber(text, std::numeric_limits<std::uint64_t>::max(), value)) return false;
+  seed = value;
   return true;
 }
 
@@ -145,7 +153,7 @@ bool parseProgress(const std::string& text, Progress& progress) {
     } else if (key == SeedKey) {
       std::uint64_t seed = 0;
       int level = 0;
-      if (!parseRunSeed(first, seed) || !parseLevel(second, level)) return false;
+      if (!parseSeed(first, seed) || !parseLevel(second, level)) return false;
       if (!parsed.seedLevels.emplace(seed, level).second) return false;
     } else {
       return false;
