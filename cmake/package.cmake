@@ -4,15 +4,16 @@
 install(TARGETS dedale dedale-check dedale-gen RUNTIME DESTINATION ${DEDALE_INSTALL_GAMESDIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/pack/Niveau DESTINATION ${DEDALE_INSTALL_PACKDIR})
 
-# The manual pages are installed compressed, as Debian wants them.
+# The manual pages get the project's version, and are installed compressed, as Debian wants
+# them.
 set(man_pages man6/dedale.6 man1/dedale-check.1 man1/dedale-gen.1)
 set(compressed_pages)
 foreach(page ${man_pages})
-  set(source ${CMAKE_SOURCE_DIR}/man/${page})
-  set(compressed ${CMAKE_BINARY_DIR}/man/${page}.gz)
+  set(source ${CMAKE_BINARY_DIR}/man/${page})
+  set(compressed ${source}.gz)
   get_filename_component(section_dir ${page} DIRECTORY)
+  configure_file(${CMAKE_SOURCE_DIR}/man/${page}.in ${source} @ONLY)
   add_custom_command(OUTPUT ${compressed}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man/${section_dir}
     COMMAND gzip -9 -n -c ${source} > ${compressed}
     DEPENDS ${source}
     COMMENT "Compressing the manual page ${page}")

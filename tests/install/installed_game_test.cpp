@@ -63,7 +63,7 @@ TEST(InstalledGame, PlaysItsPackFromAnEmptyFolderAndAfterThePrefixMoves) {
   const std::string first = prefixes.file("premier");
   ASSERT_TRUE(install(first));
   {
-    GameRun run;
+    GameRun run;  // the pack's spoken intro lasts 42 s: the level line in time shows it skipped
     startAndWait(run, first + "/" GAMES_DIR "/dedale", {"--sans-intro"}, "\nNiveau : 0\n");
     quit(run);
     EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
@@ -165,11 +165,20 @@ TEST(Package, HoldsTheGameItsPackAndManualPagesAndPassesLintian) {
         "./usr/share/doc/dedale/README.md\n", "./usr/share/doc/dedale/levels/README.md\n"}) {
     EXPECT_NE(output.find(path), std::string::npos) << path << output;
   }
-  ASSERT_EQ(shell("dpkg-deb -f " + deb + " Section Depends", output), 0) << output;
+  ASSERT_EQ(shell("dpkg-deb -f " + deb + " Version Section Depends", output), 0) << output;
+  EXPECT_NE(output.find("Version: " DEDALE_VERSION "\n"), std::string::npos) << output;
   EXPECT_NE(output.find("Section: games\n"), std::string::npos) << output;
   for (const char* library : {"libopenal1", "libsndfile1", "libstdc++6", "libc6"})
     EXPECT_NE(output.find(library), std::string::npos) << library << " in " << output;
   EXPECT_EQ(output.find("espeak"), std::string::npos) << "only the pack's maker speaks";
+
+  // The changelog's last entry is this version's.
+  ASSERT_EQ(shell("dpkg-deb --fsys-tarfile " + deb +
+                      " | tar -xO ./usr/share/doc/dedale/changelog.gz | gzip -dc | head -n 1",
+                  output),
+            0)
+      << output;
+  EXPECT_EQ(output.rfind("dedale (" DEDALE_VERSION ") ", 0), 0u) << output;
 
   if (shell("command -v lintian", output) != 0) {
     GTEST_SKIP() << "lintian is not installed (scripts/install-deps installs it)";

@@ -34,6 +34,7 @@ TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
     EXPECT_EQ(testing_support::readWholeFile(warnings), "") << p.page;
     const std::string page = testing_support::readWholeFile(shown);
     EXPECT_NE(page.find("CODE DE RETOUR"), std::string::npos) << p.page;
+    EXPECT_NE(page.find("dedale " DEDALE_VERSION), std::string::npos) << p.page;
 
     ASSERT_EQ(std::system(("'" + std::string(p.program) + "' --help >'" + help + "'").c_str()), 0);
     const std::string helpText = testing_support::readWholeFile(help);
