@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@ constexpr int MonitorRate = 44100;
 constexpr int RecorderLatencyMs = 10;  // blocks of about 441 frames reach us
 constexpr size_t ToneWindow = 512;     // frames: 11.6 ms at the monitor's rate
 constexpr size_t ToneHop = 32;         // frames between two windows looked at
+constexpr int RecorderNice = -10;
 constexpr auto PollStep = std::chrono::milliseconds(10);
 
 double secondsSince(SteadyTime start) {
@@ -259,6 +261,8 @@ bool PulseServer::startRecording(double patienceSeconds) {
     close(pipeFds[0]);
     return false;
   }
+  // Ahead of a busy processor's other work where allowed, so that the recording keeps up.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(recorderPid_), RecorderNice);
   recorderFd_ = pipeFds[0];
   reader_ = std::thread([this] { readRecorder(recorderFd_); });
   // The monitor of a running null sink never stops: its first frames say the recorder is in.
