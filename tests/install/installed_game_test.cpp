@@ -63,7 +63,7 @@ TEST(InstalledGame, PlaysItsPackFromAnEmptyFolderAndAfterThePrefixMoves) {
   const std::string first = prefixes.file("premier");
   ASSERT_TRUE(install(first));
   {
-    GameRun run;
+    GameRun run;  // the pack's spoken intro lasts 42 s: the level line in time shows it skipped
     startAndWait(run, first + "/" GAMES_DIR "/dedale", {"--sans-intro"}, "\nNiveau : 0\n");
     quit(run);
     EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
