@@ -138,6 +138,13 @@ int Channel::setFrequency(float frequency) {
   return Ok;
 }
 
+int Channel::setProtected(bool protect) {
+  if (engine_ == nullptr) return Ok;
+  detail::VoiceRecord* voice = engine_->liveVoice(*this);
+  if (voice != nullptr) engine_->setProtected(*voice, protect);
+  return Ok;
+}
+
 // ----- System -----
 
 System::System() = default;

@@ -311,11 +311,11 @@ int Engine::takeVoice() {
   for (int i = 0; i < static_cast<int>(voices.size()); ++i) {
     if (!isLive(i)) continue;
     ++live;
-    if (voices[i].kept) continue;
+    if (voices[i].protectedPlay) continue;
     if (oldest < 0 || voices[i].started < voices[oldest].started) oldest = i;
   }
   if (live >= voiceLimit) {
-    // Only kept plays are left: the new one has no voice rather than take one of them.
+    // Only protected plays are left: the new one gets no voice rather than take theirs.
     if (oldest < 0) return -1;
     fadeOut(oldest);
   }
@@ -467,7 +467,7 @@ void Engine::render(float* stereo, int frames) {
   }
 }
 
-void Engine::setKept(VoiceRecord& voice, bool kept) { voice.kept = kept; }
+void Engine::setProtected(VoiceRecord& voice, bool protect) { voice.protectedPlay = protect; }
 
 void Engine::finishFades() {
   // The game calls update() in a loop without sleeping; ask the device's clock only when

@@ -39,7 +39,7 @@ struct VoiceRecord {
   float frequency = 0.0f;  // Hz
   bool loops = false;
   bool paused = false;
-  bool kept = false;  // never taken for another play
+  bool protectedPlay = false;  // never taken for another play
   bool fading = false;
   std::int64_t fadeEnds = 0;  // output clock, ns
   // Where the voice was (frames into its sound) at a moment of the steady clock (ns): the
@@ -96,7 +96,7 @@ struct Engine {
   void setPaused(VoiceRecord& voice, bool paused);
   void setVolumeAndPan(VoiceRecord& voice, float volume, float pan);
   void setFrequency(VoiceRecord& voice, float frequency);
-  void setKept(VoiceRecord& voice, bool kept);
+  void setProtected(VoiceRecord& voice, bool protect);
   void finishFades();
   // Renders a loopback output, the streams fed as it goes.
   void render(float* stereo, int frames);

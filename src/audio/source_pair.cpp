@@ -63,14 +63,21 @@ void SourcePair::cut() {
   alSourcei(ids[1], AL_BUFFER, 0);
 }
 
+// The two sides of a change reach the mixer together: a mix between two separate calls would
+// play one side with the new value and the other with the old, and a pitch so changed would
+// leave the sides apart for the rest of the sound.
 void SourcePair::setGains(float left, float right) {
+  alDeferUpdatesSOFT();
   alSourcef(sources_[0], AL_GAIN, left);
   alSourcef(sources_[1], AL_GAIN, right);
+  alProcessUpdatesSOFT();
 }
 
 void SourcePair::setPitch(float pitch) {
+  alDeferUpdatesSOFT();
   alSourcef(sources_[0], AL_PITCH, pitch);
   alSourcef(sources_[1], AL_PITCH, pitch);
+  alProcessUpdatesSOFT();
 }
 
 void SourcePair::pause() {
