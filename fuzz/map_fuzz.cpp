@@ -46,6 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const board::MapLines lines = board::readMapLines(in);
   check(lines.lines.size() <= static_cast<std::size_t>(board::MapLineLimit));
   check(lines.totalLines >= static_cast<long long>(lines.lines.size()));
+  check(lines.totalLines <= static_cast<long long>(board::MapLineLimit) + 1);
+  const std::streamoff position = in.tellg();
+  const std::size_t consumed = position < 0 ? size : static_cast<std::size_t>(position);
+  check(consumed <= board::MapReadBytes);
   for (const board::MapLine& line : lines.lines) {
     check(line.text.size() <= static_cast<std::size_t>(board::MapLineLength));
     check(line.fullLength >= static_cast<long long>(line.text.size()));

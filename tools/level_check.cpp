@@ -2,19 +2,27 @@
 // level's map over the grid the earlier levels left, its overrides and its timer.
 #include "tools/level_check.h"
 
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <utility>
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
 #include "board/level_paths.h"
+#include "board/ordinary_file.h"
 #include "board/paths.h"
 #include "sound/slot_plan.h"
+#include "sound/sound_bank.h"
 #include "sound/sound_list.h"
 
 namespace check {
@@ -27,9 +35,11 @@ constexpr int HighestLevel = 9999;  // level numbers have at most four digits
 constexpr const char* MapName = "carte.txt";
 constexpr const char* SoundListName = "liste_son.txt";
 constexpr const char* Level0Folder = "Niveau/level0";
-// The list holds at most this many names; one more line read tells that there were more.
-constexpr int ListLinesRead = slots::SoundBankCapacity + 1;
 constexpr double NoTimer = -1;  // seconds of a timer sound that is missing or does not decode
+// The sounds are measured on a system with no device, as the game's layer would hold them.
+constexpr int MeasureVoices = 1;
+constexpr int MeasureRate = 22050;  // Hz
+constexpr std::size_t BytesPerMegabyte = std::size_t{1} << 20;
 
 std::string quoted(const std::string& text) { return "« " + printable(text) + " »"; }
 
@@ -118,44 +128,124 @@ const char* decodeProblem(int result) {
   }
 }
 
-// How a file of the tree looks to the game, which only tests that it opens for reading.
-enum class FileState { Missing, Readable, Unreadable, NotOrdinary };
-
-FileState fileState(const std::string& path) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(path, ec);
-  // A folder does not count as a file; see board::isReadableFile.
-  if (!fs::exists(status) || fs::is_directory(status)) return FileState::Missing;
-  // A pipe or a device would block the reader or never end: it is not opened at all.
-  if (!fs::is_regular_file(status)) return FileState::NotOrdinary;
-  return board::isReadableFile(path) ? FileState::Readable : FileState::Unreadable;
-}
+using board::FileState;
 
 constexpr const char* NotOrdinaryText = "n'est pas un fichier ordinaire, il n'est pas lu";
+
+std::string megabytes(std::size_t bytes) {
+  return std::to_string((bytes + BytesPerMegabyte - 1) / BytesPerMegabyte) + " Mo";
+}
+
+// Creates each sound as the game would, to learn whether it decodes and how many bytes it
+// holds, and lets it go at once. Hard links to one file are decoded once, though the game
+// holds one sound per path.
+class SoundMeter {
+ public:
+  SoundMeter() {
+    ready_ = system_.create() == audio::Ok &&
+             system_.initLoopback(MeasureVoices, MeasureRate) == audio::Ok;
+  }
+  // An audio result for the file, and the bytes its sound holds (0 when no mixer could be
+  // set up: the file is then only decoded).
+  int measure(const std::string& path, std::size_t& bytes) {
+    struct stat info = {};
+    const bool known = stat(path.c_str(), &info) == 0;
+    const std::pair<dev_t, ino_t> key{info.st_dev, info.st_ino};
+    if (known) {
+      const auto found = files_.find(key);
+      if (found != files_.end()) {
+        bytes = found->second.second;
+        return found->second.first;
+      }
+    }
+    bytes = 0;
+    int result = audio::Ok;
+    if (ready_) {
+      audio::Sound sound;
+      result = system_.createSound(path, audio::ModeLoopOff, sound);
+      if (result == audio::Ok) {
+        sound.heldBytes(bytes);
+        sound.release();
+      }
+    } else {
+      audio::DecodedSound decoded;
+      result = audio::decodeSoundFile(path, decoded);
+    }
+    if (known) files_[key] = {result, bytes};
+    return result;
+  }
+
+ private:
+  audio::System system_;
+  bool ready_ = false;
+  std::map<std::pair<dev_t, ino_t>, std::pair<int, std::size_t>> files_;
+};
+
+// Seconds of a sound file, NoTimer when it does not decode.
+double soundSeconds(const std::string& path) {
+  audio::DecodedSound decoded;
+  if (audio::decodeSoundFile(path, decoded) != audio::Ok || decoded.sampleRate <= 0) return NoTimer;
+  return static_cast<double>(decoded.samples.size()) / decoded.sampleRate;
+}
 
 // What the level-0 list gives the game.
 struct SoundList {
   std::vector<std::string> names;
-  double timerSeconds = NoTimer;  // length of the level-0 timer sound, when it decodes
+  double timerSeconds = NoTimer;             // length of the level-0 timer sound, when it decodes
+  std::map<std::string, std::size_t> bytes;  // bytes held by each sound that decodes, by path
 };
 
+// The paths whose sounds the game holds while a level is played: level 0's, and the rows as
+// the levels so far have left them.
+struct HeldPaths {
+  std::array<std::string, slots::SoundBankCapacity> rows;
+  std::set<std::string> levelZero;
+};
+
+// Reports sounds of a level that would hold more than the game's budget.
+void checkBudget(const HeldPaths& held, const std::map<std::string, std::size_t>& bytes, int level,
+                 std::vector<Finding>& findings) {
+  std::set<std::string> paths = held.levelZero;
+  paths.insert(held.rows.begin(), held.rows.end());
+  std::size_t total = 0;
+  for (const std::string& path : paths) {
+    const auto found = bytes.find(path);
+    if (found != bytes.end()) total += found->second;
+  }
+  if (total <= sound::SoundMemoryBudgetBytes) return;
+  add(findings, Severity::Error, level, "", 0,
+      "les sons tiendraient " + megabytes(total) + " en mémoire, plus que les " +
+          megabytes(sound::SoundMemoryBudgetBytes) + " permis : le jeu refuse le niveau");
+}
+
 // Reads and checks the list and every file it names; findings go to level 0.
-std::optional<SoundList> checkSoundList(const std::string& root, std::vector<Finding>& findings) {
-  const std::string listPath = board::soundListPath(root);
-  const FileState state = fileState(listPath);
-  if (state != FileState::Readable) {
+std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& meter,
+                                        std::vector<Finding>& findings) {
+  board::OrdinaryFile listFile(board::soundListPath(root));
+  std::string text;
+  const FileState state = listFile.state();
+  if (state != FileState::Readable ||
+      !listFile.readPrefix(sound::soundListReadBytes(slots::SoundBankCapacity), text)) {
+    const std::string problem = state == FileState::NotOrdinary ? NotOrdinaryText
+                                : state == FileState::Missing
+                                    ? "introuvable"
+                                    : board::fileProblem(FileState::Unreadable, listFile.error());
     add(findings, Severity::Error, 0, SoundListName, 0,
-        state == FileState::NotOrdinary ? NotOrdinaryText
-                                        : "introuvable, le jeu s'arrête avant le premier niveau");
+        problem + ", le jeu s'arrête avant le premier niveau");
     return std::nullopt;
   }
-  std::ifstream in(listPath, std::ios::binary);
+  std::istringstream in(text);
+  const sound::SoundListLines read = sound::readSoundList(in, slots::SoundBankCapacity);
   SoundList list;
-  list.names = sound::readSoundList(in, ListLinesRead);
-  if (static_cast<int>(list.names.size()) > slots::SoundBankCapacity) {
-    list.names.resize(slots::SoundBankCapacity);
+  list.names = read.names;
+  if (read.moreLines) {
     add(findings, Severity::Warning, 0, SoundListName, slots::SoundBankCapacity + 1,
-        "plus de 65 lignes, les suivantes sont ignorées");
+        "plus de 65 lignes, les suivantes ne sont pas lues");
+  }
+  if (read.tooLongLine >= 0) {
+    add(findings, Severity::Warning, 0, SoundListName, read.tooLongLine + 1,
+        "plus de " + std::to_string(sound::SoundListLineByteLimit) +
+            " octets, le jeu ne lit ni ce nom ni la suite de la liste");
   }
 
   int loaded = 0;
@@ -167,27 +257,28 @@ std::optional<SoundList> checkSoundList(const std::string& root, std::vector<Fin
       continue;
     }
     const std::string& name = list.names[slot];
-    const std::string path = board::levelFolder(0, root) + "/" + name;
+    const std::string path = sound::rowPath(0, name, root);
     const std::string where = "son " + std::to_string(slot) + ", " + quoted(name);
-    const FileState state = fileState(path);
+    board::OrdinaryFile file(path);
+    const FileState state = file.state();
     if (state != FileState::Readable) {
       add(findings, Severity::Error, 0, SoundListName, slot + 1,
-          where + (state == FileState::Missing      ? " introuvable"
-                   : state == FileState::Unreadable ? " ne peut pas être lu"
-                                                    : std::string(" ") + NotOrdinaryText));
+          where + " " +
+              (state == FileState::NotOrdinary ? NotOrdinaryText
+                                               : board::fileProblem(state, file.error())));
       if (isPlayed(slot)) silentSlots.push_back(slot);
       continue;
     }
     ++loaded;
-    audio::DecodedSound decoded;
-    const int result = audio::decodeSoundFile(path, decoded);
+    std::size_t bytes = 0;
+    const int result = meter.measure(path, bytes);
     if (result != audio::Ok) {
       add(findings, Severity::Error, 0, SoundListName, slot + 1,
           where + " " + decodeProblem(result));
       continue;
     }
-    if (slot == slots::TimerSound && decoded.sampleRate > 0)
-      list.timerSeconds = static_cast<double>(decoded.samples.size()) / decoded.sampleRate;
+    list.bytes[path] = bytes;
+    if (slot == slots::TimerSound) list.timerSeconds = soundSeconds(path);
   }
   if (!silentSlots.empty()) {
     add(findings, Severity::Error, 0, SoundListName, 0,
@@ -203,31 +294,37 @@ std::optional<SoundList> checkSoundList(const std::string& root, std::vector<Fin
 
 // Checks the files of a level folder that replace level-0 sounds; a new timer length is
 // returned when the level replaces the timer sound with a file that decodes, else NoTimer.
-double checkOverrides(const std::string& root, int level, const SoundList& list,
-                      std::vector<Finding>& findings) {
+double checkOverrides(const std::string& root, int level, SoundList& list, SoundMeter& meter,
+                      HeldPaths& held, std::vector<Finding>& findings) {
   double timer = NoTimer;
   const std::string folder = board::levelFolder(level, root);
   std::set<std::string> replacing;
-  for (int slot = 0; slot < slots::LevelOverrideRows; ++slot) {
-    if (slot >= static_cast<int>(list.names.size()) || list.names[slot].empty()) continue;
+  for (int slot = 0; slot < static_cast<int>(list.names.size()); ++slot) {
+    if (!sound::levelMayReplace(slot) || list.names[slot].empty()) continue;
     const std::string& name = list.names[slot];
-    const std::string path = folder + "/" + name;
-    const FileState state = fileState(path);
-    if (state == FileState::NotOrdinary) {
-      add(findings, Severity::Error, level, name, 0, NotOrdinaryText);
+    const std::string path = sound::rowPath(level, name, root);
+    board::OrdinaryFile file(path);
+    const FileState state = file.state();
+    // The game leaves the row alone, but the author meant the file as a sound.
+    if (state == FileState::NotOrdinary || state == FileState::Unreadable) {
+      add(findings, Severity::Error, level, name, 0,
+          state == FileState::NotOrdinary ? NotOrdinaryText
+                                          : board::fileProblem(state, file.error()));
       replacing.insert(name);
     }
     if (state != FileState::Readable) continue;
     replacing.insert(name);
-    audio::DecodedSound decoded;
-    const int result = audio::decodeSoundFile(path, decoded);
+    std::size_t bytes = 0;
+    const int result = meter.measure(path, bytes);
     if (result != audio::Ok) {
       add(findings, Severity::Error, level, name, 0,
           std::string("remplace le son ") + std::to_string(slot) + " mais " +
               decodeProblem(result));
-    } else if (slot == slots::TimerSound && decoded.sampleRate > 0) {
-      timer = static_cast<double>(decoded.samples.size()) / decoded.sampleRate;
+      continue;
     }
+    list.bytes[path] = bytes;
+    held.rows[slot] = path;
+    if (slot == slots::TimerSound) timer = soundSeconds(path);
   }
 
   std::error_code ec;
@@ -242,7 +339,7 @@ double checkOverrides(const std::string& root, int level, const SoundList& list,
     int slot = -1;
     for (int i = 0; i < static_cast<int>(list.names.size()) && slot < 0; ++i)
       if (list.names[i] == file) slot = i;
-    if (slot >= slots::LevelOverrideRows) {
+    if (slot >= 0 && !sound::levelMayReplace(slot)) {
       add(findings, Severity::Warning, level, file, 0,
           "est le son " + std::to_string(slot) +
               ", qu'un niveau ne peut pas remplacer (sons 0 à 49 seulement)");
@@ -308,58 +405,16 @@ void checkStrayFolders(const std::string& folder, int levelCount, std::vector<Fi
 
 }  // namespace
 
-std::string printable(const std::string& text) {
-  std::string out;
-  const size_t n = text.size();
-  auto escape = [&out](unsigned char b) {
-    char hex[5];
-    std::snprintf(hex, sizeof hex, "\\x%02X", b);
-    out += hex;
-  };
-  for (size_t i = 0; i < n;) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b < 0x20 || b == 0x7F || b == '\\') {
-      escape(b);
-      ++i;
-      continue;
-    }
-    if (b < 0x80) {
-      out += static_cast<char>(b);
-      ++i;
-      continue;
-    }
-    // A whole, shortest UTF-8 sequence passes; C1 controls (U+0080..U+009F) do not.
-    int length = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 && b < 0xE0 ? 2 : 0;
-    if (b > 0xF4) length = 0;
-    bool valid = length > 0 && i + length <= n;
-    unsigned int code = valid ? (b & (0x7F >> length)) : 0;
-    for (int k = 1; valid && k < length; ++k) {
-      const unsigned char next = static_cast<unsigned char>(text[i + k]);
-      valid = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3F);
-    }
-    if (valid) {
-      const unsigned int lowest[5] = {0, 0, 0x80, 0x800, 0x10000};
-      valid = code >= lowest[length] && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF) &&
-              !(code <= 0x9F);
-    }
-    if (!valid) {
-      escape(b);
-      ++i;
-      continue;
-    }
-    out.append(text, i, length);
-    i += length;
-  }
-  return out;
-}
-
 MapReport checkMap(board::Board& grid, const board::MapLines& lines, int level) {
   MapReport report;
   std::vector<Finding>& findings = report.findings;
   const int kept = static_cast<int>(lines.lines.size());
 
-  if (lines.totalLines != board::BoardSize) {
+  const bool cutInLine = lines.cut && lines.totalLines == kept;
+  if (lines.totalLines > board::MapLineLimit) {
+    add(findings, Severity::Warning, level, MapName, board::MapLineLimit + 1,
+        "plus de 29 lignes, le jeu ne lit pas la suite");
+  } else if (lines.totalLines < board::BoardSize && !cutInLine) {
     add(findings, Severity::Error, level, MapName, 0,
         plural(lines.totalLines, "ligne", "lignes") + " (29 attendues)");
   }
@@ -375,12 +430,18 @@ MapReport checkMap(board::Board& grid, const board::MapLines& lines, int level) 
   for (int row = 0; row < kept; ++row) {
     const board::MapLine& line = lines.lines[row];
     const int fileLine = row + 1;
-    if (line.fullLength != board::BoardSize && line.fullLength != board::MapLineLength) {
+    if (line.fullLength > board::MapLineByteLimit) {
+      add(findings, Severity::Error, level, MapName, fileLine,
+          "plus de " + std::to_string(board::MapLineByteLimit) +
+              " caractères (29 ou 30 attendus), le jeu ne lit pas la suite de la carte");
+    } else if (line.fullLength != board::BoardSize && line.fullLength != board::MapLineLength) {
       add(findings, Severity::Error, level, MapName, fileLine,
           plural(line.fullLength, "caractère", "caractères") + " (29 ou 30 attendus)");
     }
     int strange = 0;
     int firstStrange = -1;
+    int unprintable = 0;
+    int firstUnprintable = -1;
     for (int column = 0; column < rowWidth(line); ++column) {
       const char c = line.text[column];
       for (int m = 0; m < 3; ++m) {
@@ -389,10 +450,21 @@ MapReport checkMap(board::Board& grid, const board::MapLines& lines, int level) 
         seen[m].row = row;
         seen[m].column = column;
       }
-      if (!knownCell(c)) {
+      if (board::printedCell(c) != c) {
+        if (firstUnprintable < 0) firstUnprintable = column;
+        ++unprintable;
+      } else if (!knownCell(c)) {
         if (firstStrange < 0) firstStrange = column;
         ++strange;
       }
+    }
+    if (unprintable > 0) {
+      std::string message = "octet non imprimable " +
+                            printable(std::string(1, line.text[firstUnprintable])) +
+                            " en colonne " + std::to_string(firstUnprintable + 1);
+      if (unprintable > 1) message += " (" + std::to_string(unprintable) + " dans la ligne)";
+      add(findings, Severity::Error, level, MapName, fileLine,
+          message + ", le plateau l'affiche « ? » et le joueur ne voit pas la case voulue");
     }
     if (strange > 0) {
       std::string message = "caractère inattendu " +
@@ -490,33 +562,59 @@ TreeReport checkTree(const std::string& folder) {
   TreeReport report;
   std::vector<Finding>& findings = report.findings;
   std::error_code ec;
-  if (!fs::is_directory(fs::path(folder) / Level0Folder, ec)) {
+  const std::string level0 = (fs::path(folder) / Level0Folder).string();
+  struct stat info = {};
+  const bool found = stat(level0.c_str(), &info) == 0;
+  const int error = found ? 0 : errno;
+  if (!found || !S_ISDIR(info.st_mode)) {
+    // Say what really stands in the way: a folder that cannot be entered or a path that is
+    // too long is no missing tree.
+    const bool absent = found || error == ENOENT || error == ENOTDIR;
     add(findings, Severity::Error, TreeWide, "", 0,
-        "pas de dossier Niveau/level0 dans " + quoted(folder) +
-            ", ce n'est pas une arborescence de niveaux");
+        absent
+            ? "pas de dossier Niveau/level0 dans " + quoted(folder) +
+                  ", ce n'est pas une arborescence de niveaux"
+            : "dossier " + quoted(level0) + " " + board::fileProblem(FileState::Unreadable, error));
     report.status = NotALevelTree;
     return report;
   }
+  if (access(level0.c_str(), R_OK | X_OK) != 0) {
+    add(findings, Severity::Error, 0, "", 0,
+        "dossier " + quoted(level0) + " " + board::fileProblem(FileState::Unreadable, errno) +
+            ", le jeu ne peut pas lire ses fichiers");
+  }
   const std::string root = folder + "/";
 
-  const std::optional<SoundList> list = checkSoundList(root, findings);
+  SoundMeter meter;
+  std::optional<SoundList> list = checkSoundList(root, meter, findings);
   double timer = list ? list->timerSeconds : NoTimer;
   std::string timerFrom = "du niveau 0";
+  HeldPaths held;
+  if (list) {
+    for (int slot = 0; slot < static_cast<int>(list->names.size()); ++slot) {
+      const std::string path = sound::rowPath(0, list->names[slot], root);
+      if (list->bytes.count(path) == 0) continue;
+      held.rows[slot] = path;
+      held.levelZero.insert(path);
+    }
+  }
 
   board::Board grid;  // every cell a wall, as the game's grid before the first map
   // Cells some map has written. Any other cell is a wall on the first way through the levels,
   // but after a lost level the game goes back to level 0 over the grid that level left.
   std::array<bool, board::BoardSize * board::BoardSize> written{};
   for (int level = 0; level <= HighestLevel; ++level) {
-    const std::string mapPath = board::mapPath(level, root);
-    const FileState state = fileState(mapPath);
+    board::OrdinaryFile mapFile(board::mapPath(level, root));
+    const FileState state = mapFile.state();
+    std::string text;
     if (state == FileState::NotOrdinary) {
       add(findings, Severity::Error, level, MapName, 0, NotOrdinaryText);
       break;
     }
-    if (state == FileState::Unreadable) {
+    if (state == FileState::Unreadable ||
+        (state == FileState::Readable && !mapFile.readPrefix(board::MapReadBytes, text))) {
       add(findings, Severity::Error, level, MapName, 0,
-          "existe mais ne peut pas être lu, le jeu s'arrête là");
+          board::fileProblem(FileState::Unreadable, mapFile.error()) + ", le jeu s'arrête là");
       break;
     }
     if (state == FileState::Missing) {
@@ -524,7 +622,7 @@ TreeReport checkTree(const std::string& folder) {
         add(findings, Severity::Error, 0, MapName, 0, "introuvable, aucun niveau à jouer");
       break;
     }
-    std::ifstream in(mapPath, std::ios::binary);
+    std::istringstream in(text);
     report.levelCount = level + 1;
     const board::MapLines lines = board::readMapLines(in);
     MapReport map = checkMap(grid, lines, level);
@@ -532,12 +630,13 @@ TreeReport checkTree(const std::string& folder) {
     checkNeverWritten(lines, level, written, findings);
 
     if (level > 0 && list) {
-      const double own = checkOverrides(root, level, *list, findings);
+      const double own = checkOverrides(root, level, *list, meter, held, findings);
       if (own != NoTimer) {
         timer = own;
         timerFrom = "du niveau " + std::to_string(level);
       }
     }
+    if (list) checkBudget(held, list->bytes, level, findings);
     if (timer != NoTimer && map.farthestSteps > 0 && timer < map.farthestSteps) {
       add(findings, Severity::Warning, level, "", 0,
           "minuterie de " + seconds(timer) + " (son " + timerFrom + "), plus courte que les " +

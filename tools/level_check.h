@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/map_file.h"
+#include "console/printable.h"
 
 namespace check {
 
@@ -53,8 +54,7 @@ std::string formatFinding(const Finding& finding);
 // The closing line: levels read, errors and warnings counted, playable or not.
 std::string formatSummary(const TreeReport& report);
 
-// Text from the tree made safe to print: valid UTF-8 passes but control characters, the
-// backslash and invalid bytes become "\xHH" escapes.
-std::string printable(const std::string& text);
+// Text from the tree made safe to print, as the game prints names.
+using console::printable;
 
 }  // namespace check

@@ -93,6 +93,9 @@ class Channel {
   int getFrequency(float& frequency) const;  // in Hz
   // In Hz, relative to the sound's own rate; 0 or less is clamped to the lowest pitch possible.
   int setFrequency(float frequency);
+  // A protected play keeps its voice when every voice is busy and a new play needs one (a
+  // level's timer, a sound the game waits on). Each play starts unprotected.
+  int setProtected(bool protect);
 
  private:
   friend struct detail::Engine;
@@ -139,8 +142,9 @@ class System {
   int createSoundFromSamples(const std::vector<float>& samples, int sampleRate, int mode,
                              Sound& sound);
   // Starts the sound at once, unpaused, at its default frequency, centred, at full volume, on
-  // a free voice; when all are busy, on the voice that started longest ago. An empty sound
-  // gives ErrInvalidHandle and leaves `channel` unchanged.
+  // a free voice; when all are busy, on the unprotected voice that started longest ago, and
+  // with ErrMixer when every busy voice is protected. An empty sound gives ErrInvalidHandle
+  // and leaves `channel` unchanged.
   int playSound(const Sound& sound, Channel& channel);
 
   // The output latency the device reports, in seconds (0 on a loopback system).

@@ -99,6 +99,31 @@ int decodeSoundFile(const std::string& path, DecodedSound& sound) {
   return Ok;
 }
 
+int readSoundFileChannels(const std::string& path, std::vector<float>& interleaved, int& channels,
+                          int& sampleRate) {
+  SF_INFO info{};
+  FileDescriptor descriptor;
+  SndFile in;
+  const int opened = openForReading(path, descriptor, in, info);
+  if (opened != Ok) return opened;
+  if (info.channels < 1 || info.samplerate < 1 || info.frames < 0) return ErrFileFormat;
+  if (info.frames != SF_COUNT_MAX && info.frames > MaxSoundFrames) return ErrFileTooLarge;
+  std::vector<float> samples;
+  try {
+    samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
+  } catch (const std::bad_alloc&) {
+    return ErrNoMemory;
+  }
+  sf_command(in.file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+  const sf_count_t got = sf_readf_float(in.file, samples.data(), info.frames);
+  if (got < 0 || sf_error(in.file) != SF_ERR_NO_ERROR) return ErrFileFormat;
+  samples.resize(static_cast<size_t>(got) * static_cast<size_t>(info.channels));
+  interleaved = std::move(samples);
+  channels = info.channels;
+  sampleRate = info.samplerate;
+  return Ok;
+}
+
 int writeSoundFileChannels(const std::string& path, const std::vector<float>& interleaved,
                            int channels, int sampleRate, SoundFileFormat format) {
   if (channels < 1 || sampleRate < 1) return ErrInvalidParam;

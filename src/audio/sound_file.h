@@ -25,6 +25,11 @@ enum class SoundFileFormat { Wav16, WavFloat, Flac16 };
 int writeSoundFile(const std::string& path, const std::vector<float>& samples, int sampleRate,
                    SoundFileFormat format);
 
+// Reads every channel of a file as it is, interleaved (recordings of the mix, in tests and
+// measures). Returns what decodeSoundFile does.
+int readSoundFileChannels(const std::string& path, std::vector<float>& interleaved, int& channels,
+                          int& sampleRate);
+
 // Writes interleaved samples with `channels` channels, for tests of the mix-down.
 int writeSoundFileChannels(const std::string& path, const std::vector<float>& interleaved,
                            int channels, int sampleRate, SoundFileFormat format);

@@ -20,12 +20,19 @@ int Player::distanceTo(int row, int column) const {
 
 Board::Board() { cells_.fill(WallCell); }
 
+char printedCell(char c) {
+  // A map may hold any byte; a control byte or a byte of a multi-byte character could start
+  // an escape sequence in the player's terminal (a window title, a clipboard write).
+  const unsigned char byte = static_cast<unsigned char>(c);
+  return byte >= FirstPrintable && byte <= LastPrintable ? c : UnprintableStandIn;
+}
+
 std::string Board::printText() const {
   std::string text;
   text.reserve(1 + BoardSize * (BoardSize + 1));
   text += '\n';
   for (int row = 0; row < BoardSize; ++row) {
-    text.append(&cells_[row * BoardSize], BoardSize);
+    for (int column = 0; column < BoardSize; ++column) text += printedCell(cell(row, column));
     text += '\n';
   }
   return text;

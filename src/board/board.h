@@ -17,6 +17,13 @@ constexpr char Player1Cell = '1';
 constexpr char Player2Cell = '2';
 constexpr char TrackCell = ' ';  // written where a player has just left
 
+// Cells are printed as stored when they are printable ASCII; any other byte shows as '?'.
+constexpr unsigned char FirstPrintable = 0x20;
+constexpr unsigned char LastPrintable = 0x7E;
+constexpr char UnprintableStandIn = '?';
+// The character the print shows for a cell.
+char printedCell(char c);
+
 // Where a player stands, whether it takes part in the level, and its sense flags.
 class Player {
  public:
@@ -77,7 +84,8 @@ class Board {
   Goal& goal() { return goal_; }
   const Goal& goal() const { return goal_; }
 
-  // The print: an empty line, then 29 lines of 29 cells as stored.
+  // The print: an empty line, then 29 lines of 29 cells as stored, each byte that is not
+  // printable ASCII shown as UnprintableStandIn.
   std::string printText() const;
 
  private:

@@ -14,7 +14,4 @@ std::string mapPath(int level, const std::string& root = "");
 // "./Niveau/level0/liste_son.txt".
 std::string soundListPath(const std::string& root = "");
 
-// Whether `path` names a file that can be opened for reading. A folder is no file.
-bool isReadableFile(const std::string& path);
-
 }  // namespace board

@@ -1,9 +1,10 @@
 // Reading a map file into the grid.
 #include "board/map_file.h"
 
-#include <fstream>
+#include <sstream>
 
 #include "board/level_paths.h"
+#include "board/ordinary_file.h"
 
 namespace board {
 
@@ -23,7 +24,7 @@ MapLines readMapLines(std::istream& in) {
   bool lineStarted = false;
   bool carriageReturnPending = false;  // a "\r" is held back until we know a "\n" follows
   auto endLine = [&]() {
-    if (result.totalLines < MapLineLimit) result.lines.push_back(line);
+    result.lines.push_back(line);
     ++result.totalLines;
     line = MapLine{};
     lineStarted = false;
@@ -32,6 +33,17 @@ MapLines readMapLines(std::istream& in) {
   if (buffer == nullptr) return result;
   for (int next = buffer->sbumpc(); next != std::char_traits<char>::eof();
        next = buffer->sbumpc()) {
+    if (static_cast<int>(result.lines.size()) == MapLineLimit) {
+      // One byte after the last line the game reads: the file goes on, unread.
+      ++result.totalLines;
+      result.cut = true;
+      return result;
+    }
+    if (line.fullLength > MapLineByteLimit) {
+      endLine();
+      result.cut = true;
+      return result;
+    }
     const char c = static_cast<char>(next);
     if (carriageReturnPending) {
       carriageReturnPending = false;
@@ -88,12 +100,13 @@ LoadStatus applyMapLines(Board& board, const MapLines& lines) {
 }
 
 LoadStatus loadMap(Board& board, const std::string& root) {
-  const std::string path = mapPath(board.level(), root);
-  if (!isReadableFile(path)) return MapMissing;
-  std::ifstream file(path, std::ios::binary);
-  if (!file.is_open()) return MapMissing;
-  const MapLines lines = readMapLines(file);
-  return applyMapLines(board, lines);
+  OrdinaryFile file(mapPath(board.level(), root));
+  std::string text;
+  if (file.state() != FileState::Readable || !file.readPrefix(MapReadBytes, text)) {
+    return MapMissing;
+  }
+  std::istringstream in(text);
+  return applyMapLines(board, readMapLines(in));
 }
 
 }  // namespace board

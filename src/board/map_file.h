@@ -2,6 +2,7 @@
 // the players and the goal.
 #pragma once
 
+#include <cstddef>
 #include <istream>
 #include <string>
 #include <vector>
@@ -22,23 +23,35 @@ enum LoadStatus : int {
 // Characters that leave their cell as it was.
 constexpr char KeepCell1 = ',';
 constexpr char KeepCell2 = '!';
-constexpr int MapLineLimit = BoardSize;       // lines after the 29th are ignored
+constexpr int MapLineLimit = BoardSize;       // lines after the 29th are not read
 constexpr int MapLineLength = BoardSize + 1;  // a 30th character is allowed and ignored
+// Longest line read, line end excluded; a longer line ends the reading of the file, so that
+// a file without line ends is never read to its end.
+constexpr int MapLineByteLimit = 1024;
+// The most bytes the reader can take from a file: 29 lines with a CR LF each, and one byte
+// to tell that more follows.
+constexpr std::size_t MapReadBytes =
+    static_cast<std::size_t>(MapLineLimit) * (MapLineByteLimit + 2) + 1;
 
 // One map line as the file holds it, cut to what the game reads.
 struct MapLine {
   std::string text;          // at most MapLineLength characters, carriage return removed
-  long long fullLength = 0;  // length in the file before the cut
+  long long fullLength = 0;  // length in the file before the cut; counted up to a little
+                             // over MapLineByteLimit, where the reading stops
 };
 
-// The lines of a map file: at most MapLineLimit are kept, the rest only counted.
+// The lines of a map file: at most MapLineLimit, all kept.
 struct MapLines {
   std::vector<MapLine> lines;
+  // Lines seen: lines.size(), plus one when something follows the last line kept.
   long long totalLines = 0;
+  // The reading stopped before the end of the file: after MapLineLimit lines, or inside a line
+  // longer than MapLineByteLimit (the last line kept, whose fullLength then exceeds the limit).
+  bool cut = false;
 };
 
 // Reads lines as the game does: a line ends at a line feed; a carriage return before it is
-// dropped; a last line without a line feed counts. Memory stays bounded whatever the input.
+// dropped; a last line without a line feed counts. Reads no further than MapReadBytes.
 MapLines readMapLines(std::istream& in);
 
 // Writes the lines into the grid and places the players and the goal from them.
@@ -46,7 +59,8 @@ MapLines readMapLines(std::istream& in);
 LoadStatus applyMapLines(Board& board, const MapLines& lines);
 
 // Opens root + "./Niveau/levelN/carte.txt" for board.level() ("" is the working directory)
-// and applies it. MapMissing (board unchanged) when the file cannot be opened or is a folder.
+// and applies it. MapMissing (board unchanged) when it is no ordinary file that can be read
+// (a folder, a pipe or a device counts as missing); the open never blocks.
 // Prints nothing: the game prints "Initialisation plateau terminee\n" when it gets LoadOk.
 LoadStatus loadMap(Board& board, const std::string& root = "");
 

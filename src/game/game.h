@@ -9,8 +9,11 @@
 #include "board/map_file.h"
 #include "console/console.h"
 #include "cues/cue_context.h"
+#include "game/clock.h"
+#include "game/endless_run.h"
 #include "game/game_options.h"
 #include "game/level_attempt.h"
+#include "game/progress.h"
 #include "game/step_trace.h"
 #include "sound/channel_table.h"
 #include "sound/sound_bank.h"
@@ -26,12 +29,18 @@ struct Game {
   sound::SoundBank soundBank;
   ChannelTable channels;  // every slot empty at start
   console::Keyboard keyboard;
+  Clock clock;
   board::LoadStatus loadStatus = board::LoadOk;
   bool introPlayed = false;
   bool finished = false;
   LevelAttempt attempt;
   StepTrace trace;
   GameOptions options;
+  EndlessRun endless;
+  ProgressStore progress;      // records nothing until given a folder
+  int audioError = audio::Ok;  // the first audio error; the game ends once it is set
+
+  bool audioFailed() const { return audioError != audio::Ok; }
 
   cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels}; }
 };

@@ -2,6 +2,7 @@
 // from a folder that holds Niveau/.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace game {
@@ -15,7 +16,9 @@ struct GameOptions {
   std::string levelsNotFound;
   int firstLevel = 0;  // 0..HighestLevel; a lost level goes back to it
   bool playIntro = true;
-  bool printBoard = true;  // the board after every move
+  bool printBoard = true;     // the board after every move
+  bool endless = false;       // generated mazes in place of the level tree's maps
+  std::uint64_t runSeed = 0;  // the endless run's seed
 };
 
 }  // namespace game

@@ -20,7 +20,7 @@ struct LevelAttempt {
   int player1LastCorner = 0;  // corner combination of the last corner cue, 0..15
   int player2LastCorner = 0;
   bool paused = false;
-  std::int64_t idleSince = 0;  // calendar seconds of the last key, or of the last paused pass
+  std::int64_t idleSince = 0;  // game clock's seconds at the last key or the last paused pass
   int lastKey = -1;            // code of the last key read; -1 none
   bool levelOver = false;
 };
@@ -31,6 +31,14 @@ bool isLevelOver(const board::Board& board, int player1Reached, int player2Reach
 // Plays the level of game.board.level() to its end, applying the outcome: finished set (quit),
 // the level advanced (won), or the level set back to the first level (lost).
 void runLevelAttempt(Game& game);
+
+// The start of an attempt: the level's sounds, the intro the first time, the wait for the end
+// sounds of the last attempt, the idle count started and the timer sound played.
+void startLevel(Game& game, LevelAttempt& attempt);
+// One pass of the attempt: the idle reminder once IdleReminderSeconds of the game's clock have
+// passed without a key (never while paused), the cues, at most one key handled after waiting
+// up to the next sound's end, and the end-of-level test into attempt.levelOver.
+void runLevelPass(Game& game, LevelAttempt& attempt);
 
 // Plays the sound of `slot` on the channel slot of the same number; returns the play's result.
 int playSlot(Game& game, int slot);

@@ -1,10 +1,16 @@
 // Dédale: an audio maze game for the text console. Plays the level tree found by the command
 // line, the working folder or the installed pack; see dedale --help.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "board/level_tree.h"
 #include "cli/command_line.h"
+#include "game/endless_level.h"
 #include "game/game.h"
+#include "game/progress.h"
 
 namespace {
 
@@ -16,6 +22,8 @@ constexpr const char* Epilogue =
     "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou Espace\n"
     "pour la pause ; Échap deux fois pour quitter.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
+    "Progression : le plus haut niveau atteint, dans les niveaux et dans chaque partie\n"
+    "--aleatoire, est gardé dans $XDG_STATE_HOME/dedale (par défaut ~/.local/state/dedale).\n"
     "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système audio.";
 
 }  // namespace
@@ -33,11 +41,19 @@ int main(int argc, char** argv) {
       line.add({"sans-plateau", cli::ValueKind::None, "",
                 "n'affiche pas le plateau après chaque déplacement ; les lignes\n"
                 "d'état et les sons restent (pour suivre avec un lecteur d'écran)"});
+  const int endlessOption =
+      line.add({"aleatoire", cli::ValueKind::Optional, "GRAINE",
+                "joue des labyrinthes générés, sans fin, de plus en plus grands ;\n"
+                "la même GRAINE redonne les mêmes niveaux (sans GRAINE, une graine\n"
+                "est tirée et affichée)"});
+  const int continueOption =
+      line.add({"continuer", cli::ValueKind::None, "",
+                "reprend au plus haut niveau atteint ; avec --aleatoire GRAINE,\n"
+                "au plus haut niveau atteint avec cette graine"});
 
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
   if (line.handleStandard(args, exitStatus)) return exitStatus;
-  if (!args.operands.empty()) return line.fail("argument en trop " + cli::quoted(args.operands[0]));
 
   game::GameOptions options;
   if (const std::string* text = cli::lastValue(args, levelOption)) {
@@ -53,6 +69,22 @@ int main(int argc, char** argv) {
     const std::string problem = cli::folderProblem(*folder);
     if (!problem.empty()) return line.fail("--niveaux : " + problem);
   }
+  options.endless = cli::wasGiven(args, endlessOption);
+  const std::string* seedText = cli::lastValue(args, endlessOption);
+  unsigned long long seed = 0;
+  if (seedText != nullptr &&
+      !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
+    return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
+                     cli::quoted(*seedText));
+  }
+  options.runSeed = seed;
+  const bool continuing = cli::wasGiven(args, continueOption);
+  if (continuing && cli::wasGiven(args, levelOption)) {
+    return line.fail("--continuer et --niveau ne vont pas ensemble");
+  }
+  if (continuing && options.endless && seedText == nullptr) {
+    return line.fail("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre");
+  }
   options.playIntro = !cli::wasGiven(args, noIntroOption);
   options.printBoard = !cli::wasGiven(args, noBoardOption);
 
@@ -62,6 +94,18 @@ int main(int argc, char** argv) {
   if (!search.found) options.levelsNotFound = board::notFoundText(search);
 
   auto game = std::make_unique<game::Game>();
+  game->progress =
+      game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
+  if (continuing) {
+    options.firstLevel = options.endless
+                             ? game->progress.continueSeedLevel(options.runSeed)
+                             : std::min(game->progress.continuePackLevel(), game::HighestLevel);
+  }
+  if (options.endless && seedText == nullptr) {
+    options.runSeed = game::drawRunSeed();
+    std::fprintf(stderr, "Graine : %llu\n", static_cast<unsigned long long>(options.runSeed));
+  }
   game->options = options;
+  game->endless.timerSecondsOverride = game::timerSecondsOverrideFromEnvironment();
   return game::runGame(*game);
 }

@@ -1,11 +1,15 @@
-// Loading the sound bank and swapping in a level's own sounds.
+// Loading the sound bank, swapping in a level's own sounds and releasing those no level
+// needs any more, within a memory budget.
 #include "sound/sound_bank.h"
 
 #include <algorithm>
-#include <fstream>
+#include <cstdio>
+#include <sstream>
 
 #include "board/level_paths.h"
+#include "board/ordinary_file.h"
 #include "console/console.h"
+#include "console/printable.h"
 #include "sound/sound_list.h"
 
 namespace sound {
@@ -16,30 +20,68 @@ namespace {
 // turns looping off, so each sound plays once.
 constexpr int CreateMode = audio::ModeLoopNormal | audio::ModeLoopBidi | audio::Mode2D;
 constexpr int PlayOnceMode = audio::ModeLoopOff;
+constexpr std::size_t BytesPerMegabyte = std::size_t{1} << 20;
 
-std::string soundPath(int level, const std::string& root, const std::string& fileName) {
-  return board::levelFolder(level, root) + "/" + fileName;
+std::string quoted(const std::string& text) { return "« " + console::printable(text) + " »"; }
+
+std::string megabytes(std::size_t bytes) {
+  return std::to_string((bytes + BytesPerMegabyte - 1) / BytesPerMegabyte) + " Mo";
+}
+
+// One line on stderr: the game's own lines on stdout stay as they are.
+void warn(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
+
+bool contains(const std::vector<std::string>& paths, const std::string& path) {
+  return std::find(paths.begin(), paths.end(), path) != paths.end();
 }
 
 }  // namespace
 
-int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEntry& entry) {
-  for (const auto& held : held_) {
-    if (held.first == path) {
+std::string rowPath(int level, const std::string& fileName, const std::string& root) {
+  return board::levelFolder(level, root) + "/" + fileName;
+}
+
+bool levelMayReplace(int row) { return row >= 0 && row < slots::LevelOverrideRows; }
+
+std::size_t SoundBank::heldBytes() const {
+  std::size_t total = 0;
+  for (const HeldSound& held : held_) total += held.bytes;
+  return total;
+}
+
+int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEntry& entry,
+                        const std::vector<std::string>& kept) {
+  for (const HeldSound& held : held_) {
+    if (held.path == path) {
       entry.path = path;
-      entry.sound = held.second.sound;
-      entry.defaultFrequency = held.second.defaultFrequency;
+      entry.sound = held.sound;
+      entry.defaultFrequency = held.defaultFrequency;
       return audio::Ok;
     }
   }
-  SoundEntry created;
+  HeldSound created;
   created.path = path;
   const int createResult = system.createSound(path, CreateMode, created.sound);
   // A file that opens but cannot be decoded ends the game with the engine's own error.
-  if (createResult != audio::Ok) return createResult;
+  if (createResult != audio::Ok) {
+    failureNote_ = "Fichier : " + quoted(path);
+    return createResult;
+  }
+  created.sound.heldBytes(created.bytes);
+  std::size_t total = created.bytes;
+  for (const HeldSound& held : held_) {
+    if (contains(kept, held.path)) total += held.bytes;
+  }
+  if (total > budget_) {
+    created.sound.release();
+    failureNote_ = "Fichier : " + quoted(path) + " : avec lui, les sons du niveau tiendraient " +
+                   megabytes(total) + " en mémoire, plus que les " + megabytes(budget_) + " permis";
+    return audio::ErrNoMemory;
+  }
   created.sound.getDefaults(created.defaultFrequency);
   const int modeResult = created.sound.setMode(PlayOnceMode);
-  held_.emplace_back(path, created);
+  if (modeResult != audio::Ok) failureNote_ = "Fichier : " + quoted(path);
+  held_.push_back(created);
   entry.path = path;
   entry.sound = created.sound;
   entry.defaultFrequency = created.defaultFrequency;
@@ -52,24 +94,42 @@ int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus
   levelZero_.fill(SoundEntry{});
   held_.clear();
   count_ = 0;
+  failureNote_.clear();
 
-  const std::string listPath = board::soundListPath(root);
-  std::ifstream list(listPath, std::ios::binary);
-  if (!board::isReadableFile(listPath) || !list.is_open()) {
+  board::OrdinaryFile listFile(board::soundListPath(root));
+  std::string text;
+  if (listFile.state() != board::FileState::Readable ||
+      !listFile.readPrefix(soundListReadBytes(slots::SoundBankCapacity), text)) {
     console::write("ERROR");
     status = board::SoundListMissing;
     return audio::Ok;
   }
+  std::istringstream in(text);
+  const SoundListLines list = readSoundList(in, slots::SoundBankCapacity);
+  if (list.tooLongLine >= 0) {
+    warn("Son " + std::to_string(list.tooLongLine) + " ignoré : nom de plus de " +
+         std::to_string(SoundListLineByteLimit) + " octets " + quoted(list.tooLongStart + "...") +
+         ", la suite de liste_son.txt n'est pas lue");
+  }
 
-  const std::vector<std::string> names = readSoundList(list, slots::SoundBankCapacity);
+  std::vector<std::string> kept;  // every sound of level 0 counts against the budget
   // Row numbers always equal line numbers: a missing file leaves its row without a sound.
-  for (std::size_t row = 0; row < names.size(); ++row) {
+  for (std::size_t row = 0; row < list.names.size(); ++row) {
     SoundEntry& entry = entries_[row];
-    entry.fileName = names[row];
-    const std::string path = soundPath(level, root, entry.fileName);
-    if (!board::isReadableFile(path)) continue;
-    const int result = soundFor(path, system, entry);
+    entry.fileName = list.names[row];
+    if (entry.fileName.empty()) continue;
+    const std::string path = rowPath(level, entry.fileName, root);
+    board::OrdinaryFile file(path);
+    if (file.state() != board::FileState::Readable) {
+      if (static_cast<int>(row) != list.tooLongLine) {
+        warn("Son " + std::to_string(row) + " ignoré : " + quoted(path) + " " +
+             board::fileProblem(file.state(), file.error()));
+      }
+      continue;
+    }
+    const int result = soundFor(path, system, entry, kept);
     if (result != audio::Ok) return result;
+    kept.push_back(path);
     ++count_;
   }
   std::copy_n(entries_.begin(), slots::LevelOverrideRows, levelZero_.begin());
@@ -81,11 +141,35 @@ int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus
 }
 
 int SoundBank::applyLevelOverrides(int level, audio::System& system, const std::string& root) {
+  failureNote_.clear();
+  // First where each row's sound will come from, so that the budget counts what this level
+  // keeps: level 0's sounds and the rows as they will be.
+  std::array<std::string, slots::LevelOverrideRows> replacement;
+  std::vector<std::string> kept;
+  for (const SoundEntry& entry : levelZero_) kept.push_back(entry.path);
+  for (int row = 0; row < slots::SoundBankCapacity; ++row) {
+    const SoundEntry& entry = entries_[row];
+    if (levelMayReplace(row) && !entry.fileName.empty()) {
+      const std::string path = rowPath(level, entry.fileName, root);
+      board::OrdinaryFile file(path);
+      if (file.state() == board::FileState::Readable) {
+        replacement[row] = path;
+        kept.push_back(path);
+        continue;
+      }
+      // A level that does not replace a row simply has no such file; anything else is worth
+      // a word, since the level's author meant it as a sound.
+      if (file.state() != board::FileState::Missing) {
+        warn("Niveau " + board::levelText(level) + " : son " + std::to_string(row) +
+             " non remplacé : " + quoted(path) + " " +
+             board::fileProblem(file.state(), file.error()));
+      }
+    }
+    kept.push_back(entry.path);
+  }
   for (int row = 0; row < slots::LevelOverrideRows; ++row) {
-    SoundEntry& entry = entries_[row];
-    const std::string path = soundPath(level, root, entry.fileName);
-    if (!board::isReadableFile(path)) continue;
-    const int result = soundFor(path, system, entry);
+    if (replacement[row].empty()) continue;
+    const int result = soundFor(replacement[row], system, entries_[row], kept);
     if (result != audio::Ok) return result;
   }
   system.update();
@@ -94,6 +178,30 @@ int SoundBank::applyLevelOverrides(int level, audio::System& system, const std::
 
 void SoundBank::restoreLevelZeroSounds() {
   std::copy_n(levelZero_.begin(), slots::LevelOverrideRows, entries_.begin());
+}
+
+bool SoundBank::usedByARow(const std::string& path) const {
+  for (const SoundEntry& entry : entries_) {
+    if (entry.path == path) return true;
+  }
+  for (const SoundEntry& entry : levelZero_) {
+    if (entry.path == path) return true;
+  }
+  return false;
+}
+
+int SoundBank::releaseUnusedSounds() {
+  int firstFailure = audio::Ok;
+  for (std::size_t i = 0; i < held_.size();) {
+    if (usedByARow(held_[i].path)) {
+      ++i;
+      continue;
+    }
+    const int result = held_[i].sound.release();
+    if (firstFailure == audio::Ok && result != audio::Ok) firstFailure = result;
+    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+  }
+  return firstFailure;
 }
 
 int SoundBank::releaseSounds() {
@@ -119,7 +227,7 @@ void SoundBank::forget(const std::string& path) {
     if (entry.path == path) entry.sound = audio::Sound{};
   }
   held_.erase(std::remove_if(held_.begin(), held_.end(),
-                             [&](const auto& held) { return held.first == path; }),
+                             [&](const HeldSound& held) { return held.path == path; }),
               held_.end());
 }
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "audio/audio.h"
@@ -12,6 +12,16 @@
 #include "sound/slot_plan.h"
 
 namespace sound {
+
+// Most bytes of samples the sounds of one level may hold, level 0's included. A pack that
+// needs more is refused rather than let the machine swap.
+constexpr std::size_t SoundMemoryBudgetBytes = std::size_t{256} << 20;
+
+// Where the file of a row lives for a level: "./Niveau/levelN/" + the row's list line, with
+// `root` in front ("" for the working directory).
+std::string rowPath(int level, const std::string& fileName, const std::string& root = "");
+// Whether a level's own folder may replace the sound of this row (rows 0..49 only).
+bool levelMayReplace(int row);
 
 struct SoundEntry {
   std::string fileName;        // the list line of this row
@@ -22,20 +32,32 @@ struct SoundEntry {
 
 class SoundBank {
  public:
+  // `budgetBytes`: most bytes of samples the sounds of one level may hold.
+  explicit SoundBank(std::size_t budgetBytes = SoundMemoryBudgetBytes) : budget_(budgetBytes) {}
+
   // Reads the level-0 sound list under `root` (at most 65 lines) and creates a sound for
-  // every listed file that exists in the folder of `level`. Sets `status` to LoadOk, or
-  // SoundListMissing (printing "ERROR"); prints "Fichier de son initialise\n" on success.
-  // Returns the first failing audio result of creating a found file or of its setMode (the
-  // caller ends the game with it; `status` is then left as it was), else 0.
+  // every listed file that is an ordinary file in the folder of `level`. Sets `status` to
+  // LoadOk, or SoundListMissing (printing "ERROR") when the list is no ordinary file that
+  // reads; prints "Fichier de son initialise\n" on success. Each listed name that gets no
+  // sound has one line on stderr saying why. Returns the first failing audio result of
+  // creating a found file or of its setMode, or ErrNoMemory when the sounds would hold more
+  // than the budget (the caller ends the game with it and failureNote(); `status`
+  // is then left as it was), else 0.
   int loadSoundList(int level, audio::System& system, board::LoadStatus& status,
                     const std::string& root = "");
 
-  // Replaces rows 0..49 by same-named files of the level's folder, where they exist. A file
-  // already held is reused, not decoded again. Returns the first failing result of creating
-  // a found file or of its setMode, else 0.
+  // Replaces rows 0..49 by same-named ordinary files of the level's folder, where they
+  // exist; a file that is there but not ordinary or not readable gets a line on stderr and
+  // leaves its row alone. A file already held is reused, not decoded again. Returns as
+  // loadSoundList does; the budget counts level 0's sounds and the sounds of the rows as this
+  // level leaves them, not those that only the previous level used.
   int applyLevelOverrides(int level, audio::System& system, const std::string& root = "");
   // Gives rows that a level replaced their level-0 sounds back (no file is read again).
   void restoreLevelZeroSounds();
+  // Releases every sound that no row uses now and that is not one of level 0's, such as the
+  // sounds of the level before; call it once their last plays have ended. Returns the first
+  // failing result of a release.
+  int releaseUnusedSounds();
 
   const audio::Sound& sound(int slot) const { return entries_[slot].sound; }
   float defaultFrequency(int slot) const { return entries_[slot].defaultFrequency; }
@@ -47,18 +69,34 @@ class SoundBank {
   // Every row holding a released sound is left without one, also rows 32..64.
   int releaseSounds();
 
-  // Number of sounds decoded so far, one per distinct path.
+  // Number of sounds held, one per distinct path, and the bytes of samples they hold.
   int decodedSoundCount() const { return static_cast<int>(held_.size()); }
+  std::size_t heldBytes() const;
+
+  // One line naming the file behind the last failing result of loadSoundList or
+  // applyLevelOverrides, and why when it is the budget; "" when the last call succeeded.
+  const std::string& failureNote() const { return failureNote_; }
 
  private:
+  struct HeldSound {
+    std::string path;
+    audio::Sound sound;
+    float defaultFrequency = 0;
+    std::size_t bytes = 0;
+  };
   std::array<SoundEntry, slots::SoundBankCapacity> entries_;
   std::array<SoundEntry, slots::LevelOverrideRows> levelZero_;  // as loadSoundList set them
   int count_ = 0;
-  // Every decoded sound by path, so that a file is decoded once per run.
-  std::vector<std::pair<std::string, SoundEntry>> held_;
+  // Every sound held, by path, so that a file is decoded once while some row may use it.
+  std::vector<HeldSound> held_;
+  std::string failureNote_;
+  std::size_t budget_;
 
   // Gives `entry` the sound of `path`, decoding the file only if no sound of it is held.
-  int soundFor(const std::string& path, audio::System& system, SoundEntry& entry);
+  // `kept` lists the paths whose sounds count against the budget besides the new one.
+  int soundFor(const std::string& path, audio::System& system, SoundEntry& entry,
+               const std::vector<std::string>& kept);
+  bool usedByARow(const std::string& path) const;
   // Drops every handle of a released sound.
   void forget(const std::string& path);
 };

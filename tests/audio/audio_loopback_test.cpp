@@ -287,6 +287,29 @@ TEST_F(Loopback, ThePlayAfterAllVoicesAreBusyTakesTheOldest) {
   EXPECT_NEAR(render(Chunk).rms(0), 32 * 0.1 * 0.70711, 0.01);
 }
 
+TEST_F(Loopback, AProtectedPlayIsNeverTakenAndWhenAllAreTheNewPlayFails) {
+  const audio::Sound level = make(std::vector<float>(Rate, 0.1f), audio::ModeLoopNormal);
+  std::vector<audio::Channel> channels(34);
+  for (int i = 0; i < 32; ++i) {
+    ASSERT_EQ(system.playSound(level, channels[i]), audio::Ok);
+    // Every play but the last one is protected, as a timer or a sound waited on would be.
+    ASSERT_EQ(channels[i].setProtected(i < 31), audio::Ok);
+    render(Chunk);
+  }
+  ASSERT_EQ(system.playSound(level, channels[32]), audio::Ok);
+  EXPECT_FALSE(playing(channels[31]));
+  for (int i = 0; i < 31; ++i) EXPECT_TRUE(playing(channels[i])) << i;
+  ASSERT_EQ(channels[32].setProtected(true), audio::Ok);
+  EXPECT_EQ(system.playSound(level, channels[33]), audio::ErrMixer);
+  for (int i = 0; i < 33; ++i) EXPECT_EQ(playing(channels[i]), i != 31) << i;
+
+  // A new play on a protected voice's channel starts unprotected again.
+  ASSERT_EQ(channels[0].stop(), audio::Ok);
+  ASSERT_EQ(system.playSound(level, channels[0]), audio::Ok);
+  ASSERT_EQ(system.playSound(level, channels[33]), audio::Ok);
+  EXPECT_FALSE(playing(channels[0]));
+}
+
 TEST_F(Loopback, AStaleOrEmptyChannelControlsNothing) {
   const std::vector<float> shortSound(Chunk, 0.5f);
   const audio::Sound tone = make(sine(1000, 1.0, 0.5), audio::ModeLoopNormal);

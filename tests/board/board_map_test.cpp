@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +19,8 @@ using board::Board;
 using board::BoardSize;
 using board::LoadStatus;
 using board::MapLines;
+
+constexpr unsigned WatchdogSeconds = 10;
 
 MapLines linesOf(const std::string& text) {
   std::istringstream in(text);
@@ -55,6 +61,16 @@ TEST(BoardPrint, EmptyLineThen29RowsAsStored) {
   for (int r = 1; r < 28; ++r) expected += std::string(BoardSize, '#') + "\n";
   expected += std::string(28, '#') + ",\n";
   EXPECT_EQ(b.printText(), expected);
+}
+
+// No map can send the terminal a control or escape sequence: the grid keeps the bytes, the
+// print shows a stand-in.
+TEST(BoardPrint, EveryByteThatIsNotPrintableAsciiShowsAsAStandIn) {
+  Board b;
+  const std::string row = std::string("1 2@\x1b]0;x\x07\xc3\xa9\x7f~ \x01", 16) + '\0';
+  ASSERT_EQ(board::applyMapLines(b, linesOf(row + "\n")), board::LoadOk);
+  EXPECT_EQ(b.cell(0, 4), '\x1b');
+  EXPECT_EQ(b.printText().substr(0, 1 + 17), "\n1 2@?]0;x????~ ??");
 }
 
 TEST(MapLoad, PlacesMarkersWhereTheyAreWritten) {
@@ -156,20 +172,43 @@ TEST(MapRead, LineEndsAsTextModeReadsThem) {
   }
 }
 
-TEST(MapRead, KeepsAtMost29LinesOf30CharactersAndCountsTheRest) {
-  // A CR that falls past the cut still belongs to the line end.
-  std::string text = std::string(100000, 'x') + "\r\n";
-  for (int i = 1; i < 40; ++i) text += "2\n";
-  const MapLines read = linesOf(text);
-  ASSERT_EQ(read.lines.size(), 29u);
-  EXPECT_EQ(read.totalLines, 40);
-  EXPECT_EQ(read.lines[0].text, std::string(30, 'x'));
-  EXPECT_EQ(read.lines[0].fullLength, 100000);
-
-  const MapLines noLineEnd = linesOf(std::string(1 << 20, '#'));
-  ASSERT_EQ(noLineEnd.lines.size(), 1u);
-  EXPECT_EQ(noLineEnd.lines[0].text.size(), 30u);
-  EXPECT_EQ(noLineEnd.lines[0].fullLength, 1 << 20);
+// The reader takes no more of a file than the game can use, whatever the file holds.
+TEST(MapRead, StopsAfter29LinesOrInsideAnOverlongLine) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::size_t lines;
+    long long totalLines;
+    bool cut;
+    long long firstLength;
+  };
+  const std::string rows = [] {
+    std::string text;
+    for (int i = 0; i < 29; ++i) text += std::string(29, '#') + "\r\n";
+    return text;
+  }();
+  const long long overlong = board::MapLineByteLimit + 1;
+  const std::vector<Case> cases = {
+      {"29 lines", rows, 29, 29, false, 29},
+      {"more lines are not read", rows + "2\n" + std::string(1 << 20, '\n'), 29, 30, true, 29},
+      {"an empty 30th line is one more", rows + "\n", 29, 30, true, 29},
+      {"the longest line is read on", std::string(board::MapLineByteLimit, 'x') + "\r\n2\n", 2, 2,
+       false, board::MapLineByteLimit},
+      {"an overlong line ends the reading", std::string(100000, 'x') + "\r\n" + rows, 1, 1, true,
+       overlong},
+      {"a file without line ends", std::string(1 << 20, '#'), 1, 1, true, overlong},
+  };
+  for (const Case& c : cases) {
+    std::istringstream in(c.text);
+    const MapLines read = board::readMapLines(in);
+    ASSERT_EQ(read.lines.size(), c.lines) << c.name;
+    EXPECT_EQ(read.totalLines, c.totalLines) << c.name;
+    EXPECT_EQ(read.cut, c.cut) << c.name;
+    EXPECT_GE(read.lines[0].fullLength, c.firstLength) << c.name;
+    EXPECT_LE(read.lines[0].fullLength, c.firstLength + 1) << c.name;
+    EXPECT_EQ(read.lines[0].text.size(), std::min<std::size_t>(c.firstLength, 30)) << c.name;
+    EXPECT_LE(static_cast<std::size_t>(in.tellg()), board::MapReadBytes) << c.name;
+  }
 }
 
 TEST(MapFile, OpensTheMapOfTheBoardsLevelUnderTheRoot) {
@@ -177,10 +216,18 @@ TEST(MapFile, OpensTheMapOfTheBoardsLevelUnderTheRoot) {
   const std::string root = dir.path() + "/";
   dir.write("Niveau/level3/carte.txt", "#1#\r\n#2#\r\n#@#\r\n");
   dir.write("Niveau/level4/carte.txt/placeholder", "");  // a folder named like the map
+  // What is no ordinary file counts as missing, and is never waited on nor read for ever.
+  std::filesystem::create_directories(dir.file("Niveau/level5"));
+  ASSERT_EQ(mkfifo(dir.file("Niveau/level5/carte.txt").c_str(), 0600), 0);
+  std::filesystem::create_directories(dir.file("Niveau/level6"));
+  std::filesystem::create_symlink("/dev/zero", dir.file("Niveau/level6/carte.txt"));
+  std::filesystem::create_directories(dir.file("Niveau/level7"));
+  std::filesystem::create_symlink("carte.txt", dir.file("Niveau/level7/carte.txt"));
+  alarm(WatchdogSeconds);  // a reader that blocks ends the test here
 
   Board b;
   const std::string before = b.printText();
-  for (int missing : {0, 4}) {
+  for (int missing : {0, 4, 5, 6, 7}) {
     b.setLevel(missing);
     EXPECT_EQ(board::loadMap(b, root), board::MapMissing) << missing;
     EXPECT_EQ(b.printText(), before) << missing;
@@ -188,6 +235,7 @@ TEST(MapFile, OpensTheMapOfTheBoardsLevelUnderTheRoot) {
   b.setLevel(3);
   EXPECT_EQ(board::loadMap(b, root), board::LoadOk);
   EXPECT_EQ(rowText(b, 2).substr(0, 4), "#@##");
+  alarm(0);
 }
 
 TEST(LevelPaths, DecimalTextWithoutLeadingZeros) {

@@ -2,7 +2,6 @@
 // to the timer, pause, quit, the engine-error exit, and where the cues are heard in the mix.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <ostream>
@@ -289,38 +288,6 @@ TEST(Scenario, AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255) {
   EXPECT_TRUE(run.running());
   run.send("x");
   EXPECT_EQ(run.waitExit(Patience), 255);
-}
-
-// The part of a mixed channel from `from` to `to` seconds.
-std::vector<float> slice(const std::vector<float>& samples, int rate, double from, double to) {
-  const size_t begin = std::min(samples.size(), static_cast<size_t>(from * rate));
-  const size_t end = std::min(samples.size(), static_cast<size_t>(to * rate));
-  return std::vector<float>(samples.begin() + begin, samples.begin() + end);
-}
-
-TEST(Scenario, TheIdleReminderComesAfter20SecondsWithoutAKeyAndAKeyStopsIt) {
-  constexpr double Reminder = 700;
-  SoundPack pack;
-  pack.timerSeconds = 30;
-  pack.tones[1] = Reminder;
-  pack.lengths[1] = 5;  // still sounding when the key comes, unless the key stops it
-  GameRun run;
-  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(14, 14, 20, 20, 5, 5)));
-  run.drain(21.5);
-  run.send("x");  // a key without a command stops it all the same
-  run.drain(2);
-  quit(run);
-  ASSERT_EQ(run.waitExit(Patience), 0);
-  Mix mix;
-  ASSERT_TRUE(run.readMix(mix));
-  auto heard = [&](double from, double to) {
-    return tonePower(slice(mix.left, mix.sampleRate, from, to), mix.sampleRate, Reminder);
-  };
-  // The mix starts a fraction of a second before the level; the idle clock counts whole
-  // calendar seconds, so 20 of them may pass in a little over 19.
-  EXPECT_LT(heard(0, 18.8), 1e-6) << "before 20 seconds";
-  EXPECT_GT(heard(20.6, 21.3), 1e-3) << "at 20 seconds";
-  EXPECT_LT(heard(22.3, 23.3), 1e-6) << "after the key";
 }
 
 struct SideCase {

@@ -96,9 +96,10 @@ TEST(CheckTree, ReportsEachFindingOfAMutatedTree) {
        [](const TempDir& d) { d.write("Niveau/level0/carte.txt", CorridorMap.substr(30)); },
        "Niveau 0 : erreur : carte.txt : 28 lignes (29 attendues)", Severity::Error,
        check::HasErrors},
-      {"an empty line after the 29th is a 30th",
+      {"an empty line after the 29th is a 30th, which the game does not read",
        [](const TempDir& d) { d.write("Niveau/level0/carte.txt", CorridorMap + "\n"); },
-       "carte.txt : 30 lignes", Severity::Error, check::HasErrors},
+       "carte.txt ligne 30 : plus de 29 lignes, le jeu ne lit pas la suite", Severity::Warning,
+       check::Playable},
       {"row too long",
        [](const TempDir& d) {
          const std::string map =
@@ -151,12 +152,26 @@ TEST(CheckTree, ReportsEachFindingOfAMutatedTree) {
        },
        "carte.txt ligne 3 : 2 « 1 » dans la carte, le jeu garde le dernier, ici en colonne 2",
        Severity::Warning, check::Playable},
-      {"unexpected characters, escaped",
+      {"unexpected characters",
        [](const TempDir& d) {
-         d.write("Niveau/level0/carte.txt", mapOf({"", "#1 .   @  \x1b  2"}));
+         d.write("Niveau/level0/carte.txt", mapOf({"", "#1 .   @  ~  2"}));
        },
        "carte.txt ligne 2 : caractère inattendu « . » en colonne 4 (2 dans la ligne)",
        Severity::Warning, check::Playable},
+      {"a byte the board cannot print, escaped",
+       [](const TempDir& d) {
+         d.write("Niveau/level0/carte.txt", mapOf({"", "#1 \x1b]0;t\x07 @  \xc3\xa9 2"}));
+       },
+       "carte.txt ligne 2 : octet non imprimable \\x1B en colonne 4 (4 dans la ligne), le "
+       "plateau l'affiche « ? »",
+       Severity::Error, check::HasErrors},
+      {"an overlong line ends the reading",
+       [](const TempDir& d) {
+         d.write("Niveau/level1/carte.txt", std::string(5000, '#') + "\n" + CorridorMap);
+       },
+       "carte.txt ligne 1 : plus de 1024 caractères (29 ou 30 attendus), le jeu ne lit pas la "
+       "suite de la carte",
+       Severity::Error, check::HasErrors},
       {"open edge",
        [](const TempDir& d) {
          d.write("Niveau/level0/carte.txt", mapOf({"#### #", "#1     @     2"}));

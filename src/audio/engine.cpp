@@ -1,0 +1,428 @@
+#include "audio/engine.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <new>
+
+namespace audio::detail {
+
+namespace {
+
+constexpr float Pi = 3.14159265358979f;
+
+// OpenAL takes a pitch of 0, but its resampler never steps by less than 1/4096 of a sample:
+// that is the lowest pitch really played, and the one getFrequency then reports.
+constexpr float MinPitch = 1.0f / 4096.0f;
+
+// A stopped voice keeps sounding at gain 0 for this long of mixed time, so that the mixer's
+// gain smoothing has ramped it down before it is cut (one or two mixing periods suffice).
+constexpr std::int64_t StopFadeNanoseconds = 100'000'000;
+
+// Each voice has a spare pair of sources, so that a voice taken over while playing can fade
+// out on the old pair while the new sound starts on a fresh one.
+constexpr int SourcePairsPerVoice = 2;
+
+constexpr const char* NoOutputWarning =
+    "Attention : aucune sortie audio disponible, le jeu continue sans son.";
+
+std::int64_t steadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+bool loopsIn(int mode) {
+  return (mode & ModeLoopOff) == 0 && (mode & (ModeLoopNormal | ModeLoopBidi)) != 0;
+}
+
+}  // namespace
+
+double estimatedPosition(const VoiceRecord& voice, std::int64_t frames, std::int64_t now) {
+  double position = voice.anchorFrames;
+  if (!voice.paused) {
+    position += static_cast<double>(now - voice.anchorNanoseconds) * 1e-9 * voice.frequency;
+  }
+  position = std::max(position, 0.0);
+  const double length = static_cast<double>(frames);
+  if (voice.loops && length > 0.0) return std::fmod(position, length);
+  return std::min(position, length);
+}
+
+void panGains(float pan, float volume, float& left, float& right) {
+  const float p = std::clamp(pan, -1.0f, 1.0f);
+  const float angle = (p + 1.0f) * Pi / 4.0f;
+  const float v = std::clamp(volume, 0.0f, 1.0f);
+  // cos(pi/2) is a hair below zero in floats, and OpenAL refuses a negative gain.
+  left = std::max(std::cos(angle), 0.0f) * v;
+  right = std::max(std::sin(angle), 0.0f) * v;
+}
+
+std::uint32_t Engine::newGeneration() {
+  if (nextGeneration == 0) ++nextGeneration;
+  return nextGeneration++;
+}
+
+int Engine::makePairs(Output& on, std::vector<SourcePair>& made) const {
+  on.bind();
+  made.assign(voices.size(), SourcePair{});
+  for (SourcePair& pair : made) {
+    if (pair.create() == Ok) continue;
+    for (SourcePair& undo : made) undo.destroy();
+    made.clear();
+    return ErrMixer;
+  }
+  return Ok;
+}
+
+int Engine::openDefault(int voiceCount) {
+  const int sources = voiceCount * SourcePairsPerVoice * 2;
+  voices.assign(static_cast<size_t>(voiceCount) * SourcePairsPerVoice, VoiceRecord{});
+  std::unique_ptr<Output> next(new (std::nothrow) Output);
+  if (next == nullptr) return ErrNoMemory;
+  if (next->openDevice(sources) == Ok && makePairs(*next, pairs) == Ok) {
+    output = std::move(next);
+    voiceLimit = voiceCount;
+    return Ok;
+  }
+  next->close();
+  if (next->openSilent(sources) != Ok || makePairs(*next, pairs) != Ok) {
+    next.reset();
+    voices.clear();
+    return ErrOutputDevice;
+  }
+  output = std::move(next);
+  voiceLimit = voiceCount;
+  std::fprintf(stderr, "%s\n", NoOutputWarning);
+  return Ok;
+}
+
+int Engine::openLoopback(int voiceCount, int rate) {
+  std::unique_ptr<Output> next(new (std::nothrow) Output);
+  if (next == nullptr) return ErrNoMemory;
+  const int result = next->openLoopback(voiceCount * SourcePairsPerVoice * 2, rate);
+  if (result != Ok) return result;
+  voices.assign(static_cast<size_t>(voiceCount) * SourcePairsPerVoice, VoiceRecord{});
+  if (makePairs(*next, pairs) != Ok) {
+    voices.clear();
+    return ErrMixer;
+  }
+  output = std::move(next);
+  voiceLimit = voiceCount;
+  return Ok;
+}
+
+int Engine::moveTo(std::unique_ptr<Output> next) {
+  if (!initialised() || next == nullptr || !next->isOpen()) return ErrNotInitialised;
+  const std::int64_t now = steadyNanoseconds();
+  // Where each voice goes on: from its sources while the device still mixes, else from the
+  // estimate of its place. A negative place marks a voice that is not taken along.
+  std::vector<double> places(voices.size(), -1.0);
+  bind();
+  const bool mixed = output->connected();
+  for (size_t i = 0; i < voices.size(); ++i) {
+    VoiceRecord& voice = voices[i];
+    if (voice.generation == 0 || voice.fading) continue;
+    const std::int64_t frames = sounds[voice.sound].frames;
+    if (mixed) {
+      if (pairs[i].state() == PairState::Stopped) continue;
+      places[i] = pairs[i].offset();
+    } else {
+      const double place = estimatedPosition(voice, frames, now);
+      if (!voice.loops && place >= static_cast<double>(frames)) continue;
+      places[i] = place;
+    }
+  }
+
+  // Everything is made on the new output before the old one is let go, so that a failure
+  // leaves the game where it was.
+  std::vector<SourcePair> nextPairs;
+  if (makePairs(*next, nextPairs) != Ok) {
+    bind();
+    return ErrMixer;
+  }
+  std::vector<unsigned> nextBuffers(sounds.size(), 0);
+  for (size_t s = 0; s < sounds.size(); ++s) {
+    if (!sounds[s].held) continue;
+    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, nextBuffers[s]);
+    if (uploaded == Ok) continue;
+    for (unsigned buffer : nextBuffers) {
+      if (buffer != 0) deleteBuffer(buffer);
+    }
+    for (SourcePair& pair : nextPairs) pair.destroy();
+    bind();
+    return uploaded;
+  }
+
+  bind();
+  for (SourcePair& pair : pairs) pair.destroy();
+  for (SoundRecord& sound : sounds) {
+    if (sound.held) deleteBuffer(sound.buffer);
+  }
+  output = std::move(next);
+  pairs = std::move(nextPairs);
+  bind();
+  for (size_t s = 0; s < sounds.size(); ++s) sounds[s].buffer = nextBuffers[s];
+
+  for (size_t i = 0; i < voices.size(); ++i) {
+    VoiceRecord& voice = voices[i];
+    if (voice.fading) {
+      voice.fading = false;
+      voice.generation = 0;
+    }
+    if (places[i] < 0.0) continue;
+    const SoundRecord& sound = sounds[voice.sound];
+    voice.anchorFrames = places[i];
+    voice.anchorNanoseconds = now;
+    PairStart how;
+    how.buffer = sound.buffer;
+    how.loops = voice.loops;
+    how.pitch = voice.frequency / static_cast<float>(sound.rate);
+    panGains(voice.pan, voice.volume, how.leftGain, how.rightGain);
+    how.offset = places[i];
+    how.paused = voice.paused;
+    // A voice the new mixer refuses ends here, and its channel reports it ended.
+    pairs[i].start(how);
+  }
+  return Ok;
+}
+
+void Engine::shutDown() {
+  if (output != nullptr) {
+    if (output->isOpen()) {
+      bind();
+      for (SourcePair& pair : pairs) pair.destroy();
+      for (SoundRecord& record : sounds) {
+        if (record.held) deleteBuffer(record.buffer);
+      }
+    }
+    output.reset();
+  }
+  pairs.clear();
+  voiceLimit = 0;
+  voices.clear();
+  sounds.clear();
+}
+
+const SoundRecord* Engine::soundOf(const Sound& sound) const {
+  if (sound.engine_ != this || sound.index_ < 0 ||
+      sound.index_ >= static_cast<int>(sounds.size())) {
+    return nullptr;
+  }
+  const SoundRecord& record = sounds[sound.index_];
+  return record.held && record.generation == sound.generation_ ? &record : nullptr;
+}
+
+SoundRecord* Engine::soundOf(const Sound& sound) {
+  return const_cast<SoundRecord*>(static_cast<const Engine*>(this)->soundOf(sound));
+}
+
+int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Sound& sound) {
+  if (!initialised()) return ErrNotInitialised;
+  if (rate < 1 || (mode & ~(ModeLoopOff | ModeLoopNormal | ModeLoopBidi | Mode2D)) != 0) {
+    return ErrInvalidParam;
+  }
+  if (static_cast<std::int64_t>(samples.size()) > MaxSoundFrames) return ErrFileTooLarge;
+  std::shared_ptr<Pcm> pcm;
+  try {
+    // A sound without samples still gets one silent frame, so that it plays and ends.
+    pcm = std::make_shared<Pcm>(std::max<size_t>(samples.size(), 1), 0);
+  } catch (const std::bad_alloc&) {
+    return ErrNoMemory;
+  }
+  for (size_t i = 0; i < samples.size(); ++i) {
+    const float s = std::isnan(samples[i]) ? 0.0f : std::clamp(samples[i], -1.0f, 1.0f);
+    (*pcm)[i] = static_cast<std::int16_t>(std::lrint(s * 32767.0f));
+  }
+  bind();
+  unsigned buffer = 0;
+  const int uploaded = uploadBuffer(*pcm, rate, buffer);
+  if (uploaded != Ok) return uploaded;
+  int index = 0;
+  while (index < static_cast<int>(sounds.size()) && sounds[index].held) ++index;
+  if (index == static_cast<int>(sounds.size())) sounds.emplace_back();
+  SoundRecord& record = sounds[index];
+  record.frames = static_cast<std::int64_t>(pcm->size());
+  record.pcm = std::move(pcm);
+  record.buffer = buffer;
+  record.rate = rate;
+  record.mode = mode;
+  record.generation = newGeneration();
+  record.held = true;
+  sound.engine_ = this;
+  sound.index_ = index;
+  sound.generation_ = record.generation;
+  return Ok;
+}
+
+void Engine::freeSound(int index) {
+  bind();
+  for (size_t i = 0; i < voices.size(); ++i) {
+    if (voices[i].sound != index) continue;
+    cut(static_cast<int>(i));
+    voices[i].sound = -1;
+  }
+  deleteBuffer(sounds[index].buffer);
+  sounds[index] = SoundRecord{};
+}
+
+int Engine::heldBytes(const SoundRecord& record, std::size_t& bytes) const {
+  // The mixer's buffer holds as many bytes as the layer's own copy.
+  bytes = 2 * record.pcm->size() * sizeof(Pcm::value_type);
+  return Ok;
+}
+
+int Engine::index(const VoiceRecord& voice) const { return static_cast<int>(&voice - &voices[0]); }
+
+VoiceRecord* Engine::liveVoice(const Channel& channel) {
+  if (channel.engine_ != this || !initialised() || channel.voice_ < 0 ||
+      channel.voice_ >= static_cast<int>(voices.size())) {
+    return nullptr;
+  }
+  VoiceRecord& voice = voices[channel.voice_];
+  if (voice.generation == 0 || voice.generation != channel.generation_) return nullptr;
+  bind();
+  return pairs[channel.voice_].state() != PairState::Stopped ? &voice : nullptr;
+}
+
+bool Engine::isLive(int voice) const {
+  return voices[voice].generation != 0 && pairs[voice].state() != PairState::Stopped;
+}
+
+int Engine::takeVoice() {
+  int live = 0;
+  int oldest = -1;
+  for (int i = 0; i < static_cast<int>(voices.size()); ++i) {
+    if (!isLive(i)) continue;
+    ++live;
+    if (voices[i].protectedPlay) continue;
+    if (oldest < 0 || voices[i].started < voices[oldest].started) oldest = i;
+  }
+  if (live >= voiceLimit) {
+    // Only protected plays are left: the new one gets no voice rather than take theirs.
+    if (oldest < 0) return -1;
+    fadeOut(oldest);
+  }
+  int fading = -1;
+  for (int i = 0; i < static_cast<int>(voices.size()); ++i) {
+    const VoiceRecord& voice = voices[i];
+    if (voice.fading) {
+      if (fading < 0 || voice.fadeEnds < voices[fading].fadeEnds) fading = i;
+    } else if (!isLive(i)) {
+      return i;
+    }
+  }
+  return fading;
+}
+
+int Engine::play(const Sound& sound, Channel& channel) {
+  if (!initialised()) return ErrNotInitialised;
+  const SoundRecord* record = soundOf(sound);
+  if (record == nullptr) return ErrInvalidHandle;
+  bind();
+  finishFades();
+  const int i = takeVoice();
+  if (i < 0) return ErrMixer;
+  VoiceRecord& voice = voices[i];
+  voice = VoiceRecord{};
+  voice.sound = sound.index_;
+  voice.frequency = static_cast<float>(record->rate);
+  voice.loops = loopsIn(record->mode);
+  voice.anchorNanoseconds = steadyNanoseconds();
+  PairStart how;
+  how.buffer = record->buffer;
+  how.loops = voice.loops;
+  panGains(voice.pan, voice.volume, how.leftGain, how.rightGain);
+  if (pairs[i].start(how) != Ok) return ErrMixer;
+  voice.generation = newGeneration();
+  voice.started = ++playCount;
+  channel.engine_ = this;
+  channel.voice_ = i;
+  channel.generation_ = voice.generation;
+  return Ok;
+}
+
+void Engine::anchor(int i) {
+  const double place = pairs[i].offset();
+  // A source that stopped meanwhile reads as at its start: that is no place to go on from.
+  if (pairs[i].state() == PairState::Stopped) return;
+  voices[i].anchorFrames = place;
+  voices[i].anchorNanoseconds = steadyNanoseconds();
+}
+
+double Engine::timeToEnd(VoiceRecord& voice) {
+  const int i = index(voice);
+  if (voice.paused || voice.loops) return std::numeric_limits<double>::infinity();
+  anchor(i);
+  const double left = static_cast<double>(sounds[voice.sound].frames) - voice.anchorFrames;
+  return std::max(left, 0.0) / voice.frequency;
+}
+
+void Engine::applyGains(int i) {
+  float left = 0.0f;
+  float right = 0.0f;
+  panGains(voices[i].pan, voices[i].volume, left, right);
+  pairs[i].setGains(left, right);
+}
+
+void Engine::cut(int i) {
+  pairs[i].cut();
+  voices[i].generation = 0;
+  voices[i].fading = false;
+}
+
+void Engine::fadeOut(int i) {
+  pairs[i].setGains(0.0f, 0.0f);
+  voices[i].generation = 0;
+  voices[i].fading = true;
+  voices[i].fadeEnds = output->clockNanoseconds() + StopFadeNanoseconds;
+}
+
+void Engine::stop(VoiceRecord& voice) { fadeOut(index(voice)); }
+
+void Engine::setPaused(VoiceRecord& voice, bool paused) {
+  const int i = index(voice);
+  if (paused) {
+    anchor(i);
+    pairs[i].pause();
+    voice.paused = pairs[i].state() == PairState::Paused;
+  } else if (voice.paused) {
+    pairs[i].resume();
+    voice.paused = false;
+    voice.anchorNanoseconds = steadyNanoseconds();
+  }
+}
+
+void Engine::setVolumeAndPan(VoiceRecord& voice, float volume, float pan) {
+  voice.volume = std::clamp(volume, 0.0f, 1.0f);
+  voice.pan = std::clamp(pan, -1.0f, 1.0f);
+  applyGains(index(voice));
+}
+
+void Engine::setFrequency(VoiceRecord& voice, float frequency) {
+  const int i = index(voice);
+  anchor(i);
+  const float rate = static_cast<float>(sounds[voice.sound].rate);
+  const float pitch = std::max(frequency / rate, MinPitch);
+  voice.frequency = pitch * rate;
+  pairs[i].setPitch(pitch);
+}
+
+void Engine::setProtected(VoiceRecord& voice, bool protect) { voice.protectedPlay = protect; }
+
+void Engine::finishFades() {
+  // The game calls update() in a loop without sleeping; ask the device's clock only when
+  // there is a fade to finish.
+  if (std::none_of(voices.begin(), voices.end(), [](const VoiceRecord& v) { return v.fading; })) {
+    return;
+  }
+  const std::int64_t now = output->clockNanoseconds();
+  for (int i = 0; i < static_cast<int>(voices.size()); ++i) {
+    if (!voices[i].fading) continue;
+    if (now >= voices[i].fadeEnds || pairs[i].state() == PairState::Stopped) cut(i);
+  }
+}
+
+}  // namespace audio::detail

@@ -1,0 +1,125 @@
+#include "audio/openal_config.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "audio/audio.h"
+
+namespace audio {
+
+namespace {
+
+// The period of our own low-latency configuration: 3 periods of 256 frames, about 16 ms at
+// 48 kHz.
+constexpr const char* LowLatencyConfig = "[general]\nperiod_size = 256\nperiods = 3\n";
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "";
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+std::string envOr(const char* name, const std::string& fallback) {
+  const char* value = getenv(name);
+  return value != nullptr && value[0] != '\0' ? std::string(value) : fallback;
+}
+
+// The configuration files OpenAL Soft reads, in its own order.
+std::vector<std::string> userConfigFiles() {
+  std::vector<std::string> files{"/etc/openal/alsoft.conf"};
+  std::stringstream dirs(envOr("XDG_CONFIG_DIRS", "/etc/xdg"));
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty()) files.push_back(dir + "/alsoft.conf");
+  }
+  const std::string home = envOr("HOME", "");
+  if (!home.empty()) files.push_back(home + "/.alsoftrc");
+  const std::string configHome = envOr("XDG_CONFIG_HOME", home.empty() ? "" : home + "/.config");
+  if (!configHome.empty()) files.push_back(configHome + "/alsoft.conf");
+  return files;
+}
+
+}  // namespace
+
+bool configSetsPeriod(const std::string& configText) {
+  std::istringstream lines(configText);
+  std::string line;
+  bool general = true;  // keys before any section belong to [general]
+  while (std::getline(lines, line)) {
+    const auto first = line.find_first_not_of(" \t\r");
+    if (first == std::string::npos || line[first] == '#') continue;
+    line = line.substr(first);
+    if (line[0] == '[') {
+      const auto close = line.find(']');
+      const std::string section = line.substr(1, close == std::string::npos ? close : close - 1);
+      general = section == "general";
+      continue;
+    }
+    if (!general) continue;
+    const auto equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    std::string key = line.substr(0, equals);
+    key.erase(key.find_last_not_of(" \t") + 1);
+    std::string value = line.substr(equals + 1);
+    value.erase(0, std::min(value.size(), value.find_first_not_of(" \t")));
+    value.erase(value.find_last_not_of(" \t\r") + 1);
+    if ((key == "period_size" || key == "periods") && !value.empty()) return true;
+  }
+  return false;
+}
+
+namespace detail {
+
+LowLatencyOverride::LowLatencyOverride() {
+  if (getenv("ALSOFT_CONF") != nullptr) return;
+  for (const std::string& file : userConfigFiles()) {
+    if (configSetsPeriod(readWholeFile(file))) return;
+  }
+  const std::string dir = envOr("TMPDIR", "/tmp");
+  std::string pattern = dir + "/dedale-alsoft-XXXXXX";
+  const int fd = mkstemp(pattern.data());
+  if (fd < 0) return;
+  const std::string text = LowLatencyConfig;
+  const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  if (!written) {
+    unlink(pattern.c_str());
+    return;
+  }
+  path_ = pattern;
+  setenv("ALSOFT_CONF", path_.c_str(), 1);
+}
+
+LowLatencyOverride::~LowLatencyOverride() {
+  if (path_.empty()) return;
+  unsetenv("ALSOFT_CONF");
+  unlink(path_.c_str());
+}
+
+QuietStderr::QuietStderr() {
+  std::fflush(stderr);
+  saved_ = dup(STDERR_FILENO);
+  const int null = open("/dev/null", O_WRONLY);
+  if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+  if (null >= 0) ::close(null);
+}
+
+QuietStderr::~QuietStderr() {
+  std::fflush(stderr);
+  if (saved_ < 0) return;
+  dup2(saved_, STDERR_FILENO);
+  ::close(saved_);
+}
+
+}  // namespace detail
+
+}  // namespace audio

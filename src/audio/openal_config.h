@@ -1,0 +1,35 @@
+// How OpenAL Soft is configured when the layer opens a device: our short mixing period unless
+// the user chose one, and the drivers' own complaints kept off the player's screen.
+#pragma once
+
+#include <string>
+
+namespace audio::detail {
+
+// Points ALSOFT_CONF at a low-latency configuration of our own for as long as it lives, unless
+// the user already chose one or set the period in their own files.
+class LowLatencyOverride {
+ public:
+  LowLatencyOverride();
+  ~LowLatencyOverride();
+  LowLatencyOverride(const LowLatencyOverride&) = delete;
+  LowLatencyOverride& operator=(const LowLatencyOverride&) = delete;
+
+ private:
+  std::string path_;
+};
+
+// Sends stderr to /dev/null while it lives: the sound drivers print their own complaints while
+// the device is looked for, and a player with a screen reader should hear one line, not ten.
+class QuietStderr {
+ public:
+  QuietStderr();
+  ~QuietStderr();
+  QuietStderr(const QuietStderr&) = delete;
+  QuietStderr& operator=(const QuietStderr&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+}  // namespace audio::detail

@@ -1,0 +1,165 @@
+#include "audio/output.h"
+
+#define AL_ALEXT_PROTOTYPES
+#include <AL/al.h>
+#include <AL/alext.h>
+
+#include <chrono>
+#include <vector>
+
+#include "audio/audio.h"
+#include "audio/openal_config.h"
+
+namespace audio::detail {
+
+namespace {
+
+// The silent output renders this many frames at a time, paced by the clock. Nobody hears it,
+// so it mixes at a low rate: the mix costs less than half of what it would at 48 kHz.
+constexpr int SilentPeriodFrames = 256;
+constexpr int SilentOutputRate = 22050;  // Hz
+
+}  // namespace
+
+Output::~Output() { close(); }
+
+int Output::openContext(const ALCint* extraAttributes, int sources) {
+  std::vector<ALCint> attributes;
+  // Key and value pairs; a value may well be 0 (ALC_FALSE), only a key of 0 ends the list.
+  for (const ALCint* a = extraAttributes; a != nullptr && a[0] != 0; a += 2) {
+    attributes.insert(attributes.end(), {a[0], a[1]});
+  }
+  attributes.insert(attributes.end(),
+                    {ALC_HRTF_SOFT, ALC_FALSE, ALC_MONO_SOURCES, sources, ALC_STEREO_SOURCES, 0});
+  attributes.push_back(0);
+  context_ = alcCreateContext(device_, attributes.data());
+  if (context_ == nullptr) {
+    alcCloseDevice(device_);
+    device_ = nullptr;
+    return ErrOutputContext;
+  }
+  // Every source sits at distance 1 with no roll-off; no distance model applies on top.
+  ALCcontext* previous = alcGetThreadContext();
+  alcSetThreadContext(context_);
+  alDistanceModel(AL_NONE);
+  alcSetThreadContext(previous);
+  return Ok;
+}
+
+int Output::openDevice(int sources) {
+  if (isOpen()) return ErrAlreadyInitialised;
+  LowLatencyOverride lowLatency;
+  QuietStderr quiet;
+  device_ = alcOpenDevice(nullptr);
+  if (device_ == nullptr) return ErrOutputDevice;
+  kind_ = OutputKind::Device;
+  return openContext(nullptr, sources);
+}
+
+int Output::openLoopback(int sources, int rate) {
+  if (isOpen()) return ErrAlreadyInitialised;
+  if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return ErrUnsupported;
+  device_ = alcLoopbackOpenDeviceSOFT(nullptr);
+  if (device_ == nullptr) return ErrOutputDevice;
+  kind_ = OutputKind::Loopback;
+  const ALCint format[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                           ALC_FLOAT_SOFT,           ALC_FREQUENCY,   rate,
+                           ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,       0};
+  return openContext(format, sources);
+}
+
+int Output::openSilent(int sources) {
+  const int result = openLoopback(sources, SilentOutputRate);
+  if (result != Ok) return result;
+  kind_ = OutputKind::Silent;
+  startSilentThread();
+  return Ok;
+}
+
+void Output::close() {
+  stopSilentThread();
+  if (context_ != nullptr) {
+    if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context_);
+    context_ = nullptr;
+  }
+  if (device_ != nullptr) alcCloseDevice(device_);
+  device_ = nullptr;
+}
+
+void Output::bind() const {
+  if (alcGetCurrentContext() != context_) alcMakeContextCurrent(context_);
+}
+
+void Output::bindThisThread() const { alcSetThreadContext(context_); }
+
+void Output::unbindThisThread() { alcSetThreadContext(nullptr); }
+
+std::int64_t Output::clockNanoseconds() const {
+  ALCint64SOFT now = 0;
+  alcGetInteger64vSOFT(device_, ALC_DEVICE_CLOCK_SOFT, 1, &now);
+  return now;
+}
+
+int Output::rate() const {
+  ALCint hz = 0;
+  alcGetIntegerv(device_, ALC_FREQUENCY, 1, &hz);
+  return hz;
+}
+
+double Output::latencySeconds() const {
+  // Nothing lies beyond a loopback mix: the silent output is late by its one period.
+  if (kind_ != OutputKind::Device) return periodSeconds();
+  ALCint64SOFT nanoseconds = 0;
+  alcGetInteger64vSOFT(device_, ALC_DEVICE_LATENCY_SOFT, 1, &nanoseconds);
+  return static_cast<double>(nanoseconds) / 1e9;
+}
+
+double Output::periodSeconds() const {
+  if (kind_ == OutputKind::Silent)
+    return static_cast<double>(SilentPeriodFrames) / SilentOutputRate;
+  if (kind_ == OutputKind::Loopback) return 0.0;
+  ALCint refresh = 0;  // mixes per second
+  alcGetIntegerv(device_, ALC_REFRESH, 1, &refresh);
+  return refresh > 0 ? 1.0 / refresh : 0.0;
+}
+
+bool Output::connected() const {
+  if (kind_ != OutputKind::Device) return true;
+  ALCint value = ALC_TRUE;
+  alcGetIntegerv(device_, ALC_CONNECTED, 1, &value);
+  return value != ALC_FALSE;
+}
+
+void Output::render(float* stereo, int frames) { alcRenderSamplesSOFT(device_, stereo, frames); }
+
+void Output::startSilentThread() {
+  silentRunning_ = true;
+  silentThread_ = std::thread([this] {
+    std::vector<float> scratch(static_cast<size_t>(SilentPeriodFrames) * 2);
+    const auto period = std::chrono::nanoseconds(static_cast<std::int64_t>(SilentPeriodFrames) *
+                                                 1'000'000'000 / SilentOutputRate);
+    auto next = std::chrono::steady_clock::now();
+    std::unique_lock<std::mutex> lock(silentLock_);
+    while (silentRunning_) {
+      lock.unlock();
+      alcRenderSamplesSOFT(device_, scratch.data(), SilentPeriodFrames);
+      lock.lock();
+      next += period;
+      // Woken early when the output closes, so that closing never waits out a period.
+      silentWake_.wait_until(lock, next, [this] { return !silentRunning_; });
+    }
+  });
+}
+
+void Output::stopSilentThread() {
+  if (!silentThread_.joinable()) return;
+  {
+    std::lock_guard<std::mutex> lock(silentLock_);
+    silentRunning_ = false;
+  }
+  silentWake_.notify_all();
+  silentThread_.join();
+}
+
+}  // namespace audio::detail

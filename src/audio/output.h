@@ -1,0 +1,66 @@
+// Where the mix goes: an OpenAL device and its context, as one of three kinds, with its clock,
+// mixing period and latency, and whether the device is still there.
+#pragma once
+
+#include <AL/alc.h>
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+namespace audio::detail {
+
+enum class OutputKind {
+  Device,    // the default output device, mixed by OpenAL Soft's own thread
+  Loopback,  // rendered on demand by the caller (tests, benchmarks)
+  Silent,    // a loopback device that our own thread renders into nothing, in real time
+};
+
+class Output {
+ public:
+  Output() = default;
+  ~Output();
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+
+  // Each opener makes a context with room for `sources` mono sources. They return Ok,
+  // ErrOutputDevice, ErrOutputContext or ErrUnsupported, and hold nothing on failure.
+  int openDevice(int sources);
+  int openLoopback(int sources, int rate);
+  int openSilent(int sources);
+  // Destroys the context and closes the device; sources and buffers on it must be gone.
+  void close();
+
+  bool isOpen() const { return context_ != nullptr; }
+  OutputKind kind() const { return kind_; }
+  // Makes the context current for the whole process (the game's thread).
+  void bind() const;
+  // Makes the context current for the calling thread only (a thread that prepares a device).
+  void bindThisThread() const;
+  static void unbindThisThread();
+
+  std::int64_t clockNanoseconds() const;  // the device's clock
+  int rate() const;                       // Hz
+  double latencySeconds() const;          // 0 on a loopback output
+  double periodSeconds() const;           // 0 on a loopback output
+  // False once the device is gone (unplugged, its server ended); it never comes back.
+  bool connected() const;
+  // Renders frames of a loopback output (interleaved stereo floats).
+  void render(float* stereo, int frames);
+
+ private:
+  int openContext(const ALCint* extraAttributes, int sources);
+  void startSilentThread();
+  void stopSilentThread();
+
+  ALCdevice* device_ = nullptr;
+  ALCcontext* context_ = nullptr;
+  OutputKind kind_ = OutputKind::Loopback;
+  std::thread silentThread_;
+  std::mutex silentLock_;
+  std::condition_variable silentWake_;
+  bool silentRunning_ = false;
+};
+
+}  // namespace audio::detail

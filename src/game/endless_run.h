@@ -1,0 +1,34 @@
+// Endless play within a run of the game: each level's maze reaches the board as a map text,
+// read as a map file is, and its timer is a sound made for that level's time.
+#pragma once
+
+#include <cstdint>
+
+#include "audio/audio.h"
+#include "board/board.h"
+#include "board/map_file.h"
+
+namespace game {
+
+// For tests of the whole game, which cannot wait minutes for a level to be lost: when set to
+// 1 .. MaxTimerSecondsOverride, every generated level's timer lasts that many seconds in place
+// of the pack's rule for its maze.
+constexpr const char* TimerSecondsVariable = "DEDALE_TIMER_SECONDS";
+constexpr int MaxTimerSecondsOverride = 3600;
+
+struct EndlessRun {
+  audio::Sound timer;            // the current level's; empty before the first level
+  int timerSeconds = 0;          // its length
+  int timerSecondsOverride = 0;  // 0: the pack's rule
+};
+
+// Loads level board.level() of the run of `seed`: the maze into the board (`status` as a map
+// file would give it) and a new timer in `run`, the last level's timer released first.
+// Reads TimerSecondsVariable; 0 when it is unset or out of range.
+int timerSecondsOverrideFromEnvironment();
+
+// Returns the audio result of releasing or creating the timer.
+int loadEndlessLevel(audio::System& system, std::uint64_t seed, board::Board& board,
+                     EndlessRun& run, board::LoadStatus& status);
+
+}  // namespace game

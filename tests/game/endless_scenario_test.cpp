@@ -1,0 +1,223 @@
+// Endless play in the real game, in a pseudo-terminal: the made timer ending a level on time,
+// a generated maze playing exactly as the same map read from a file, the progress file and
+// --continuer.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "audio/audio.h"
+#include "audio/sound_file.h"
+#include "game/endless_level.h"
+#include "game/game_runner.h"
+#include "game/progress.h"
+#include "sound/slot_plan.h"
+
+namespace game_test {
+namespace {
+
+constexpr double Patience = 5;       // seconds for any expected line
+constexpr double FileTimerHz = 300;  // the pack's own timer, which endless play must not use
+
+using Clock = std::chrono::steady_clock;
+
+void quit(GameRun& run) {
+  run.send(Escape);
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  run.send(Escape);
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
+  constexpr double TimerSeconds = 3;
+  SoundPack pack;
+  pack.tones[0] = FileTimerHz;
+  pack.timerSeconds = 10;
+  GameRun run;
+  run.writeSounds(pack);  // no map at all: the mazes are generated
+  run.setEnvironment("DEDALE_TIMER_SECONDS", "3");
+  run.setArguments({"--aleatoire", "5"});
+  ASSERT_TRUE(run.start());
+  const size_t started = run.waitFor("\nNiveau : 0\n", Patience);
+  ASSERT_NE(started, std::string::npos) << run.transcript();
+  const Clock::time_point levelStart = Clock::now();
+  const size_t lost = run.waitFor("\nPERDU\n", Patience, started);
+  const double played = std::chrono::duration<double>(Clock::now() - levelStart).count();
+  ASSERT_NE(lost, std::string::npos) << run.transcript();
+  EXPECT_GE(played, TimerSeconds - 0.05);
+  EXPECT_LT(played, TimerSeconds + 0.4);
+  EXPECT_EQ(run.transcript().find("Graine"), std::string::npos) << "a given seed is not printed";
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos) << run.transcript();
+  quit(run);
+  ASSERT_EQ(run.waitExit(Patience), 0);
+
+  Mix mix;
+  ASSERT_TRUE(run.readMix(mix));
+  EXPECT_GT(energy(mix.left), 1e-5) << "the made timer is heard";
+  // The pack's timer tone would give about 1e-2; the made timer's clicks leave some 1e-5.
+  EXPECT_LT(tonePower(mix.left, mix.sampleRate, FileTimerHz), 1e-3) << "the pack's timer played";
+  EXPECT_EQ(fileText(run.folder().file("state/dedale/progression.txt")),
+            "dedale-progression 1\ngraine 5 0\n");
+}
+
+// The part of a transcript from the level line to the quit.
+std::string levelPart(const std::string& transcript) {
+  const size_t from = transcript.find("\nNiveau : 0\n");
+  return from == std::string::npos ? "" : transcript.substr(from);
+}
+
+std::string playKeys(GameRun& run, const std::vector<std::string>& arguments) {
+  run.setArguments(arguments);
+  run.setEnvironment("DEDALE_TIMER_SECONDS", "30");
+  if (!run.start() || run.waitFor("\nNiveau : 0\n", Patience) == std::string::npos) return "";
+  for (const char* key : {ArrowUp, ArrowLeft, ArrowDown, ArrowRight, "h", "v", "b", "n", "n"}) {
+    run.send(key);
+    run.drain(0.15);
+  }
+  run.drain(0.3);
+  quit(run);
+  run.waitExit(Patience);
+  return levelPart(run.transcript());
+}
+
+TEST(EndlessScenario, AGeneratedMazePlaysExactlyAsTheSameMapReadFromAFile) {
+  SoundPack pack;
+  pack.timerSeconds = 30;
+  GameRun generated;
+  generated.writeSounds(pack);
+  const std::string fromSeed = playKeys(generated, {"--aleatoire", "77"});
+
+  GameRun fromFile;
+  fromFile.writeSounds(pack);
+  fromFile.writeMap(0, game::endlessLevel(77, 0).mapText);
+  const std::string fromMap = playKeys(fromFile, {});
+
+  ASSERT_NE(fromSeed.find("Niveau : 0"), std::string::npos) << generated.transcript();
+  EXPECT_NE(fromSeed.find("HAUT1"), std::string::npos);
+  EXPECT_EQ(fromSeed, fromMap);
+}
+
+TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrinted) {
+  SoundPack pack;
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string line;
+  };
+  const Case cases[] = {
+      {{"--aleatoire", "5", "--continuer"}, "\nNiveau : 3\n"},
+      {{"--continuer"}, "\nNiveau : 7\n"},
+      {{"--aleatoire", "6", "--continuer"}, "\nNiveau : 0\n"},  // nothing saved for this seed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    GameRun run;
+    run.writeSounds(pack);
+    run.writeMap(7, MapText().set(3, 3, '1').set(5, 5, '2').set(9, 9, '@').text());
+    run.folder().write("state/dedale/progression.txt",
+                       "dedale-progression 1\nniveaux 7\ngraine 5 3\n");
+    run.setArguments(c.arguments);
+    ASSERT_TRUE(run.start());
+    EXPECT_NE(run.waitFor(c.line, Patience), std::string::npos) << run.transcript();
+    quit(run);
+    EXPECT_EQ(run.waitExit(Patience), 0);
+  }
+
+  GameRun drawn;
+  drawn.writeSounds(pack);
+  drawn.setArguments({"--aleatoire"});
+  ASSERT_TRUE(drawn.start());
+  ASSERT_NE(drawn.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << drawn.transcript();
+  quit(drawn);
+  EXPECT_EQ(drawn.waitExit(Patience), 0);
+  std::smatch seed;
+  const std::string transcript = drawn.transcript();
+  ASSERT_TRUE(std::regex_search(transcript, seed, std::regex("Graine : ([0-9]+)\n"))) << transcript;
+  game::Progress saved;
+  ASSERT_EQ(game::readProgress(drawn.folder().file("state/dedale"), saved), game::ProgressOk);
+  EXPECT_EQ(saved.seedLevels.count(std::stoull(seed[1])), 1u)
+      << "the printed seed is the one played";
+}
+
+TEST(EndlessScenario, ALevelFoldersOwnSoundsDoNotApplyToGeneratedLevels) {
+  constexpr double OwnSoundHz = 900;
+  constexpr int Seed = 12;
+  struct Case {
+    bool endless;
+    bool ownSoundHeard;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.endless ? "generated" : "from the file");
+    SoundPack pack;
+    GameRun run;
+    run.writeSounds(pack);
+    run.writeMap(1, game::endlessLevel(Seed, 1).mapText);
+    // Level 1's own footstep and bump for player 1, as a level author would give them.
+    std::vector<float> tone(pack.sampleRate / 5);
+    for (size_t i = 0; i < tone.size(); ++i) {
+      tone[i] = 0.5f * std::sin(2 * M_PI * OwnSoundHz * i / pack.sampleRate);
+    }
+    for (const int slot : {slots::Player1StepSound, slots::Player1BumpSound}) {
+      run.folder().write("Niveau/level1/.keep", "");
+      ASSERT_EQ(audio::writeSoundFile(
+                    run.folder().file("Niveau/level1/son" + std::to_string(slot) + ".wav"), tone,
+                    pack.sampleRate, audio::SoundFileFormat::Wav16),
+                audio::Ok);
+    }
+    std::vector<std::string> arguments = {"--niveau", "1"};
+    if (c.endless) arguments.insert(arguments.end(), {"--aleatoire", std::to_string(Seed)});
+    run.setArguments(arguments);
+    run.setEnvironment("DEDALE_TIMER_SECONDS", "30");
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience), std::string::npos) << run.transcript();
+    for (const char* key : {ArrowUp, ArrowDown, ArrowLeft, ArrowRight}) {
+      run.send(key);
+      run.drain(0.25);
+    }
+    quit(run);
+    ASSERT_EQ(run.waitExit(Patience), 0);
+    Mix mix;
+    ASSERT_TRUE(run.readMix(mix));
+    const double own = tonePower(mix.left, mix.sampleRate, OwnSoundHz) +
+                       tonePower(mix.right, mix.sampleRate, OwnSoundHz);
+    if (c.ownSoundHeard) {
+      EXPECT_GT(own, 1e-4);
+    } else {
+      EXPECT_LT(own, 1e-6);
+    }
+  }
+}
+
+TEST(EndlessScenario, AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn) {
+  SoundPack pack;
+  GameRun run;
+  run.writeSounds(pack);
+  run.writeMap(0, MapText().set(3, 3, '1').set(20, 20, '2').set(3, 4, '@').text());
+  run.writeMap(1, MapText().set(5, 5, '1').set(20, 20, '2').set(5, 6, '@').text());
+  run.folder().write("not-a-folder", "");
+  run.setEnvironment("XDG_STATE_HOME", run.folder().file("not-a-folder"));
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
+  run.send(ArrowRight);
+  ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience), std::string::npos) << run.transcript();
+  run.drain(0.3);
+  quit(run);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  const std::string& transcript = run.transcript();
+  const size_t told = transcript.find("Impossible d'enregistrer la progression");
+  ASSERT_NE(told, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Impossible d'enregistrer", told + 1), std::string::npos) << transcript;
+}
+
+}  // namespace
+}  // namespace game_test

@@ -1,0 +1,118 @@
+// The idle reminder against the game's own clock, held still by the test: passes of a level
+// attempt run on an audio system rendering into memory, with keys written into a pipe that
+// stands in for the standard input.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "audio/sound_file.h"
+#include "game/game.h"
+#include "sound/slot_plan.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+constexpr int MixRate = 8000;
+constexpr std::int64_t LevelStart = 1000000;  // game clock's seconds when the level starts
+
+class IdleReminder : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    // Every slot holds a second of sound, so that every cue of a pass finds its sound and the
+    // reminder, never rendered, sounds until it is stopped.
+    std::string list;
+    const std::vector<float> tone(MixRate, 0.25f);
+    for (int slot = 0; slot < slots::SoundBankCapacity; ++slot) {
+      const std::string name = "s" + std::to_string(slot) + ".wav";
+      list += name + "\n";
+      dir.write("Niveau/level0/.keep", "");
+      ASSERT_EQ(audio::writeSoundFile(dir.file("Niveau/level0/" + name), tone, MixRate,
+                                      audio::SoundFileFormat::Wav16),
+                audio::Ok);
+    }
+    dir.write("Niveau/level0/liste_son.txt", list);
+    ASSERT_EQ(game->engineSystem.create(), audio::Ok);
+    ASSERT_EQ(game->engineSystem.initLoopback(game::EngineChannelCount, MixRate), audio::Ok);
+    board::LoadStatus status = board::MapMissing;
+    ASSERT_EQ(game->soundBank.loadSoundList(0, game->engineSystem, status, dir.path() + "/"),
+              audio::Ok);
+    ASSERT_EQ(status, board::LoadOk);
+
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    savedInput = dup(STDIN_FILENO);
+    dup2(ends[0], STDIN_FILENO);
+    close(ends[0]);
+    keys = ends[1];
+    game->introPlayed = true;
+    game->clock.hold(LevelStart);
+    game::startLevel(*game, game->attempt);
+  }
+  void TearDown() override {
+    dup2(savedInput, STDIN_FILENO);
+    close(savedInput);
+    close(keys);
+  }
+
+  // One pass with the game's clock `seconds` after the level's start.
+  void passAt(int seconds) {
+    game->clock.hold(LevelStart + seconds);
+    game::runLevelPass(*game, game->attempt);
+  }
+  void press(const char* key) { ASSERT_GT(write(keys, key, 1), 0); }
+  bool reminding() {
+    bool playing = false;
+    game->channels[slots::IdleReminderSound].isPlaying(playing);
+    return playing;
+  }
+
+  testing_support::TempDir dir;
+  std::unique_ptr<game::Game> game = std::make_unique<game::Game>();
+  int savedInput = -1;
+  int keys = -1;
+};
+
+TEST_F(IdleReminder, ComesAtTwentySecondsAndIsNotRestartedWhileItSounds) {
+  passAt(19);
+  EXPECT_FALSE(reminding()) << "19 seconds";
+  passAt(20);
+  ASSERT_TRUE(reminding()) << "20 seconds";
+  // A handle goes stale when its voice plays anything again.
+  const audio::Channel first = game->channels[slots::IdleReminderSound];
+  passAt(30);
+  bool firstPlaying = false;
+  first.isPlaying(firstPlaying);
+  EXPECT_TRUE(firstPlaying) << "started again";
+}
+
+TEST_F(IdleReminder, AnyKeyStopsItAndCountsAgainFromTheKey) {
+  passAt(25);
+  ASSERT_TRUE(reminding());
+  press("x");  // no command, a key all the same
+  passAt(26);
+  EXPECT_FALSE(reminding()) << "after the key";
+  passAt(45);
+  EXPECT_FALSE(reminding()) << "19 seconds after the key";
+  passAt(46);
+  EXPECT_TRUE(reminding()) << "20 seconds after the key";
+}
+
+TEST_F(IdleReminder, NeverWhilePausedAndCountsFromTheResume) {
+  press(" ");
+  passAt(1);
+  ASSERT_TRUE(game->attempt.paused);
+  passAt(60);
+  EXPECT_FALSE(reminding()) << "paused";
+  press(" ");
+  passAt(61);
+  ASSERT_FALSE(game->attempt.paused);
+  passAt(80);
+  EXPECT_FALSE(reminding()) << "19 seconds after the resume";
+  passAt(81);
+  EXPECT_TRUE(reminding()) << "20 seconds after the resume";
+}
+
+}  // namespace
