@@ -57,8 +57,10 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
   // Generated levels play level 0's sounds throughout.
   if (board.level() > 0 && !game.options.endless) {
-    const int replaced = game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
-                                                            game.options.levelRoot);
+    // The end sounds of the level before may still play until the wait below.
+    const int replaced = game.soundBank.applyLevelOverrides(
+        board.level(), game.engineSystem, game.options.levelRoot,
+        {slots::LostSound, slots::Player1GoalSound, slots::Player2GoalSound});
     if (!checkResult(game, replaced, game.soundBank.failureNote())) return;
   }
   const std::int64_t idleSince = attempt.idleSince;

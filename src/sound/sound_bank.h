@@ -48,10 +48,13 @@ class SoundBank {
 
   // Replaces rows 0..49 by same-named ordinary files of the level's folder, where they
   // exist; a file that is there but not ordinary or not readable gets a line on stderr and
-  // leaves its row alone. A file already held is reused, not decoded again. Returns as
-  // loadSoundList does; the budget counts level 0's sounds and the sounds of the rows as this
-  // level leaves them, not those that only the previous level used.
-  int applyLevelOverrides(int level, audio::System& system, const std::string& root = "");
+  // leaves its row alone. A file already held is reused, not decoded again. Before anything is
+  // decoded, the sounds that only the replaced rows used are let go, but for the rows in
+  // `sparedRows`, whose sounds may still be playing (releaseUnusedSounds takes them later).
+  // Returns as loadSoundList does; the budget counts level 0's sounds and the sounds of the
+  // rows as this level leaves them, not those that only the previous level used.
+  int applyLevelOverrides(int level, audio::System& system, const std::string& root = "",
+                          const std::vector<int>& sparedRows = {});
   // Gives rows that a level replaced their level-0 sounds back (no file is read again).
   void restoreLevelZeroSounds();
   // Releases every sound that no row uses now and that is not one of level 0's, such as the
@@ -96,7 +99,8 @@ class SoundBank {
   // `kept` lists the paths whose sounds count against the budget besides the new one.
   int soundFor(const std::string& path, audio::System& system, SoundEntry& entry,
                const std::vector<std::string>& kept);
-  bool usedByARow(const std::string& path) const;
+  // Releases every held sound whose path is not in `kept`; rows still naming one are emptied.
+  int releaseSoundsBut(const std::vector<std::string>& kept);
   // Drops every handle of a released sound.
   void forget(const std::string& path);
 };

@@ -143,14 +143,15 @@ TEST_F(Bank, LevelsReplaceTheFirst50RowsAndReuseWhatTheyDecoded) {
   EXPECT_EQ(bank_.entry(0).path, root_ + "./Niveau/level1/s0.wav");
   EXPECT_EQ(bank_.count(), 56);
 
-  EXPECT_EQ(bank_.applyLevelOverrides(2, system_, root_), audio::Ok);
-  EXPECT_EQ(bank_.defaultFrequency(0), 32000);
-  EXPECT_EQ(bank_.defaultFrequency(49), 16000);  // level 2 has none: level 1's stays
-
   // Replaying level 1 takes the sound already held: the file, now spoiled, is not decoded.
+  bank_.restoreLevelZeroSounds();
   dir_.write("Niveau/level1/s0.wav", "spoiled");
   EXPECT_EQ(bank_.applyLevelOverrides(1, system_, root_), audio::Ok);
   EXPECT_EQ(bank_.defaultFrequency(0), 16000);
+
+  EXPECT_EQ(bank_.applyLevelOverrides(2, system_, root_), audio::Ok);
+  EXPECT_EQ(bank_.defaultFrequency(0), 32000);
+  EXPECT_EQ(bank_.defaultFrequency(49), 16000);  // level 2 has none: level 1's stays
 
   // Starting over at level 0 brings back its sounds without reading a file.
   const int decoded = bank_.decodedSoundCount();
@@ -253,7 +254,8 @@ TEST_F(Bank, ASoundAboveTheBudgetIsRefusedAndNamed) {
   EXPECT_NE(tiny.failureNote().find("./Niveau/level0/b.wav"), std::string::npos);
 }
 
-// A level's own sounds are let go once no row uses them; level 0's always stay.
+// A level's own sounds are let go once no row uses them, before the next level decodes its
+// own, but for the rows spared; level 0's always stay.
 TEST_F(Bank, SoundsNoRowUsesAreReleasedLevelZerosStay) {
   std::string text;
   for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
@@ -268,7 +270,12 @@ TEST_F(Bank, SoundsNoRowUsesAreReleasedLevelZerosStay) {
   sound("Niveau/level2/a.wav", 32000);
 
   ASSERT_EQ(bank_.applyLevelOverrides(1, system_, root_), audio::Ok);
-  ASSERT_EQ(bank_.applyLevelOverrides(2, system_, root_), audio::Ok);
+  audio::Channel playing;
+  ASSERT_EQ(system_.playSound(bank_.sound(0), playing), audio::Ok);
+  ASSERT_EQ(bank_.applyLevelOverrides(2, system_, root_, {0}), audio::Ok);
+  bool stillPlaying = false;
+  playing.isPlaying(stillPlaying);
+  EXPECT_TRUE(stillPlaying) << "a spared row's sound plays on";
   EXPECT_EQ(bank_.decodedSoundCount(), 6);
   EXPECT_EQ(bank_.releaseUnusedSounds(), audio::Ok);
   // Level 1's a.wav is gone; its b.wav still plays in row 1, which level 2 does not replace.
@@ -276,6 +283,12 @@ TEST_F(Bank, SoundsNoRowUsesAreReleasedLevelZerosStay) {
   EXPECT_EQ(bank_.defaultFrequency(1), 16000);
   audio::Channel channel;
   for (int row : {0, 1, 2}) EXPECT_EQ(system_.playSound(bank_.sound(row), channel), 0) << row;
+
+  // Without a spared row, what the replaced rows used goes within the call.
+  sound("Niveau/level3/a.wav", 11025);
+  sound("Niveau/level3/b.wav", 11025);
+  ASSERT_EQ(bank_.applyLevelOverrides(3, system_, root_), audio::Ok);
+  EXPECT_EQ(bank_.decodedSoundCount(), 5);  // level 0's three and level 3's two
 
   bank_.restoreLevelZeroSounds();
   EXPECT_EQ(bank_.releaseUnusedSounds(), audio::Ok);
