@@ -9,6 +9,10 @@ set(DEDALE_INSTALL_PACKDIR ${CMAKE_INSTALL_DATADIR}/games/dedale
 set(DEDALE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/dedale
   CACHE STRING "Folder of the README files and the licence, under the prefix")
 
-# Both under one made-up prefix: only the path between them matters.
-file(RELATIVE_PATH DEDALE_PACK_FROM_PROGRAMS /prefix/${DEDALE_INSTALL_GAMESDIR}
-  /prefix/${DEDALE_INSTALL_PACKDIR})
+# Folders given relative to the prefix keep the same path between them wherever the prefix
+# goes; an absolute one is taken as it is.
+cmake_path(ABSOLUTE_PATH DEDALE_INSTALL_GAMESDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+  OUTPUT_VARIABLE games_full)
+cmake_path(ABSOLUTE_PATH DEDALE_INSTALL_PACKDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX}
+  OUTPUT_VARIABLE pack_full)
+file(RELATIVE_PATH DEDALE_PACK_FROM_PROGRAMS ${games_full} ${pack_full})

@@ -1,7 +1,10 @@
 // dedale-check [DOSSIER]: reads the level tree under DOSSIER as the game would and prints what
 // would stop the game (errors) or trouble the players (warnings). Without a folder it checks
 // the tree the game would play: ./Niveau, else the installed pack.
+#include <errno.h>
+
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "board/level_tree.h"
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
                                      "vérifie DOSSIER, comme le DOSSIER donné seul"});
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
-  if (line.handleStandard(args, exitStatus)) return exitStatus;
+  if (line.handleStandard(args, exitStatus, 1)) return exitStatus;
 
   std::vector<std::string> folders = args.operands;
   if (const std::string* given = cli::lastValue(args, levelsOption)) folders.push_back(*given);
@@ -49,6 +52,13 @@ int main(int argc, char** argv) {
   for (const check::Finding& finding : report.findings)
     std::printf("%s\n", check::formatFinding(finding).c_str());
   std::printf("%s\n", check::formatSummary(report).c_str());
+  // A report that never reached its reader must not pass for one that did.
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "dedale-check : impossible d'écrire le rapport : %s\n",
+                 errno != 0 ? std::strerror(errno) : "erreur d'écriture");
+    return check::HasErrors;
+  }
   if (!search.found) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s\n", board::notFoundText(search).c_str());

@@ -1,8 +1,10 @@
 // dedale-gen [options]: writes a new maze as a map file "carte.txt", or the seconds of timer
 // that the level pack's rule gives it.
+#include <errno.h>
+
 #include <chrono>
 #include <cstdio>
-#include <fstream>
+#include <cstring>
 #include <string>
 
 #include "cli/command_line.h"
@@ -22,6 +24,26 @@ constexpr const char* Description =
 constexpr const char* Epilogue =
     "Les options s'écrivent aussi --seed=N.\n"
     "Statut de sortie : 0 réussi, 1 fichier impossible à écrire, 2 options invalides.";
+
+// Says why a write failed, from the errno of the failing call (0 when it left none).
+int writeFailed(const std::string& what, int error) {
+  std::fprintf(stderr, "dedale-gen : impossible d'écrire %s : %s\n", what.c_str(),
+               error != 0 ? std::strerror(error) : "erreur d'écriture");
+  return WriteFailed;
+}
+
+// Writes the whole text to `path`; 0, or the errno of the call that failed.
+int writeFile(const std::string& path, const std::string& text) {
+  errno = 0;
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (out == nullptr) return errno != 0 ? errno : EIO;
+  const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+  int error = written ? 0 : (errno != 0 ? errno : EIO);
+  errno = 0;
+  // The data may reach the disk only now: a full disk shows here.
+  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  return error;
+}
 
 }  // namespace
 
@@ -53,7 +75,6 @@ int main(int argc, char** argv) {
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
   if (line.handleStandard(args, exitStatus)) return exitStatus;
-  if (!args.operands.empty()) return line.fail("argument en trop " + cli::quoted(args.operands[0]));
 
   mazegen::MazeOptions options;
   bool seedGiven = false;
@@ -95,13 +116,8 @@ int main(int argc, char** argv) {
   const std::string text = mazegen::mapText(maze);
 
   if (!outPath.empty()) {
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
-      std::fprintf(stderr, "dedale-gen : impossible d'écrire %s\n", outPath.c_str());
-      return WriteFailed;
-    }
+    const int error = writeFile(outPath, text);
+    if (error != 0) return writeFailed(outPath, error);
   } else if (timerLevel < 0) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   }
@@ -110,5 +126,9 @@ int main(int argc, char** argv) {
         maze.player1Steps > maze.player2Steps ? maze.player1Steps : maze.player2Steps;
     std::printf("%d\n", pack::timerSecondsFor(timerLevel, farther));
   }
-  return std::fflush(stdout) == 0 ? 0 : WriteFailed;
+  errno = 0;
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    return writeFailed("la sortie standard", errno);
+  }
+  return 0;
 }

@@ -1,6 +1,7 @@
 #include "cli/command_line.h"
 
 #include <getopt.h>
+#include <limits.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -160,7 +161,8 @@ int CommandLine::fail(const std::string& message) const {
   return BadUsage;
 }
 
-bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus) const {
+bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
+                                 size_t maxOperands) const {
   if (!result.ok) {
     exitStatus = fail(result.error);
     return true;
@@ -169,6 +171,10 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus) con
     const std::string text = result.help ? helpText() : versionText();
     std::fputs(text.c_str(), stdout);
     exitStatus = std::fflush(stdout) == 0 ? 0 : 1;
+    return true;
+  }
+  if (result.operands.size() > maxOperands) {
+    exitStatus = fail("argument en trop " + quoted(result.operands[maxOperands]));
     return true;
   }
   return false;
@@ -218,6 +224,15 @@ std::string folderProblem(const std::string& folder) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(folder, error);
   if (!std::filesystem::exists(status)) {
+    // Only a folder that is not there "n'existe pas"; anything else in the way is said.
+    if (error == std::errc::filename_too_long) {
+      return "le chemin du dossier est trop long (" + std::to_string(folder.size()) + " octets, " +
+             std::to_string(PATH_MAX) + " au plus)";
+    }
+    if (error && error != std::errc::no_such_file_or_directory &&
+        error != std::errc::not_a_directory) {
+      return "le dossier " + quoted(folder) + " est illisible (" + error.message() + ")";
+    }
     return "le dossier " + quoted(folder) + " n'existe pas";
   }
   if (!std::filesystem::is_directory(status)) {

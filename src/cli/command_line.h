@@ -59,9 +59,10 @@ class CommandLine {
   // Prints "PROGRAM : message ; voir PROGRAM --help" on stderr and returns BadUsage.
   int fail(const std::string& message) const;
 
-  // The usual start of a program: prints the help or the version on stdout, or the error on
-  // stderr. Returns true with `exitStatus` set when the program should end there.
-  bool handleStandard(const ParseResult& result, int& exitStatus) const;
+  // The usual start of a program: prints the help or the version on stdout, or on stderr the
+  // error or the first argument past `maxOperands`. Returns true with `exitStatus` set when
+  // the program should end there.
+  bool handleStandard(const ParseResult& result, int& exitStatus, size_t maxOperands = 0) const;
 
   const std::string& program() const { return program_; }
 

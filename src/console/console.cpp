@@ -20,14 +20,21 @@ namespace {
 constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 
-// What the exit and signal handlers need to put the terminal back. The terminal is one per
-// process, so this is the one piece of global state; the handlers may read nothing else.
+// The signals whose handlers put the terminal back (RestoreSignals below).
+constexpr int RestoreSignalCount = 5;
+
+// What the exit and signal handlers need to put the terminal back, and the handlers this
+// program put in place with what was there before. The terminal is one per process, so this
+// is the one piece of global state. The handlers may read nothing but `active`, `saved` and
+// `raw`; only open() and close() change `installed` and `previous`, never a handler.
 struct TerminalRestore {
   volatile sig_atomic_t active = 0;  // saved and raw hold the settings to switch between
   termios saved = {};                // as open() found them
   termios raw = {};                  // as open() set them
   bool exitHandlerRegistered = false;
   Keyboard* openKeyboard = nullptr;  // for readChar() and pauseForKey() without a Keyboard
+  bool installed[RestoreSignalCount] = {};
+  struct sigaction previous[RestoreSignalCount] = {};
 };
 TerminalRestore terminalRestore;
 
@@ -70,17 +77,10 @@ constexpr SignalRestore RestoreSignals[] = {
     {SIGHUP, restoreOnSignal, true},  {SIGTSTP, suspendOnSignal, false},
     {SIGCONT, resumeOnSignal, false},
 };
-constexpr int RestoreSignalCount = sizeof(RestoreSignals) / sizeof(RestoreSignals[0]);
+static_assert(sizeof(RestoreSignals) / sizeof(RestoreSignals[0]) == RestoreSignalCount,
+              "one installed flag and one previous action per restoring signal");
 constexpr int SuspendEntry = 3;
 static_assert(RestoreSignals[SuspendEntry].signalNumber == SIGTSTP, "the Ctrl-Z entry");
-
-// The handlers this program put in place, and what was there before; only open() and close()
-// change these, never a handler.
-struct InstalledHandlers {
-  bool installed[RestoreSignalCount] = {};
-  struct sigaction previous[RestoreSignalCount] = {};
-};
-InstalledHandlers installedHandlers;
 
 struct sigaction handlerAction(const SignalRestore& restore) {
   struct sigaction action = {};
@@ -115,17 +115,17 @@ void installSignalHandlers() {
     // A signal the caller ignores (nohup) stays ignored; one with its own handler keeps it.
     if (current.sa_handler != SIG_DFL || (current.sa_flags & SA_SIGINFO) != 0) continue;
     const struct sigaction action = handlerAction(RestoreSignals[i]);
-    if (sigaction(RestoreSignals[i].signalNumber, &action, &installedHandlers.previous[i]) == 0) {
-      installedHandlers.installed[i] = true;
+    if (sigaction(RestoreSignals[i].signalNumber, &action, &terminalRestore.previous[i]) == 0) {
+      terminalRestore.installed[i] = true;
     }
   }
 }
 
 void removeSignalHandlers() {
   for (int i = 0; i < RestoreSignalCount; ++i) {
-    if (!installedHandlers.installed[i]) continue;
-    sigaction(RestoreSignals[i].signalNumber, &installedHandlers.previous[i], nullptr);
-    installedHandlers.installed[i] = false;
+    if (!terminalRestore.installed[i]) continue;
+    sigaction(RestoreSignals[i].signalNumber, &terminalRestore.previous[i], nullptr);
+    terminalRestore.installed[i] = false;
   }
 }
 
@@ -238,6 +238,10 @@ void Keyboard::expireEscape() {
 }
 
 bool Keyboard::codeReady() const { return decoder_.ready(); }
+
+bool Keyboard::inputEnded() const {
+  return endOfInput_ && bufferStart_ == bufferEnd_ && !decoder_.ready() && !decoder_.partial();
+}
 
 bool Keyboard::keyWaiting() { return keyWaiting(KeyPollWaitMs); }
 

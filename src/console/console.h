@@ -96,6 +96,9 @@ class Keyboard {
   // Whether a code is decoded and ready without reading more input, such as the second code
   // of a two-code key just read.
   bool codeReady() const;
+  // Whether the input has ended (end of a pipe or file, a closed or hung-up terminal) and every
+  // key that came before the end has been read: no key will ever come again.
+  bool inputEnded() const;
 
  private:
   static constexpr int BufferSize = 256;

@@ -1,20 +1,21 @@
 #include "game/check_result.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "audio/audio.h"
 #include "console/console.h"
+#include "game/game.h"
 
 namespace game {
 
-void checkResult(int result, const std::string& note) {
-  if (result == audio::Ok) return;
+bool checkResult(Game& game, int result, const std::string& note) {
+  if (game.audioFailed()) return false;
+  if (result == audio::Ok) return true;
   console::print("FMOD error! (%d) %s\n", result, audio::describe(result));
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   console::pauseForKey();
-  // Nothing is released first; the console restores the terminal on the way out.
-  std::exit(-1);
+  game.audioError = result;
+  return false;
 }
 
 }  // namespace game

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <limits>
 #include <random>
 
 #include "pack/level_timer.h"
@@ -13,7 +12,6 @@ namespace {
 
 // Spreads consecutive levels over unrelated maze seeds (the golden ratio of 2^64).
 constexpr std::uint64_t LevelSeedStride = 0x9e3779b97f4a7c15ULL;
-constexpr int DecimalBase = 10;
 
 }  // namespace
 
@@ -38,20 +36,6 @@ EndlessLevel endlessLevel(std::uint64_t runSeed, int level) {
   result.timerSeconds =
       pack::timerSecondsFor(std::max(level, 0), std::max(maze.player1Steps, maze.player2Steps));
   return result;
-}
-
-bool parseRunSeed(const std::string& text, std::uint64_t& seed) {
-  if (text.empty()) return false;
-  constexpr std::uint64_t Largest = std::numeric_limits<std::uint64_t>::max();
-  std::uint64_t value = 0;
-  for (const char c : text) {
-    if (c < '0' || c > '9') return false;
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (Largest - digit) / DecimalBase) return false;
-    value = value * DecimalBase + digit;
-  }
-  seed = value;
-  return true;
 }
 
 std::uint64_t drawRunSeed() {

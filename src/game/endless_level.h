@@ -29,9 +29,6 @@ mazegen::MazeOptions endlessMazeOptions(std::uint64_t runSeed, int level);
 
 EndlessLevel endlessLevel(std::uint64_t runSeed, int level);
 
-// A run seed in decimal, 0 .. 2^64 - 1, digits only.
-bool parseRunSeed(const std::string& text, std::uint64_t& seed);
-
 // A seed for a run that was given none, different from one start to the next.
 std::uint64_t drawRunSeed();
 

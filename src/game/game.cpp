@@ -40,8 +40,10 @@ void runLevelLoop(Game& game) {
   while (!game.finished) {
     if (game.loadStatus == board::LoadOk) {
       if (game.options.endless) {
-        checkResult(loadEndlessLevel(game.engineSystem, game.options.runSeed, game.board,
-                                     game.endless, game.loadStatus));
+        if (!checkResult(game, loadEndlessLevel(game.engineSystem, game.options.runSeed, game.board,
+                                                game.endless, game.loadStatus))) {
+          return;
+        }
       } else {
         game.loadStatus = board::loadMap(game.board, game.options.levelRoot);
       }
@@ -61,7 +63,42 @@ void runLevelLoop(Game& game) {
       return;
     }
     runLevelAttempt(game);
+    if (game.audioFailed()) return;
   }
+}
+
+// The run from the audio system's start to its shut-down; returns early after an audio error
+// or on an engine too old.
+void playGame(Game& game) {
+  audio::System& system = game.engineSystem;
+  if (!checkResult(game, system.create())) return;
+  std::uint32_t version = 0;
+  if (!checkResult(game, system.getVersion(version))) return;
+  if (!engineVersionAccepted(version)) {
+    console::print(
+        "Error!  You are using an old version of FMOD %08x.  This program requires %08x\n", version,
+        RequiredEngineVersion);
+    return;
+  }
+  if (!checkResult(game, system.init(EngineChannelCount))) return;
+  const int loaded =
+      game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot);
+  if (!checkResult(game, loaded, game.soundBank.failureNote())) return;
+  console::write("Initialisation terminee\n");
+  game.finished = false;
+  game.introPlayed = !game.options.playIntro;
+  game.board.setLevel(game.options.firstLevel);
+
+  runLevelLoop(game);
+  if (game.audioFailed()) return;
+
+  // A loop that ended with the status still LoadOk ended by a quit.
+  if (game.loadStatus == board::LoadOk && !checkResult(game, game.soundBank.releaseSounds())) {
+    return;
+  }
+  if (!game.endless.timer.empty() && !checkResult(game, game.endless.timer.release())) return;
+  if (!checkResult(game, system.close())) return;
+  checkResult(game, system.release());
 }
 
 }  // namespace
@@ -70,34 +107,11 @@ int runGame(Game& game) {
   // Without a terminal the keys are read as they come; the game runs all the same. A terminal
   // that stays in line mode is worth a word, since keys then wait for Enter.
   if (game.keyboard.open() != 0) std::fprintf(stderr, "%s\n", LineModeWarning);
-
-  audio::System& system = game.engineSystem;
-  checkResult(system.create());
-  std::uint32_t version = 0;
-  checkResult(system.getVersion(version));
-  if (!engineVersionAccepted(version)) {
-    console::print(
-        "Error!  You are using an old version of FMOD %08x.  This program requires %08x\n", version,
-        RequiredEngineVersion);
-    return 0;
-  }
-  checkResult(system.init(EngineChannelCount));
-  const int loaded =
-      game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot);
-  checkResult(loaded, game.soundBank.failureNote());
-  console::write("Initialisation terminee\n");
-  game.finished = false;
-  game.introPlayed = !game.options.playIntro;
-  game.board.setLevel(game.options.firstLevel);
-
-  runLevelLoop(game);
-
-  // A loop that ended with the status still LoadOk ended by a quit.
-  if (game.loadStatus == board::LoadOk) checkResult(game.soundBank.releaseSounds());
-  if (!game.endless.timer.empty()) checkResult(game.endless.timer.release());
-  checkResult(system.close());
-  checkResult(system.release());
-  return 0;
+  playGame(game);
+  if (!game.audioFailed()) return 0;
+  // The audio layer, its output thread included, stops before the program ends.
+  game.engineSystem.release();
+  return AudioErrorExitStatus;
 }
 
 }  // namespace game

@@ -37,7 +37,10 @@ struct Game {
   StepTrace trace;
   GameOptions options;
   EndlessRun endless;
-  ProgressStore progress;  // saves nowhere until given a folder
+  ProgressStore progress;      // records nothing until given a folder
+  int audioError = audio::Ok;  // the first audio error; the game ends once it is set
+
+  bool audioFailed() const { return audioError != audio::Ok; }
 
   cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels}; }
 };

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 
 #include "console/console.h"
 #include "cues/move_cues.h"
@@ -24,6 +25,11 @@ constexpr int KeyPlayer2Right = 'n';
 // A keyWaiting() that came back sooner than this without a key did not wait (end of input).
 constexpr auto ShortestKeyWait = std::chrono::microseconds(500);
 constexpr useconds_t RestMicros = 1000;
+
+// Without keys the game could only lose level after level, so it ends as a quit does.
+constexpr const char* InputEndedNote =
+    "Fin de l'entrée : plus aucune touche ne peut venir, la partie s'arrête comme après Échap "
+    "Échap.";
 
 KeyAction moveAction(board::MoveCommand move, const char* echo) {
   KeyAction action;
@@ -97,6 +103,13 @@ board::MoveResult runMoveCommand(Game& game, board::MoveCommand command) {
   return result;
 }
 
+bool quitAtEndOfInput(Game& game, LevelAttempt& attempt) {
+  if (!game.keyboard.inputEnded()) return false;
+  std::fprintf(stderr, "%s\n", InputEndedNote);
+  attempt.lastKey = console::KeyEscape;
+  return true;
+}
+
 bool keyWaitingOrRest(Game& game, int timeoutMs) {
   const auto start = std::chrono::steady_clock::now();
   if (game.keyboard.keyWaiting(timeoutMs)) return true;
@@ -118,7 +131,10 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       if (attempt.paused || reachedFlagOf(attempt, action.player) == 1) break;
       attempt.lastMoveResult = runMoveCommand(game, action.move);
       const int bumpSlot = bumpSlotFor(attempt.lastMoveResult);
-      if (bumpSlot >= 0) checkResult(cues::playBumpCue(context, bumpSlot, action.direction));
+      if (bumpSlot >= 0 &&
+          !checkResult(game, cues::playBumpCue(context, bumpSlot, action.direction))) {
+        return;
+      }
       console::write(action.echo);
       break;
     }
@@ -139,7 +155,11 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       // (even a move or the pause key) does nothing more. No sound is followed meanwhile, so
       // the wait needs no sound's end.
       while (attempt.lastKey == -1) {
-        if (keyWaitingOrRest(game, MaxPassWaitMs)) attempt.lastKey = game.keyboard.readKey();
+        if (keyWaitingOrRest(game, MaxPassWaitMs)) {
+          attempt.lastKey = game.keyboard.readKey();
+        } else {
+          quitAtEndOfInput(game, attempt);
+        }
       }
       break;
     case KeyCommand::None:
@@ -148,10 +168,10 @@ void handleKey(Game& game, LevelAttempt& attempt) {
 
   if (!attempt.paused) {
     if (attempt.lastMoveResult == board::Player1Moved) {
-      checkResult(cues::playStepCue(context, slots::Player1StepSound, 1));
+      if (!checkResult(game, cues::playStepCue(context, slots::Player1StepSound, 1))) return;
       game.trace.stepStarted();
     } else if (attempt.lastMoveResult == board::Player2Moved) {
-      checkResult(cues::playStepCue(context, slots::Player2StepSound, 2));
+      if (!checkResult(game, cues::playStepCue(context, slots::Player2StepSound, 2))) return;
       game.trace.stepStarted();
     }
   }

@@ -34,6 +34,10 @@ board::MoveResult runMoveCommand(Game& game, board::MoveCommand command);
 // Reads and handles one key (two for Esc and its answer).
 void handleKey(Game& game, LevelAttempt& attempt);
 
+// When no key can come any more (the input has ended), makes the attempt end as a confirmed
+// quit does, with one line on stderr, and returns true.
+bool quitAtEndOfInput(Game& game, LevelAttempt& attempt);
+
 // Whether a key is waiting; waits up to `timeoutMs` (at least 1) for one, and about a
 // millisecond even when the input cannot wait (its end), so that a loop around it never spins
 // hot.

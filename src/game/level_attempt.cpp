@@ -57,9 +57,11 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
   // Generated levels play level 0's sounds throughout.
   if (board.level() > 0 && !game.options.endless) {
-    const int replaced = game.soundBank.applyLevelOverrides(board.level(), game.engineSystem,
-                                                            game.options.levelRoot);
-    checkResult(replaced, game.soundBank.failureNote());
+    // The end sounds of the level before may still play until the wait below.
+    const int replaced = game.soundBank.applyLevelOverrides(
+        board.level(), game.engineSystem, game.options.levelRoot,
+        {slots::LostSound, slots::Player1GoalSound, slots::Player2GoalSound});
+    if (!checkResult(game, replaced, game.soundBank.failureNote())) return;
   }
   const std::int64_t idleSince = attempt.idleSince;
   attempt = LevelAttempt{};
@@ -76,11 +78,16 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   }
   waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
   // The sounds of the level before are let go only now, so their last plays end as they were.
-  checkResult(game.soundBank.releaseUnusedSounds());
+  if (!checkResult(game, game.soundBank.releaseUnusedSounds())) return;
   attempt.idleSince = game.clock.now();
-  // Its length is the level's time limit.
+  // Its length is the level's time limit. A generated level's is its own, protected as the
+  // pack's is.
   if (game.options.endless) {
-    checkResult(game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]));
+    if (!checkResult(game, game.engineSystem.playSound(game.endless.timer,
+                                                       game.channels[slots::TimerSound]))) {
+      return;
+    }
+    game.channels[slots::TimerSound].setProtected(true);
   } else {
     playSlot(game, slots::TimerSound);
   }
@@ -90,24 +97,28 @@ void startLevel(Game& game, LevelAttempt& attempt) {
 
 namespace {
 
+// The corner and wall cues of a player in play; false after an audio error.
+bool updatePlayerCues(Game& game, cues::CueContext& context, int player, int& lastCorner) {
+  if (game.board.player(player).inPlay() != 1) return true;
+  const int cornerChannel = player == 1 ? slots::Player1CornerChannel : slots::Player2CornerChannel;
+  const int firstWallSlot = player == 1 ? slots::Player1WallSounds : slots::Player2WallSounds;
+  lastCorner = cues::updateCornerCue(context, cornerChannel, player, lastCorner);
+  for (int s = 0; s < WallSensesPerPlayer; ++s) {
+    if (!checkResult(game, cues::updateWallCue(context, firstWallSlot + s, s, player))) {
+      return false;
+    }
+  }
+  return true;
+}
+
 void updateCues(Game& game, LevelAttempt& attempt) {
   cues::CueContext context = game.cueContext();
-  checkResult(cues::updateGoalBeacon(context, slots::GoalBeaconSound, attempt.player1Reached,
-                                     attempt.player2Reached));
-  if (game.board.player1().inPlay() == 1) {
-    attempt.player1LastCorner =
-        cues::updateCornerCue(context, slots::Player1CornerChannel, 1, attempt.player1LastCorner);
-    for (int s = 0; s < WallSensesPerPlayer; ++s) {
-      checkResult(cues::updateWallCue(context, slots::Player1WallSounds + s, s, 1));
-    }
+  if (!checkResult(game, cues::updateGoalBeacon(context, slots::GoalBeaconSound,
+                                                attempt.player1Reached, attempt.player2Reached))) {
+    return;
   }
-  if (game.board.player2().inPlay() == 1) {
-    attempt.player2LastCorner =
-        cues::updateCornerCue(context, slots::Player2CornerChannel, 2, attempt.player2LastCorner);
-    for (int s = 0; s < WallSensesPerPlayer; ++s) {
-      checkResult(cues::updateWallCue(context, slots::Player2WallSounds + s, s, 2));
-    }
-  }
+  if (!updatePlayerCues(game, context, 1, attempt.player1LastCorner)) return;
+  updatePlayerCues(game, context, 2, attempt.player2LastCorner);
 }
 
 }  // namespace
@@ -116,13 +127,17 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   if (!attempt.paused) {
     const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
-      checkResult(playSlot(game, slots::IdleReminderSound));
+      if (!checkResult(game, playSlot(game, slots::IdleReminderSound))) return;
     }
     updateCues(game, attempt);
+    if (game.audioFailed()) return;
   }
   // Until a sound ends nothing but a key can change the game, so the key test waits as long.
   if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
     handleKey(game, attempt);
+    if (game.audioFailed()) return;
+  } else {
+    quitAtEndOfInput(game, attempt);
   }
   if (attempt.paused) {
     if (!isPlaying(game, slots::PauseSound)) playSlot(game, slots::PauseSound);
@@ -143,9 +158,11 @@ bool isLevelOver(const board::Board& board, int player1Reached, int player2Reach
 void runLevelAttempt(Game& game) {
   LevelAttempt& attempt = game.attempt;
   startLevel(game, attempt);
+  if (game.audioFailed()) return;
   const int level = game.board.level();
   do {
     runLevelPass(game, attempt);
+    if (game.audioFailed()) return;
   } while (!attempt.levelOver);
 
   stopAllButEndSounds(game);
@@ -177,8 +194,7 @@ void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
 int markPlayerAtGoal(Game& game, int slot, int player) {
   console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
   game.board.player(player).setInPlay(0);
-  checkResult(playSlot(game, slot));
-  game.engineSystem.update();
+  if (checkResult(game, playSlot(game, slot))) game.engineSystem.update();
   return 1;
 }
 
@@ -186,7 +202,7 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
-  checkResult(playSlot(game, slot));
+  if (!checkResult(game, playSlot(game, slot))) return;
   console::write("\nPERDU\n");
   game.engineSystem.update();
 }

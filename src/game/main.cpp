@@ -1,7 +1,9 @@
 // Dédale: an audio maze game for the text console. Plays the level tree found by the command
 // line, the working folder or the installed pack; see dedale --help.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <memory>
 
 #include "board/level_tree.h"
@@ -52,7 +54,6 @@ int main(int argc, char** argv) {
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
   if (line.handleStandard(args, exitStatus)) return exitStatus;
-  if (!args.operands.empty()) return line.fail("argument en trop " + cli::quoted(args.operands[0]));
 
   game::GameOptions options;
   if (const std::string* text = cli::lastValue(args, levelOption)) {
@@ -70,10 +71,13 @@ int main(int argc, char** argv) {
   }
   options.endless = cli::wasGiven(args, endlessOption);
   const std::string* seedText = cli::lastValue(args, endlessOption);
-  if (seedText != nullptr && !game::parseRunSeed(*seedText, options.runSeed)) {
+  unsigned long long seed = 0;
+  if (seedText != nullptr &&
+      !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
     return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
                      cli::quoted(*seedText));
   }
+  options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
   if (continuing && cli::wasGiven(args, levelOption)) {
     return line.fail("--continuer et --niveau ne vont pas ensemble");
@@ -93,8 +97,9 @@ int main(int argc, char** argv) {
   game->progress =
       game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
   if (continuing) {
-    options.firstLevel = options.endless ? game->progress.continueSeedLevel(options.runSeed)
-                                         : game->progress.continuePackLevel();
+    options.firstLevel = options.endless
+                             ? game->progress.continueSeedLevel(options.runSeed)
+                             : std::min(game->progress.continuePackLevel(), game::HighestLevel);
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();

@@ -7,9 +7,11 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <limits>
 #include <sstream>
 
-#include "game/endless_level.h"
+#include "cli/command_line.h"
+#include "console/printable.h"
 
 namespace game {
 
@@ -30,9 +32,16 @@ constexpr std::size_t ReadChunk = 4096;
 constexpr const char* NoFolderText = "(ni XDG_STATE_HOME ni HOME)";
 
 bool parseLevel(const std::string& text, int& level) {
-  std::uint64_t value = 0;
-  if (!parseRunSeed(text, value) || value > static_cast<std::uint64_t>(MaxLevel)) return false;
+  unsigned long long value = 0;
+  if (!cli::parseWholeNumber(text, MaxLevel, value)) return false;
   level = static_cast<int>(value);
+  return true;
+}
+
+bool parseSeed(const std::string& text, std::uint64_t& seed) {
+  unsigned long long value = 0;
+  if (!cli::parseWholeNumber(text, std::numeric_limits<std::uint64_t>::max(), value)) return false;
+  seed = value;
   return true;
 }
 
@@ -144,7 +153,7 @@ bool parseProgress(const std::string& text, Progress& progress) {
     } else if (key == SeedKey) {
       std::uint64_t seed = 0;
       int level = 0;
-      if (!parseRunSeed(first, seed) || !parseLevel(second, level)) return false;
+      if (!parseSeed(first, seed) || !parseLevel(second, level)) return false;
       if (!parsed.seedLevels.emplace(seed, level).second) return false;
     } else {
       return false;
@@ -239,7 +248,7 @@ void ProgressStore::recordSeedLevel(std::uint64_t seed, int level) {
 
 void ProgressStore::save(const Progress& reached) {
   // After a failed save the game has said so once, and plays on without trying again.
-  if (saveFailed_) return;
+  if (!enabled_ || saveFailed_) return;
   if (saveProgress(folder_, reached) != ProgressOk) {
     saveFailed_ = true;
     warn("Impossible d'enregistrer la progression dans %s : la partie continue sans.\n");
@@ -249,7 +258,9 @@ void ProgressStore::save(const Progress& reached) {
 }
 
 void ProgressStore::warn(const char* format) const {
-  std::fprintf(stderr, format, folder_.empty() ? NoFolderText : folder_.c_str());
+  // The folder comes from the environment: no byte of it may drive the terminal.
+  const std::string shown = folder_.empty() ? NoFolderText : console::printable(folder_);
+  std::fprintf(stderr, format, shown.c_str());
 }
 
 }  // namespace game

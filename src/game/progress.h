@@ -48,8 +48,10 @@ ProgressStatus saveProgress(const std::string& folder, const Progress& progress)
 // for the whole run.
 class ProgressStore {
  public:
+  // Records nothing and says nothing (a game run by tests of its parts).
   ProgressStore() = default;
-  explicit ProgressStore(std::string folder) : folder_(std::move(folder)) {}
+  // "" (no state folder found) records nothing and says so at the first level.
+  explicit ProgressStore(std::string folder) : folder_(std::move(folder)), enabled_(true) {}
 
   // The level to continue from: the highest reached, or 0 when nothing can be read.
   int continuePackLevel();
@@ -68,6 +70,7 @@ class ProgressStore {
 
   std::string folder_;
   Progress saved_;  // what this run has saved, so that a level already saved is not saved again
+  bool enabled_ = false;
   bool saveFailed_ = false;
 };
 

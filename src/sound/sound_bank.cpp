@@ -72,11 +72,10 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
   for (const HeldSound& held : held_) {
     if (contains(kept, held.path)) total += held.bytes;
   }
-  if (total > SoundMemoryBudgetBytes) {
+  if (total > budget_) {
     created.sound.release();
     failureNote_ = "Fichier : " + quoted(path) + " : avec lui, les sons du niveau tiendraient " +
-                   megabytes(total) + " en mémoire, plus que les " +
-                   megabytes(SoundMemoryBudgetBytes) + " permis";
+                   megabytes(total) + " en mémoire, plus que les " + megabytes(budget_) + " permis";
     return audio::ErrNoMemory;
   }
   created.sound.getDefaults(created.defaultFrequency);
@@ -141,7 +140,8 @@ int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus
   return audio::Ok;
 }
 
-int SoundBank::applyLevelOverrides(int level, audio::System& system, const std::string& root) {
+int SoundBank::applyLevelOverrides(int level, audio::System& system, const std::string& root,
+                                   const std::vector<int>& sparedRows) {
   failureNote_.clear();
   // First where each row's sound will come from, so that the budget counts what this level
   // keeps: level 0's sounds and the rows as they will be.
@@ -168,6 +168,12 @@ int SoundBank::applyLevelOverrides(int level, audio::System& system, const std::
     }
     kept.push_back(entry.path);
   }
+  // Memory comes back before more is taken, so that a level's start never holds the sounds
+  // of two levels.
+  std::vector<std::string> spared = kept;
+  for (int row : sparedRows) spared.push_back(entries_[row].path);
+  const int released = releaseSoundsBut(spared);
+  if (released != audio::Ok) return released;
   for (int row = 0; row < slots::LevelOverrideRows; ++row) {
     if (replacement[row].empty()) continue;
     const int result = soundFor(replacement[row], system, entries_[row], kept);
@@ -181,26 +187,24 @@ void SoundBank::restoreLevelZeroSounds() {
   std::copy_n(levelZero_.begin(), slots::LevelOverrideRows, entries_.begin());
 }
 
-bool SoundBank::usedByARow(const std::string& path) const {
-  for (const SoundEntry& entry : entries_) {
-    if (entry.path == path) return true;
-  }
-  for (const SoundEntry& entry : levelZero_) {
-    if (entry.path == path) return true;
-  }
-  return false;
+int SoundBank::releaseUnusedSounds() {
+  std::vector<std::string> used;
+  for (const SoundEntry& entry : entries_) used.push_back(entry.path);
+  for (const SoundEntry& entry : levelZero_) used.push_back(entry.path);
+  return releaseSoundsBut(used);
 }
 
-int SoundBank::releaseUnusedSounds() {
+int SoundBank::releaseSoundsBut(const std::vector<std::string>& kept) {
   int firstFailure = audio::Ok;
   for (std::size_t i = 0; i < held_.size();) {
-    if (usedByARow(held_[i].path)) {
+    if (contains(kept, held_[i].path)) {
       ++i;
       continue;
     }
+    const std::string path = held_[i].path;
     const int result = held_[i].sound.release();
     if (firstFailure == audio::Ok && result != audio::Ok) firstFailure = result;
-    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(i));
+    forget(path);
   }
   return firstFailure;
 }

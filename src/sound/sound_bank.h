@@ -32,23 +32,29 @@ struct SoundEntry {
 
 class SoundBank {
  public:
+  // `budgetBytes`: most bytes of samples the sounds of one level may hold.
+  explicit SoundBank(std::size_t budgetBytes = SoundMemoryBudgetBytes) : budget_(budgetBytes) {}
+
   // Reads the level-0 sound list under `root` (at most 65 lines) and creates a sound for
   // every listed file that is an ordinary file in the folder of `level`. Sets `status` to
   // LoadOk, or SoundListMissing (printing "ERROR") when the list is no ordinary file that
   // reads; prints "Fichier de son initialise\n" on success. Each listed name that gets no
   // sound has one line on stderr saying why. Returns the first failing audio result of
   // creating a found file or of its setMode, or ErrNoMemory when the sounds would hold more
-  // than SoundMemoryBudgetBytes (the caller ends the game with it and failureNote(); `status`
+  // than the budget (the caller ends the game with it and failureNote(); `status`
   // is then left as it was), else 0.
   int loadSoundList(int level, audio::System& system, board::LoadStatus& status,
                     const std::string& root = "");
 
   // Replaces rows 0..49 by same-named ordinary files of the level's folder, where they
   // exist; a file that is there but not ordinary or not readable gets a line on stderr and
-  // leaves its row alone. A file already held is reused, not decoded again. Returns as
-  // loadSoundList does; the budget counts level 0's sounds and the sounds of the rows as this
-  // level leaves them, not those that only the previous level used.
-  int applyLevelOverrides(int level, audio::System& system, const std::string& root = "");
+  // leaves its row alone. A file already held is reused, not decoded again. Before anything is
+  // decoded, the sounds that only the replaced rows used are let go, but for the rows in
+  // `sparedRows`, whose sounds may still be playing (releaseUnusedSounds takes them later).
+  // Returns as loadSoundList does; the budget counts level 0's sounds and the sounds of the
+  // rows as this level leaves them, not those that only the previous level used.
+  int applyLevelOverrides(int level, audio::System& system, const std::string& root = "",
+                          const std::vector<int>& sparedRows = {});
   // Gives rows that a level replaced their level-0 sounds back (no file is read again).
   void restoreLevelZeroSounds();
   // Releases every sound that no row uses now and that is not one of level 0's, such as the
@@ -87,12 +93,14 @@ class SoundBank {
   // Every sound held, by path, so that a file is decoded once while some row may use it.
   std::vector<HeldSound> held_;
   std::string failureNote_;
+  std::size_t budget_;
 
   // Gives `entry` the sound of `path`, decoding the file only if no sound of it is held.
   // `kept` lists the paths whose sounds count against the budget besides the new one.
   int soundFor(const std::string& path, audio::System& system, SoundEntry& entry,
                const std::vector<std::string>& kept);
-  bool usedByARow(const std::string& path) const;
+  // Releases every held sound whose path is not in `kept`; rows still naming one are emptied.
+  int releaseSoundsBut(const std::vector<std::string>& kept);
   // Drops every handle of a released sound.
   void forget(const std::string& path);
 };

@@ -112,34 +112,6 @@ TEST(EndlessLevels, MazesGrowToTheFullBoardAndLoseTheirLoops) {
   EXPECT_EQ(full, std::make_pair(1, board::BoardSize - 2));
 }
 
-TEST(RunSeed, DecimalDigitsUpToTheLargest64BitNumber) {
-  struct Case {
-    const char* text;
-    bool accepted;
-    std::uint64_t seed;
-  };
-  const Case cases[] = {
-      {"0", true, 0},
-      {"42", true, 42},
-      {"007", true, 7},
-      {"18446744073709551615", true, 0xffffffffffffffffULL},
-      {"18446744073709551616", false, 0},
-      {"99999999999999999999", false, 0},
-      {"", false, 0},
-      {"-1", false, 0},
-      {"+1", false, 0},
-      {" 1", false, 0},
-      {"12a", false, 0},
-      {"0x10", false, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::uint64_t seed = 99;
-    EXPECT_EQ(game::parseRunSeed(c.text, seed), c.accepted);
-    EXPECT_EQ(seed, c.accepted ? c.seed : 99);
-  }
-}
-
 TEST(RunSeed, DrawnSeedsDiffer) { EXPECT_NE(game::drawRunSeed(), game::drawRunSeed()); }
 
 }  // namespace

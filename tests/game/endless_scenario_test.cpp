@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 
+#include "audio/audio.h"
+#include "audio/sound_file.h"
 #include "game/endless_level.h"
 #include "game/game_runner.h"
 #include "game/progress.h"
+#include "sound/slot_plan.h"
 
 namespace game_test {
 namespace {
@@ -143,6 +147,76 @@ TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrint
   ASSERT_EQ(game::readProgress(drawn.folder().file("state/dedale"), saved), game::ProgressOk);
   EXPECT_EQ(saved.seedLevels.count(std::stoull(seed[1])), 1u)
       << "the printed seed is the one played";
+}
+
+TEST(EndlessScenario, ALevelFoldersOwnSoundsDoNotApplyToGeneratedLevels) {
+  constexpr double OwnSoundHz = 900;
+  constexpr int Seed = 12;
+  struct Case {
+    bool endless;
+    bool ownSoundHeard;
+  };
+  for (const Case c : {Case{true, false}, Case{false, true}}) {
+    SCOPED_TRACE(c.endless ? "generated" : "from the file");
+    SoundPack pack;
+    GameRun run;
+    run.writeSounds(pack);
+    run.writeMap(1, game::endlessLevel(Seed, 1).mapText);
+    // Level 1's own footstep and bump for player 1, as a level author would give them.
+    std::vector<float> tone(pack.sampleRate / 5);
+    for (size_t i = 0; i < tone.size(); ++i) {
+      tone[i] = 0.5f * std::sin(2 * M_PI * OwnSoundHz * i / pack.sampleRate);
+    }
+    for (const int slot : {slots::Player1StepSound, slots::Player1BumpSound}) {
+      run.folder().write("Niveau/level1/.keep", "");
+      ASSERT_EQ(audio::writeSoundFile(
+                    run.folder().file("Niveau/level1/son" + std::to_string(slot) + ".wav"), tone,
+                    pack.sampleRate, audio::SoundFileFormat::Wav16),
+                audio::Ok);
+    }
+    std::vector<std::string> arguments = {"--niveau", "1"};
+    if (c.endless) arguments.insert(arguments.end(), {"--aleatoire", std::to_string(Seed)});
+    run.setArguments(arguments);
+    run.setEnvironment("DEDALE_TIMER_SECONDS", "30");
+    ASSERT_TRUE(run.start());
+    ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience), std::string::npos) << run.transcript();
+    for (const char* key : {ArrowUp, ArrowDown, ArrowLeft, ArrowRight}) {
+      run.send(key);
+      run.drain(0.25);
+    }
+    quit(run);
+    ASSERT_EQ(run.waitExit(Patience), 0);
+    Mix mix;
+    ASSERT_TRUE(run.readMix(mix));
+    const double own = tonePower(mix.left, mix.sampleRate, OwnSoundHz) +
+                       tonePower(mix.right, mix.sampleRate, OwnSoundHz);
+    if (c.ownSoundHeard) {
+      EXPECT_GT(own, 1e-4);
+    } else {
+      EXPECT_LT(own, 1e-6);
+    }
+  }
+}
+
+TEST(EndlessScenario, AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn) {
+  SoundPack pack;
+  GameRun run;
+  run.writeSounds(pack);
+  run.writeMap(0, MapText().set(3, 3, '1').set(20, 20, '2').set(3, 4, '@').text());
+  run.writeMap(1, MapText().set(5, 5, '1').set(20, 20, '2').set(5, 6, '@').text());
+  run.folder().write("not-a-folder", "");
+  run.setEnvironment("XDG_STATE_HOME", run.folder().file("not-a-folder"));
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
+  run.send(ArrowRight);
+  ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience), std::string::npos) << run.transcript();
+  run.drain(0.3);
+  quit(run);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  const std::string& transcript = run.transcript();
+  const size_t told = transcript.find("Impossible d'enregistrer la progression");
+  ASSERT_NE(told, std::string::npos) << transcript;
+  EXPECT_EQ(transcript.find("Impossible d'enregistrer", told + 1), std::string::npos) << transcript;
 }
 
 }  // namespace

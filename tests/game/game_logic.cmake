@@ -6,3 +6,8 @@ gtest_discover_tests(game_logic_test)
 add_executable(idle_reminder_test ${CMAKE_CURRENT_LIST_DIR}/idle_reminder_test.cpp)
 target_link_libraries(idle_reminder_test PRIVATE dedale_game dedale_test_support GTest::gtest_main)
 gtest_discover_tests(idle_reminder_test)
+
+# A run of the game that ends on an audio error, in the test's own process.
+add_executable(audio_error_test ${CMAKE_CURRENT_LIST_DIR}/audio_error_test.cpp)
+target_link_libraries(audio_error_test PRIVATE dedale_game dedale_test_support GTest::gtest_main)
+gtest_discover_tests(audio_error_test)

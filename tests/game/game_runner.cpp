@@ -74,7 +74,7 @@ double tonePower(const std::vector<float>& samples, int sampleRate, double hz) {
   return windows == 0 ? 0 : total / windows;
 }
 
-GameRun::GameRun() = default;
+GameRun::GameRun() : program_(DEDALE_BINARY) {}
 
 GameRun::~GameRun() {
   if (pid_ > 0 && status_ < 0) {
@@ -113,6 +113,9 @@ void GameRun::writeMap(int level, const std::string& text) const {
 }
 
 bool GameRun::start(int traceFd, bool recordMix) {
+  std::vector<char*> argv{program_.data()};
+  for (std::string& argument : arguments_) argv.push_back(argument.data());
+  argv.push_back(nullptr);
   const std::string config = dir_.file("alsoft.conf");
   dir_.write("alsoft.conf",
              "[general]\ndrivers = wave\n[wave]\nfile = " + dir_.file("mix.wav") + "\n");
@@ -129,11 +132,12 @@ bool GameRun::start(int traceFd, bool recordMix) {
     // The game saves its progress in the test's folder, never in the user's own.
     setenv("XDG_STATE_HOME", dir_.file("state").c_str(), 1);
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<char*> argv = {const_cast<char*>(DEDALE_BINARY)};
-    for (const std::string& argument : arguments_)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(DEDALE_BINARY, argv.data());
+    if (separateErrors_) {
+      const int errors = open(dir_.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      if (errors < 0 || dup2(errors, 2) < 0) _exit(127);
+      close(errors);
+    }
+    execv(program_.c_str(), argv.data());
     _exit(127);
   }
   return true;
@@ -141,6 +145,11 @@ bool GameRun::start(int traceFd, bool recordMix) {
 
 void GameRun::setEnvironment(const std::string& name, const std::string& value) {
   environment_[name] = value;
+}
+
+std::string GameRun::errorOutput() const {
+  std::ifstream in(dir_.file("stderr.txt"), std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 void GameRun::send(const std::string& bytes) {

@@ -68,8 +68,14 @@ class GameRun {
   bool start(int traceFd = -1, bool recordMix = true);
   // Command-line arguments of every later start.
   void setArguments(const std::vector<std::string>& arguments) { arguments_ = arguments; }
+  // The program of every later start, in place of build/dedale: an installed copy.
+  void setProgram(const std::string& program) { program_ = program; }
   // A variable set in the game's environment by every later start.
   void setEnvironment(const std::string& name, const std::string& value);
+  // Sends the game's error output to a file of the folder instead of the terminal, from the
+  // next start on; errorOutput() reads it back.
+  void separateErrorOutput() { separateErrors_ = true; }
+  std::string errorOutput() const;
   void send(const std::string& bytes);
   // Waits for `text` in the transcript from `from` on; the position after it, or npos.
   size_t waitFor(const std::string& text, double seconds, size_t from = 0);
@@ -86,12 +92,14 @@ class GameRun {
 
  private:
   testing_support::TempDir dir_;
+  std::string program_;
+  std::vector<std::string> arguments_;
   pid_t pid_ = -1;
   int master_ = -1;
   int status_ = -1;
   std::string transcript_;
   std::map<std::string, std::string> environment_;
-  std::vector<std::string> arguments_;
+  bool separateErrors_ = false;
   void readOutput(int timeoutMs);
 };
 

@@ -162,6 +162,19 @@ TEST(ProgressFile, MissingOrUnreadableFilesGiveLevelZeroWithOneLine) {
   }
 }
 
+TEST(ProgressFile, WithoutAStateFolderTheGameSaysOnceThatItCannotSave) {
+  game::ProgressStore noFolder("");
+  testing::internal::CaptureStderr();
+  noFolder.recordPackLevel(1);
+  noFolder.recordPackLevel(2);
+  EXPECT_EQ(stderrLines(testing::internal::GetCapturedStderr()), 1);
+
+  game::ProgressStore unused;  // a game built by a test, not by the program
+  testing::internal::CaptureStderr();
+  unused.recordPackLevel(1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 // Runs `body` in a child process that has no right to write the test's files (as the user
 // nobody when the tests run as root, who may write anywhere); returns its exit status.
 int runUnprivileged(const std::function<int()>& body) {

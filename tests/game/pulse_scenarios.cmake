@@ -1,6 +1,10 @@
 # The real game on a real PulseAudio server of the test's own: the server's loss and return,
-# heard on its monitor.
-add_executable(pulse_scenario_test ${CMAKE_CURRENT_LIST_DIR}/pulse_scenario_test.cpp)
-target_link_libraries(pulse_scenario_test PRIVATE dedale_game_runner dedale_pulse_server
-                      GTest::gtest_main)
-gtest_discover_tests(pulse_scenario_test PROPERTIES TIMEOUT 60)
+# heard on its monitor. The helpers also serve the desktop benchmarks.
+add_library(dedale_pulse_game STATIC ${CMAKE_CURRENT_LIST_DIR}/pulse_game.cpp)
+target_link_libraries(dedale_pulse_game PUBLIC dedale_game_runner dedale_pulse_server)
+
+foreach(name pulse_scenario_test)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE dedale_pulse_game GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)
+endforeach()

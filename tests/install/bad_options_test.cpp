@@ -1,44 +1,25 @@
 // The three programs with bad options, --help and --version, run as a user would.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::TempDir;
 
-struct Output {
-  int status = -1;
-  std::string out, err;
-};
+using testing_support::CommandOutput;
 
-std::string readAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs `program` with `arguments` in an empty folder, with no input.
-Output run(const std::string& program, const std::vector<std::string>& arguments) {
+// Runs `program` with `arguments` in an empty folder.
+CommandOutput run(const std::string& program, const std::vector<std::string>& arguments) {
   TempDir dir;
   std::string command = "cd '" + dir.path() + "' && '" + program + "'";
   for (const std::string& argument : arguments) command += " '" + argument + "'";
-  command += " </dev/null >out 2>err";
-  Output output;
-  const int raw = std::system(command.c_str());
-  output.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  output.out = readAll(dir.file("out"));
-  output.err = readAll(dir.file("err"));
-  return output;
+  return testing_support::runShellCommand(command);
 }
 
 TEST(ProgramOptions, BadOptionsPrintOneLineAndExitTwoBeforeStarting) {
@@ -72,7 +53,7 @@ TEST(ProgramOptions, BadOptionsPrintOneLineAndExitTwoBeforeStarting) {
   for (const auto& c : cases) {
     std::string label = c.program;
     for (const std::string& argument : c.arguments) label += " " + argument;
-    const Output output = run(c.program, c.arguments);
+    const CommandOutput output = run(c.program, c.arguments);
     EXPECT_EQ(output.status, 2) << label;
     EXPECT_EQ(output.out, "") << label;
     EXPECT_EQ(std::count(output.err.begin(), output.err.end(), '\n'), 1)
@@ -84,15 +65,15 @@ TEST(ProgramOptions, BadOptionsPrintOneLineAndExitTwoBeforeStarting) {
 TEST(ProgramOptions, HelpAndVersionPrintAndExitZero) {
   for (const char* program : {DEDALE_GAME, DEDALE_CHECK, DEDALE_GEN}) {
     const std::string name = std::string(program).substr(std::string(program).rfind('/') + 1);
-    const Output version = run(program, {"--version"});
+    const CommandOutput version = run(program, {"--version"});
     EXPECT_EQ(version.status, 0) << program;
     EXPECT_EQ(version.out, name + " " + DEDALE_VERSION + "\n");
-    const Output help = run(program, {"--help"});
+    const CommandOutput help = run(program, {"--help"});
     EXPECT_EQ(help.status, 0) << program;
     EXPECT_EQ(help.out.rfind("Utilisation : " + name + " ", 0), 0u) << help.out;
     EXPECT_EQ(help.err, "");
   }
-  const Output help = run(DEDALE_GAME, {"--help"});
+  const CommandOutput help = run(DEDALE_GAME, {"--help"});
   for (const char* option : {"--niveaux DOSSIER", "--niveau N", "--sans-intro", "--sans-plateau"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }

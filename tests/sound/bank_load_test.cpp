@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -24,10 +27,10 @@ class Bank : public ::testing::Test {
   }
 
   // A short tone whose sample rate tells the files apart as the default frequency.
-  void sound(const std::string& relative, int sampleRate) {
+  void sound(const std::string& relative, int sampleRate, std::size_t frames = 64) {
     const std::string path = dir_.file(relative);
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    const std::vector<float> samples(64, 0.25f);
+    const std::vector<float> samples(frames, 0.25f);
     ASSERT_EQ(audio::writeSoundFile(path, samples, sampleRate, audio::SoundFileFormat::Wav16),
               audio::Ok);
   }
@@ -140,14 +143,15 @@ TEST_F(Bank, LevelsReplaceTheFirst50RowsAndReuseWhatTheyDecoded) {
   EXPECT_EQ(bank_.entry(0).path, root_ + "./Niveau/level1/s0.wav");
   EXPECT_EQ(bank_.count(), 56);
 
-  EXPECT_EQ(bank_.applyLevelOverrides(2, system_, root_), audio::Ok);
-  EXPECT_EQ(bank_.defaultFrequency(0), 32000);
-  EXPECT_EQ(bank_.defaultFrequency(49), 16000);  // level 2 has none: level 1's stays
-
   // Replaying level 1 takes the sound already held: the file, now spoiled, is not decoded.
+  bank_.restoreLevelZeroSounds();
   dir_.write("Niveau/level1/s0.wav", "spoiled");
   EXPECT_EQ(bank_.applyLevelOverrides(1, system_, root_), audio::Ok);
   EXPECT_EQ(bank_.defaultFrequency(0), 16000);
+
+  EXPECT_EQ(bank_.applyLevelOverrides(2, system_, root_), audio::Ok);
+  EXPECT_EQ(bank_.defaultFrequency(0), 32000);
+  EXPECT_EQ(bank_.defaultFrequency(49), 16000);  // level 2 has none: level 1's stays
 
   // Starting over at level 0 brings back its sounds without reading a file.
   const int decoded = bank_.decodedSoundCount();
@@ -174,6 +178,126 @@ TEST_F(Bank, ReleaseFreesEachSoundOfRows0To31Once) {
   EXPECT_EQ(bank_.releaseSounds(), audio::Ok);
   for (int row : {0, 1, 5, 31, 40}) EXPECT_TRUE(bank_.sound(row).empty()) << row;
   EXPECT_EQ(bank_.releaseSounds(), audio::Ok);  // nothing left to release twice
+}
+
+// Whatever stands where a listed file should be, the load goes on without waiting on it, and
+// stderr names each name that got no sound, with why.
+TEST_F(Bank, EveryListedNameWithoutASoundIsNamedOnStderr) {
+  sound("Niveau/level0/a.wav", 8000);
+  ASSERT_EQ(mkfifo(dir_.file("Niveau/level0/pipe.wav").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/zero", dir_.file("Niveau/level0/zero.wav"));
+  std::filesystem::create_symlink("loop.wav", dir_.file("Niveau/level0/loop.wav"));
+  dir_.write("Niveau/level0/folder/x", "");
+  const std::string tooLong(PATH_MAX - 8, 'n');
+  list("a.wav\npipe.wav\nzero.wav\nloop.wav\nfolder\nmissing.wav\n\n" + tooLong + "\n");
+  alarm(10);  // a load that waits on the pipe ends the test here
+  testing::internal::CaptureStderr();
+  load();
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  alarm(0);
+  EXPECT_EQ(bank_.count(), 1);
+  const std::string level0 = root_ + "./Niveau/level0/";
+  for (const std::string& line :
+       {"Son 1 ignoré : « " + level0 + "pipe.wav » n'est pas un fichier ordinaire\n",
+        "Son 2 ignoré : « " + level0 + "zero.wav » n'est pas un fichier ordinaire\n",
+        "Son 3 ignoré : « " + level0 + "loop.wav » illisible (Too many levels of symbolic links)\n",
+        "Son 4 ignoré : « " + level0 + "folder » introuvable\n",
+        "Son 5 ignoré : « " + level0 + "missing.wav » introuvable\n",
+        std::string("Son 7 ignoré : « ") + level0 + "nnn"}) {
+    EXPECT_NE(warnings.find(line), std::string::npos) << line << "\nin:\n" << warnings;
+  }
+  EXPECT_NE(warnings.find("» illisible : chemin trop long\n"), std::string::npos) << warnings;
+  EXPECT_EQ(warnings.find("Son 0 "), std::string::npos) << "a sound that loads is no news";
+  EXPECT_EQ(warnings.find("Son 6 "), std::string::npos) << "an empty line names no file";
+}
+
+// The budget counts what a level keeps: level 0's sounds and the rows as the level leaves
+// them. The sound that crosses it is refused, named, and not held.
+TEST_F(Bank, ASoundAboveTheBudgetIsRefusedAndNamed) {
+  constexpr std::size_t LongFrames = 100000;
+  sound("Niveau/level0/a.wav", 8000);
+  sound("Niveau/level0/b.wav", 8000);
+  list("a.wav\nb.wav\n");
+  load();
+  const std::size_t small = bank_.heldBytes();
+  sound("Niveau/level1/a.wav", 8000, LongFrames);
+  sound("Niveau/level2/a.wav", 8000, LongFrames);
+  sound("Niveau/level3/b.wav", 8000, LongFrames);
+  ASSERT_EQ(bank_.applyLevelOverrides(1, system_, root_), audio::Ok);
+  const std::size_t large = bank_.heldBytes() - small;
+  ASSERT_GT(large, 100 * small);
+
+  // Room for level 0 and one long sound, not two.
+  SoundBank bounded(small + large + large / 2);
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(bounded.loadSoundList(0, system_, status_, root_), audio::Ok);
+  testing::internal::GetCapturedStdout();
+  EXPECT_EQ(bounded.applyLevelOverrides(1, system_, root_), audio::Ok);
+  // Level 1's sound of row 0 goes with level 2, which replaces it: only one counts.
+  EXPECT_EQ(bounded.applyLevelOverrides(2, system_, root_), audio::Ok);
+  EXPECT_EQ(bounded.failureNote(), "");
+  EXPECT_EQ(bounded.releaseUnusedSounds(), audio::Ok);
+  EXPECT_EQ(bounded.heldBytes(), small + large);
+  // Level 3 keeps level 2's row 0 and adds a row 1 of its own: one too many.
+  EXPECT_EQ(bounded.applyLevelOverrides(3, system_, root_), audio::ErrNoMemory);
+  EXPECT_NE(bounded.failureNote().find("« " + root_ + "./Niveau/level3/b.wav » : avec lui"),
+            std::string::npos)
+      << bounded.failureNote();
+  EXPECT_EQ(bounded.heldBytes(), small + large);
+  EXPECT_EQ(bounded.entry(1).path, root_ + "./Niveau/level0/b.wav");
+
+  // At load the same holds for level 0's own sounds.
+  SoundBank tiny(small / 2);
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(tiny.loadSoundList(0, system_, status_, root_), audio::ErrNoMemory);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+  EXPECT_NE(tiny.failureNote().find("./Niveau/level0/b.wav"), std::string::npos);
+}
+
+// A level's own sounds are let go once no row uses them, before the next level decodes its
+// own, but for the rows spared; level 0's always stay.
+TEST_F(Bank, SoundsNoRowUsesAreReleasedLevelZerosStay) {
+  std::string text;
+  for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+    sound(std::string("Niveau/level0/") + name, 8000);
+    text += std::string(name) + "\n";
+  }
+  list(text);
+  load();
+  const std::size_t levelZero = bank_.heldBytes();
+  sound("Niveau/level1/a.wav", 16000);
+  sound("Niveau/level1/b.wav", 16000);
+  sound("Niveau/level2/a.wav", 32000);
+
+  ASSERT_EQ(bank_.applyLevelOverrides(1, system_, root_), audio::Ok);
+  audio::Channel playing;
+  ASSERT_EQ(system_.playSound(bank_.sound(0), playing), audio::Ok);
+  ASSERT_EQ(bank_.applyLevelOverrides(2, system_, root_, {0}), audio::Ok);
+  bool stillPlaying = false;
+  playing.isPlaying(stillPlaying);
+  EXPECT_TRUE(stillPlaying) << "a spared row's sound plays on";
+  EXPECT_EQ(bank_.decodedSoundCount(), 6);
+  EXPECT_EQ(bank_.releaseUnusedSounds(), audio::Ok);
+  // Level 1's a.wav is gone; its b.wav still plays in row 1, which level 2 does not replace.
+  EXPECT_EQ(bank_.decodedSoundCount(), 5);
+  EXPECT_EQ(bank_.defaultFrequency(1), 16000);
+  audio::Channel channel;
+  for (int row : {0, 1, 2}) EXPECT_EQ(system_.playSound(bank_.sound(row), channel), 0) << row;
+
+  // Without a spared row, what the replaced rows used goes within the call.
+  sound("Niveau/level3/a.wav", 11025);
+  sound("Niveau/level3/b.wav", 11025);
+  ASSERT_EQ(bank_.applyLevelOverrides(3, system_, root_), audio::Ok);
+  EXPECT_EQ(bank_.decodedSoundCount(), 5);  // level 0's three and level 3's two
+
+  bank_.restoreLevelZeroSounds();
+  EXPECT_EQ(bank_.releaseUnusedSounds(), audio::Ok);
+  EXPECT_EQ(bank_.decodedSoundCount(), 3);
+  EXPECT_EQ(bank_.heldBytes(), levelZero);
+  for (int row : {0, 1, 2}) {
+    EXPECT_EQ(bank_.defaultFrequency(row), 8000) << row;
+    EXPECT_EQ(system_.playSound(bank_.sound(row), channel), audio::Ok) << row;
+  }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ constexpr const char* SinkName = "dedale_test";
 constexpr int MonitorRate = 44100;
 constexpr int RecorderLatencyMs = 10;  // blocks of about 441 frames reach us
 constexpr size_t ToneWindow = 512;     // frames: 11.6 ms at the monitor's rate
+constexpr size_t ToneHop = 32;         // frames between two windows looked at
 constexpr auto PollStep = std::chrono::milliseconds(10);
 
 double secondsSince(SteadyTime start) {
@@ -95,6 +96,11 @@ void endChild(pid_t& pid, int signal) {
   pid = -1;
 }
 
+std::chrono::steady_clock::duration toDuration(double seconds) {
+  return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(seconds));
+}
+
 bool socketAnswers(const std::string& path) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return false;
@@ -108,47 +114,61 @@ bool socketAnswers(const std::string& path) {
 
 }  // namespace
 
+SteadyTime Recording::firstFrameTime() const {
+  // A block can reach us late (the recorder waited for the processor), never early: the
+  // earliest of the times the blocks imply for the first frame is the truest.
+  SteadyTime first = SteadyTime::max();
+  for (const auto& [framesSoFar, arrival] : arrivals) {
+    first = std::min(first, arrival - toDuration(static_cast<double>(framesSoFar) / sampleRate));
+  }
+  return arrivals.empty() ? SteadyTime{} : first;
+}
+
 SteadyTime Recording::timeOf(size_t frame) const {
-  const auto block = std::upper_bound(
-      arrivals.begin(), arrivals.end(), frame,
-      [](size_t f, const std::pair<size_t, SteadyTime>& a) { return f < a.first; });
-  if (block == arrivals.end()) return arrivals.empty() ? SteadyTime{} : arrivals.back().second;
-  const double before = static_cast<double>(block->first - frame) / sampleRate;
-  return block->second - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                             std::chrono::duration<double>(before));
+  return firstFrameTime() + toDuration(static_cast<double>(frame) / sampleRate);
 }
 
 size_t Recording::frameAt(SteadyTime time) const {
-  for (size_t i = 0; i < arrivals.size(); ++i) {
-    if (arrivals[i].second < time) continue;
-    // The block that arrived first at or after `time` began that much earlier.
-    const size_t blockStart = i == 0 ? 0 : arrivals[i - 1].first;
-    const double late = std::chrono::duration<double>(arrivals[i].second - time).count();
-    const size_t back = static_cast<size_t>(late * sampleRate);
-    const size_t end = arrivals[i].first;
-    return std::max(blockStart, end > back ? end - back : 0);
+  const double seconds = std::chrono::duration<double>(time - firstFrameTime()).count();
+  if (seconds <= 0) return 0;
+  return std::min(frames(), static_cast<size_t>(std::ceil(seconds * sampleRate)));
+}
+
+// Power of `hz` in the window of left plus right beginning at `start`, through a Hann window
+// so that a loud tone nearby or a sound's first click does not leak in; scaled back to the
+// power of a bare sine.
+double windowPower(const Recording& recording, double coefficient, size_t start) {
+  double s1 = 0, s2 = 0;
+  for (size_t i = 0; i < ToneWindow; ++i) {
+    const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / ToneWindow);
+    const double x = hann * (recording.left[start + i] + recording.right[start + i]);
+    const double s0 = x + coefficient * s1 - s2;
+    s2 = s1;
+    s1 = s0;
   }
-  return frames();
+  return 4 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) /
+         (static_cast<double>(ToneWindow) * ToneWindow);
 }
 
 size_t toneOnset(const Recording& recording, double hz, size_t from, double minPower) {
   const double coefficient = 2 * std::cos(2 * M_PI * hz / recording.sampleRate);
-  for (size_t start = from; start + ToneWindow <= recording.frames(); start += ToneWindow / 2) {
-    // A Hann window, so that a loud tone nearby or a sound's first click does not leak in.
-    double s1 = 0, s2 = 0;
-    for (size_t i = 0; i < ToneWindow; ++i) {
-      const double hann = 0.5 - 0.5 * std::cos(2 * M_PI * i / ToneWindow);
-      const double x = hann * (recording.left[start + i] + recording.right[start + i]);
-      const double s0 = x + coefficient * s1 - s2;
-      s2 = s1;
-      s1 = s0;
-    }
-    // The window halves a tone's amplitude; the power is scaled back to that of a bare sine.
-    const double power = 4 * (s1 * s1 + s2 * s2 - coefficient * s1 * s2) /
-                         (static_cast<double>(ToneWindow) * ToneWindow);
-    if (power >= minPower) return start;
+  const size_t none = recording.frames();
+  const auto fits = [&](size_t start) { return start + ToneWindow <= recording.frames(); };
+  size_t first = from;
+  while (fits(first) && windowPower(recording, coefficient, first) < minPower) first += ToneHop;
+  if (!fits(first)) return none;
+  // The tone starts where its amplitude reaches half of what it soon settles to, at the
+  // centre of the window that shows it.
+  double settled = 0;
+  for (size_t start = first; fits(start) && start < first + 2 * ToneWindow; start += ToneHop) {
+    settled = std::max(settled, windowPower(recording, coefficient, start));
   }
-  return recording.frames();
+  for (size_t start = first > ToneWindow ? first - ToneWindow : 0; fits(start); start += ToneHop) {
+    if (start >= from && windowPower(recording, coefficient, start) >= settled / 4) {
+      return start + ToneWindow / 2;
+    }
+  }
+  return none;
 }
 
 PulseServer::PulseServer() {
@@ -184,7 +204,7 @@ void PulseServer::exportEnvironment() const {
   for (const auto& [name, value] : clientEnvironment()) setenv(name.c_str(), value.c_str(), 1);
 }
 
-bool PulseServer::start(bool debugLog, double patienceSeconds) {
+bool PulseServer::start(const Options& options, double patienceSeconds) {
   if (pid_ > 0 || dir_.path().empty()) return false;
   const std::string program = findInPath("pulseaudio");
   if (program.empty()) return false;
@@ -195,7 +215,9 @@ bool PulseServer::start(bool debugLog, double patienceSeconds) {
   pid_ = spawn(
       {program, "-n", "--daemonize=no", "--use-pid-file=no", "--system=no", "--exit-idle-time=-1",
        "--disallow-exit", "--log-target=file:" + dir_.file("server.log"),
-       std::string("--log-level=") + (debugLog ? "debug" : "notice"),
+       std::string("--log-level=") + (options.debugLog ? "debug" : "notice"),
+       std::string("--realtime=") + (options.realTime ? "yes" : "no"),
+       std::string("--high-priority=") + (options.realTime ? "yes" : "no"),
        "--load=module-null-sink sink_name=" + std::string(SinkName),
        "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socketPath()},
       environment.get(), -1, dir_.file("server.stderr"));

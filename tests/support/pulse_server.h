@@ -26,15 +26,17 @@ struct Recording {
   std::vector<std::pair<size_t, SteadyTime>> arrivals;
 
   size_t frames() const { return left.size(); }
-  // When `frame` was heard, as near as the recorder's blocks tell.
+  // When `frame` was heard. The monitor runs on this machine's clock, so one time for the
+  // first frame places them all.
+  SteadyTime firstFrameTime() const;
   SteadyTime timeOf(size_t frame) const;
   // The first frame heard at `time` or later (frames() when none yet).
   size_t frameAt(SteadyTime time) const;
 };
 
-// The first frame at or after `from` of a window where `hz` stands out in the left plus right
-// mix with at least `minPower` (a full-scale sine gives 0.25 on one side, 1 on both), or
-// frames() when it never does.
+// Where `hz` starts at or after frame `from` in the left plus right mix: the first frame of
+// the first sound of that tone with a power of at least `minPower` (a full-scale sine gives
+// 0.25 on one side, 1 on both), to a few milliseconds; frames() when it never sounds.
 size_t toneOnset(const Recording& recording, double hz, size_t from, double minPower);
 
 class PulseServer {
@@ -47,9 +49,13 @@ class PulseServer {
   // Whether this machine can run the server at all; when not, `why` says what is missing.
   static bool installed(std::string& why);
 
-  // Starts the server and waits until its socket answers. With `debugLog` the server logs at
-  // debug level, which names every underrun of a client's stream.
-  bool start(bool debugLog = false, double patienceSeconds = 5);
+  struct Options {
+    bool debugLog = false;  // logs every underrun of a client's stream, among much else
+    bool realTime = true;   // the mixing thread at a real-time priority, where granted
+  };
+  // Starts the server and waits until its socket answers.
+  bool start(const Options& options, double patienceSeconds = 5);
+  bool start() { return start(Options{}); }
   // Ends the server at once, as a crash would; its clients are cut off.
   void kill();
   // Asks the server to end and waits for it.

@@ -1,0 +1,186 @@
+// The game on a desktop sound server, with the processor idle and then with twice as many busy
+// processes as cores: footsteps heard on the server's monitor within 450 ms of their key, the
+// key-to-ear time, the server's underruns per minute and the game's stream latency.
+// `desktop_load [steps [setting]]` does it for each setting of the table below (or the one
+// numbered from 0): the game's own configuration, and longer periods without a real-time
+// priority, as a desktop user's game and server may run.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/pulse_game.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int DefaultSteps = 20;
+constexpr int LoadPerCore = 2;
+constexpr double SettleSeconds = 1;   // for the load to spread before the first step
+constexpr double StepInterval = 0.5;  // seconds from one key to the next
+// The server names the end of each underrun of a client's stream in its debug log.
+constexpr const char* UnderrunLine = "end of underrun";
+
+struct Phase {
+  int heard = 0;
+  std::vector<double> keyToEarMs;
+  int underruns = 0;
+  double seconds = 0;
+};
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// `stress-ng --cpu N`, bounded in time even if we die first.
+pid_t startLoad(int workers, int seconds) {
+  std::vector<std::string> args{
+      "stress-ng", "--cpu", std::to_string(workers), "--timeout", std::to_string(seconds) + "s",
+      "--quiet"};
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, "stress-ng", nullptr, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+void endLoad(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+Phase play(game_test::GameRun& run, const testing_support::PulseServer& server, int steps) {
+  Phase phase;
+  const int underrunsBefore = server.countLogLines(UnderrunLine);
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < steps; ++i) {
+    const double after = game_test::stepHeardAfter(run, server, i % 2 == 0, StepInterval - 0.05);
+    if (after >= 0 && after <= game_test::StepHeardWithin) {
+      ++phase.heard;
+      phase.keyToEarMs.push_back(after * 1000);
+    }
+  }
+  phase.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  phase.underruns = server.countLogLines(UnderrunLine) - underrunsBefore;
+  return phase;
+}
+
+void print(const char* name, const Phase& phase, int steps) {
+  std::printf(
+      "%-10s footsteps heard within %.0f ms: %d of %d; key to ear median %.1f ms; "
+      "underruns %d in %.1f s = %.1f per minute\n",
+      name, game_test::StepHeardWithin * 1000, phase.heard, steps, median(phase.keyToEarMs),
+      phase.underruns, phase.seconds, phase.underruns * 60 / std::max(phase.seconds, 1e-9));
+}
+
+// The latency lines the server gives for the game's stream.
+void printStreamLatency(const testing_support::PulseServer& server) {
+  server.exportEnvironment();
+  FILE* out = popen("pactl list sink-inputs 2>/dev/null", "r");
+  if (out == nullptr) return;
+  char line[512];
+  while (std::fgets(line, sizeof line, out) != nullptr) {
+    const std::string text = line;
+    if (text.find("Latency") != std::string::npos ||
+        text.find("application.name") != std::string::npos) {
+      std::printf("stream:%s", line);
+    }
+  }
+  pclose(out);
+}
+
+// One configuration of the game's mixer and of the server: the mixer's period and whether it
+// asks for a real-time priority (granted here to root; a desktop user's process is often
+// refused it), and whether the server's own mixer runs at one.
+struct Setting {
+  const char* name;
+  const char* config;  // the game's ALSOFT_CONF text, or nullptr for the game's own
+  bool serverRealTime;
+};
+
+constexpr const char* NoRealTime256 = "[general]\nperiod_size = 256\nperiods = 3\nrt-prio = 0\n";
+constexpr const char* NoRealTime512 = "[general]\nperiod_size = 512\nperiods = 3\nrt-prio = 0\n";
+constexpr const char* NoRealTime1024 = "[general]\nperiod_size = 1024\nperiods = 3\nrt-prio = 0\n";
+
+const Setting Settings[] = {
+    {"game's own (256 x 3, real-time), server real-time", nullptr, true},
+    {"game's own (256 x 3, real-time), server not real-time", nullptr, false},
+    {"256 x 3 not real-time, server not real-time", NoRealTime256, false},
+    {"512 x 3 not real-time, server not real-time", NoRealTime512, false},
+    {"1024 x 3 not real-time, server not real-time", NoRealTime1024, false},
+};
+constexpr int SettingCount = sizeof Settings / sizeof Settings[0];
+
+// Idle, then loaded, with one setting; false when the game or the load could not be started.
+bool measure(const Setting& setting, int steps) {
+  std::string why;
+  testing_support::PulseServer server;
+  testing_support::PulseServer::Options options;
+  options.debugLog = true;
+  options.realTime = setting.serverRealTime;
+  if (!server.start(options) || !server.startRecording()) {
+    std::fprintf(stderr, "desktop_load: the server did not start:\n%s\n", server.log().c_str());
+    return false;
+  }
+  game_test::GameRun run;
+  if (setting.config != nullptr) {
+    run.folder().write("bench-alsoft.conf", setting.config);
+    run.setEnvironment("ALSOFT_CONF", run.folder().file("bench-alsoft.conf"));
+  }
+  const double phaseSeconds = steps * StepInterval;
+  if (!game_test::startGameOn(run, server, game_test::tonePack(3 * phaseSeconds + 20), why)) {
+    std::fprintf(stderr, "desktop_load: %s\n", why.c_str());
+    return false;
+  }
+  run.drain(SettleSeconds);
+  std::printf("%s\n", setting.name);
+  printStreamLatency(server);
+  const Phase idle = play(run, server, steps);
+
+  const int workers = LoadPerCore * static_cast<int>(std::thread::hardware_concurrency());
+  const pid_t load = startLoad(workers, static_cast<int>(phaseSeconds + 30));
+  if (load < 0) {
+    std::fprintf(stderr, "desktop_load: stress-ng cannot be started\n");
+    return false;
+  }
+  run.drain(SettleSeconds);
+  const Phase loaded = play(run, server, steps);
+  endLoad(load);
+  game_test::quitGame(run);
+  run.waitExit(5);
+  print("  idle", idle, steps);
+  char name[32];
+  std::snprintf(name, sizeof name, "  %d busy", workers);
+  print(name, loaded, steps);
+  std::fflush(stdout);
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultSteps;
+  std::string why;
+  if (!testing_support::PulseServer::installed(why)) {
+    std::fprintf(stderr, "desktop_load: %s\n", why.c_str());
+    return 1;
+  }
+  const int only = argc > 2 ? std::atoi(argv[2]) : -1;
+  for (int i = 0; i < SettingCount; ++i) {
+    if ((only < 0 || only == i) && !measure(Settings[i], steps)) return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,59 @@
+#include "game/pulse_game.h"
+
+#include <chrono>
+#include <thread>
+
+#include "sound/slot_plan.h"
+
+namespace game_test {
+
+namespace {
+constexpr double LevelPatience = 5;  // seconds from the start to the level line
+constexpr double EscapeWait = 0.15;  // longer than the console's wait for an escape sequence
+}  // namespace
+
+SoundPack tonePack(double timerSeconds) {
+  SoundPack pack;
+  pack.timerSeconds = timerSeconds;
+  pack.tones[slots::TimerSound] = TimerHz;
+  pack.tones[slots::Player1StepSound] = StepHz;
+  pack.lengths[slots::Player1StepSound] = StepSeconds;
+  return pack;
+}
+
+bool launchGameOn(GameRun& run, const testing_support::PulseServer& server, const SoundPack& pack) {
+  run.writeSounds(pack);
+  run.writeMap(0, MapText().set(14, 4, '1').set(25, 25, '2').set(2, 2, '@').text());
+  for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
+  return run.start(-1, false);
+}
+
+bool startGameOn(GameRun& run, const testing_support::PulseServer& server, const SoundPack& pack,
+                 std::string& why) {
+  if (!launchGameOn(run, server, pack) ||
+      run.waitFor("\nNiveau : 0\n", LevelPatience) == std::string::npos) {
+    why = "no level line:\n" + run.transcript();
+    return false;
+  }
+  return true;
+}
+
+double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server, bool right,
+                      double seconds) {
+  const auto sent = std::chrono::steady_clock::now();
+  run.send(right ? ArrowRight : ArrowLeft);
+  run.drain(seconds + 0.05);
+  const testing_support::Recording heard = server.recording();
+  const size_t onset = testing_support::toneOnset(heard, StepHz, heard.frameAt(sent), HeardPower);
+  if (onset >= heard.frames()) return -1;
+  const double after = std::chrono::duration<double>(heard.timeOf(onset) - sent).count();
+  return after <= seconds ? after : -1;
+}
+
+void quitGame(GameRun& run) {
+  run.send(Escape);
+  std::this_thread::sleep_for(std::chrono::duration<double>(EscapeWait));
+  run.send(Escape);
+}
+
+}  // namespace game_test

@@ -1,0 +1,49 @@
+// The manual pages as man shows them: no warning from the formatter, and every option of the
+// program's own --help in its page.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <regex>
+#include <string>
+
+#include "support/shell_command.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
+  if (std::system("command -v man >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "man is not installed (scripts/install-deps installs man-db)";
+  }
+  const struct {
+    const char* page;
+    const char* program;
+  } pages[] = {{"man6/dedale.6", DEDALE_GAME},
+               {"man1/dedale-check.1", DEDALE_CHECK},
+               {"man1/dedale-gen.1", DEDALE_GEN}};
+  for (const auto& p : pages) {
+    TempDir dir;
+    const std::string shown = dir.file("shown"), warnings = dir.file("warnings");
+    const std::string help = dir.file("help");
+    const std::string command = std::string("LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l '") +
+                                MAN_DIR + "/" + p.page + "' 2>'" + warnings + "' | col -b >'" +
+                                shown + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0) << p.page;
+    EXPECT_EQ(testing_support::readWholeFile(warnings), "") << p.page;
+    const std::string page = testing_support::readWholeFile(shown);
+    EXPECT_NE(page.find("CODE DE RETOUR"), std::string::npos) << p.page;
+    EXPECT_NE(page.find("dedale " DEDALE_VERSION), std::string::npos) << p.page;
+
+    ASSERT_EQ(std::system(("'" + std::string(p.program) + "' --help >'" + help + "'").c_str()), 0);
+    const std::string helpText = testing_support::readWholeFile(help);
+    const std::regex option("  (--[a-z-]+)");
+    for (auto it = std::sregex_iterator(helpText.begin(), helpText.end(), option);
+         it != std::sregex_iterator(); ++it) {
+      EXPECT_NE(page.find((*it)[1].str()), std::string::npos) << (*it)[1] << " in " << p.page;
+    }
+  }
+}
+
+}  // namespace
