@@ -2,3 +2,9 @@
 # underruns, idle and under load).
 add_executable(desktop_load ${CMAKE_CURRENT_LIST_DIR}/desktop_load.cpp)
 target_link_libraries(desktop_load PRIVATE dedale_pulse_game)
+# `desktop_return`: from the server's return to the game's cues heard on it.
+add_executable(desktop_return ${CMAKE_CURRENT_LIST_DIR}/desktop_return.cpp)
+target_link_libraries(desktop_return PRIVATE dedale_pulse_game)
+# `desktop_memory`: start-up and memory with a 1-minute and a 1-hour timer.
+add_executable(desktop_memory ${CMAKE_CURRENT_LIST_DIR}/desktop_memory.cpp)
+target_link_libraries(desktop_memory PRIVATE dedale_game_runner)

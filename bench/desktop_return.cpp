@@ -1,0 +1,91 @@
+// From a sound server's return to the game's cues on it: the game plays a level on a server
+// of its own, the server is killed and started again, and the time from its socket answering
+// to the timer (still playing) heard on its monitor is taken, then a footstep's key to ear.
+// `desktop_return [rounds]` prints the median and the slowest.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "game/pulse_game.h"
+
+namespace {
+
+constexpr int DefaultRounds = 5;
+constexpr double AwaySeconds = 1.5;   // the server stays away this long each round
+constexpr double ListenSeconds = 5;   // longest wait for the game on the new server
+constexpr double TimerSeconds = 600;  // longer than every round together
+
+struct Summary {
+  std::vector<double> ms;
+  int missed = 0;
+};
+
+void report(const char* what, Summary summary, int rounds) {
+  std::sort(summary.ms.begin(), summary.ms.end());
+  if (summary.ms.empty()) {
+    std::printf("%s: never heard in %d rounds (within %.0f s)\n", what, rounds, ListenSeconds);
+    return;
+  }
+  std::printf("%s: median %.0f ms, slowest %.0f ms, heard in %zu of %d rounds\n", what,
+              summary.ms[summary.ms.size() / 2], summary.ms.back(), summary.ms.size(), rounds);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultRounds;
+  std::string why;
+  if (!testing_support::PulseServer::installed(why)) {
+    std::fprintf(stderr, "desktop_return: %s\n", why.c_str());
+    return 1;
+  }
+  testing_support::PulseServer server;
+  if (!server.start()) {
+    std::fprintf(stderr, "desktop_return: the server did not start:\n%s\n", server.log().c_str());
+    return 1;
+  }
+  game_test::GameRun run;
+  if (!game_test::startGameOn(run, server, game_test::tonePack(TimerSeconds), why)) {
+    std::fprintf(stderr, "desktop_return: %s\n", why.c_str());
+    return 1;
+  }
+  Summary timer, step;
+  for (int round = 0; round < rounds; ++round) {
+    run.drain(0.5);
+    server.kill();
+    run.drain(AwaySeconds);
+    if (!server.start() || !server.startRecording()) {
+      std::fprintf(stderr, "desktop_return: the server did not start again\n");
+      return 1;
+    }
+    const auto back = std::chrono::steady_clock::now();
+    // The recorder's first frames came after the socket answered: look from the start.
+    bool heard = false;
+    while (!heard &&
+           std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count() <
+               ListenSeconds) {
+      run.drain(0.05);
+      const testing_support::Recording recording = server.recording();
+      const size_t onset =
+          testing_support::toneOnset(recording, game_test::TimerHz, 0, game_test::HeardPower);
+      if (onset < recording.frames()) {
+        heard = true;
+        timer.ms.push_back(
+            std::chrono::duration<double, std::milli>(recording.timeOf(onset) - back).count());
+      }
+    }
+    if (!heard) continue;
+    const double after =
+        game_test::stepHeardAfter(run, server, round % 2 == 0, game_test::StepHeardWithin);
+    if (after >= 0) step.ms.push_back(after * 1000);
+  }
+  game_test::quitGame(run);
+  run.waitExit(5);
+  std::printf("server away %.1f s, %d rounds\n", AwaySeconds, rounds);
+  report("server's return to the timer heard", timer, rounds);
+  report("then a key to its footstep heard", step, rounds);
+  return 0;
+}
