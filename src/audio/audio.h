@@ -44,8 +44,13 @@ constexpr int ModeLoopNormal = 2;
 constexpr int ModeLoopBidi = 4;  // played as a normal loop: the mixer has no ping-pong loop
 constexpr int Mode2D = 8;        // no effect: every sound is heard without 3D placement
 
-// Longest sound createSound accepts: 2^25 frames, about 12 minutes at 48 kHz (64 MiB held).
+// Longest sound held decoded in memory: 2^25 frames, about 12 minutes at 48 kHz (64 MiB held).
+// createSoundFromSamples and files of unknown length refuse more.
 constexpr std::int64_t MaxSoundFrames = std::int64_t{1} << 25;
+
+// createSound decodes a longer file as it plays (streamed), with about 320 kB held per play,
+// and its length has no bound but the file format's.
+constexpr double StreamedSoundSeconds = 30.0;
 
 // Largest channel count init accepts.
 constexpr int MaxVoices = 64;
@@ -140,7 +145,9 @@ class System {
   // Frees the system's state; the object can be created again afterwards.
   int release();
 
-  // Decodes the whole file into memory (mixed down to mono). `mode` as in Sound::setMode. Only
+  // Decodes the whole file into memory (mixed down to mono), or streams it when it lasts more
+  // than StreamedSoundSeconds; a streamed file found truncated or corrupt as it plays ends that
+  // sound there, with one line on stderr. `mode` as in Sound::setMode. Only
   // an ordinary file is read: a folder, a device or a FIFO gives ErrFileFormat, and opening
   // never waits on a FIFO's writer.
   int createSound(const std::string& path, int mode, Sound& sound);

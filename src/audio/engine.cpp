@@ -23,6 +23,10 @@ constexpr std::int64_t StopFadeNanoseconds = 100'000'000;
 // out on the old pair while the new sound starts on a fresh one.
 constexpr int SourcePairsPerVoice = 2;
 
+// A loopback output is rendered in slices this long, the streams fed before each: short
+// enough that no queue runs dry within one, even at ten times a sound's pitch.
+constexpr int LoopbackSliceFrames = 1024;
+
 constexpr const char* NoOutputWarning =
     "Attention : aucune sortie audio disponible, le jeu continue sans son.";
 constexpr const char* LostOutputWarning =
@@ -71,6 +75,7 @@ int Engine::openDefault(int voiceCount) {
   if (next->openDevice(sources) == Ok && makePairs(*next, pairs) == Ok) {
     output = std::move(next);
     voiceLimit = voiceCount;
+    attachFeeder();
     return Ok;
   }
   next->close();
@@ -81,6 +86,7 @@ int Engine::openDefault(int voiceCount) {
   }
   output = std::move(next);
   voiceLimit = voiceCount;
+  attachFeeder();
   std::fprintf(stderr, "%s\n", NoOutputWarning);
   // A sound server started later is picked up as a lost one would be.
   startWatch();
@@ -100,6 +106,7 @@ int Engine::openLoopback(int voiceCount, int rate) {
   }
   output = std::move(next);
   voiceLimit = voiceCount;
+  attachFeeder();
   return Ok;
 }
 
@@ -113,8 +120,10 @@ std::vector<double> Engine::placesNow(std::int64_t now) {
     if (voice.generation == 0 || voice.fading) continue;
     const std::int64_t frames = sounds[voice.sound].frames;
     if (mixed) {
-      if (pairs[i].state() == PairState::Stopped) continue;
-      places[i] = pairs[i].offset();
+      if (voiceState(static_cast<int>(i)) == PairState::Stopped) continue;
+      places[i] = voiceOffset(static_cast<int>(i));
+      // A stream whose mixer ran dry goes on from where it was last seen.
+      if (std::isnan(places[i])) places[i] = estimatedPosition(voice, frames, now);
     } else {
       const double place = estimatedPosition(voice, frames, now);
       if (!voice.loops && place >= static_cast<double>(frames)) continue;
@@ -174,6 +183,8 @@ int Engine::switchTo(PreparedOutput& next, PreparedOutput* retired) {
     if (copy.buffer != 0) deleteBuffer(copy.buffer);
   }
 
+  bind();
+  feeder.detach();
   if (retired != nullptr) {
     retired->sounds.clear();
     for (const SoundRecord& sound : sounds) {
@@ -184,7 +195,6 @@ int Engine::switchTo(PreparedOutput& next, PreparedOutput* retired) {
     retired->pairs = std::move(pairs);
     retired->output = std::move(output);
   } else {
-    bind();
     for (SourcePair& pair : pairs) pair.destroy();
     for (SoundRecord& sound : sounds) {
       if (sound.held) deleteBuffer(sound.buffer);
@@ -193,6 +203,7 @@ int Engine::switchTo(PreparedOutput& next, PreparedOutput* retired) {
   output = std::move(next.output);
   pairs = std::move(next.pairs);
   bind();
+  attachFeeder();
   for (size_t s = 0; s < sounds.size(); ++s) sounds[s].buffer = nextBuffers[s];
 
   for (size_t i = 0; i < voices.size(); ++i) {
@@ -213,7 +224,7 @@ int Engine::switchTo(PreparedOutput& next, PreparedOutput* retired) {
     how.offset = places[i];
     how.paused = voice.paused;
     // A voice the new mixer refuses ends here, and its channel reports it ended.
-    pairs[i].start(how);
+    startVoice(static_cast<int>(i), how);
   }
   return Ok;
 }
@@ -291,6 +302,7 @@ void Engine::shutDown() {
   if (output != nullptr) {
     if (output->isOpen()) {
       bind();
+      feeder.detach();
       for (SourcePair& pair : pairs) pair.destroy();
       for (SoundRecord& record : sounds) {
         if (record.held) deleteBuffer(record.buffer);
@@ -317,12 +329,15 @@ SoundRecord* Engine::soundOf(const Sound& sound) {
   return const_cast<SoundRecord*>(static_cast<const Engine*>(this)->soundOf(sound));
 }
 
-int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Sound& sound) {
+int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Sound& sound,
+                     std::shared_ptr<StreamSource> stream) {
   if (!initialised()) return ErrNotInitialised;
   if (rate < 1 || (mode & ~(ModeLoopOff | ModeLoopNormal | ModeLoopBidi | Mode2D)) != 0) {
     return ErrInvalidParam;
   }
-  if (static_cast<std::int64_t>(samples.size()) > MaxSoundFrames) return ErrFileTooLarge;
+  if (stream == nullptr && static_cast<std::int64_t>(samples.size()) > MaxSoundFrames) {
+    return ErrFileTooLarge;
+  }
   std::shared_ptr<Pcm> pcm;
   try {
     // A sound without samples still gets one silent frame, so that it plays and ends.
@@ -330,10 +345,7 @@ int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Soun
   } catch (const std::bad_alloc&) {
     return ErrNoMemory;
   }
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const float s = std::isnan(samples[i]) ? 0.0f : std::clamp(samples[i], -1.0f, 1.0f);
-    (*pcm)[i] = static_cast<std::int16_t>(std::lrint(s * 32767.0f));
-  }
+  for (size_t i = 0; i < samples.size(); ++i) (*pcm)[i] = pcmSample(samples[i]);
   bind();
   unsigned buffer = 0;
   const int uploaded = uploadBuffer(*pcm, rate, buffer);
@@ -342,7 +354,8 @@ int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Soun
   while (index < static_cast<int>(sounds.size()) && sounds[index].held) ++index;
   if (index == static_cast<int>(sounds.size())) sounds.emplace_back();
   SoundRecord& record = sounds[index];
-  record.frames = static_cast<std::int64_t>(pcm->size());
+  record.frames = stream != nullptr ? stream->frames : static_cast<std::int64_t>(pcm->size());
+  record.stream = std::move(stream);
   record.pcm = std::move(pcm);
   record.buffer = buffer;
   record.rate = rate;
@@ -370,7 +383,8 @@ void Engine::freeSound(int index) {
 
 int Engine::heldBytes(const SoundRecord& record, std::size_t& bytes) const {
   // The mixer's buffer holds as many bytes as the layer's own copy.
-  bytes = 2 * record.pcm->size() * sizeof(Pcm::value_type);
+  bytes =
+      record.stream != nullptr ? StreamHeldBytes : 2 * record.pcm->size() * sizeof(Pcm::value_type);
   return Ok;
 }
 
@@ -384,12 +398,12 @@ VoiceRecord* Engine::liveVoice(const Channel& channel) {
   VoiceRecord& voice = voices[channel.voice_];
   if (voice.generation == 0 || voice.generation != channel.generation_) return nullptr;
   bind();
-  if (pairs[channel.voice_].state() != PairState::Stopped) return &voice;
+  if (voiceState(channel.voice_) != PairState::Stopped) return &voice;
   // A lost device stops every source: that is no end of the sound. The state is read before
   // the connection, since a device once gone never comes back.
   if (!output->connected()) {
     loseDevice();
-    return pairs[channel.voice_].state() != PairState::Stopped ? &voice : nullptr;
+    return voiceState(channel.voice_) != PairState::Stopped ? &voice : nullptr;
   }
   // Ended: the voice is free, and the device need not be asked again for this channel.
   voice.generation = 0;
@@ -397,7 +411,7 @@ VoiceRecord* Engine::liveVoice(const Channel& channel) {
 }
 
 bool Engine::isLive(int voice) const {
-  return voices[voice].generation != 0 && pairs[voice].state() != PairState::Stopped;
+  return voices[voice].generation != 0 && voiceState(voice) != PairState::Stopped;
 }
 
 int Engine::takeVoice() {
@@ -444,7 +458,7 @@ int Engine::play(const Sound& sound, Channel& channel) {
   how.buffer = record->buffer;
   how.loops = voice.loops;
   panGains(voice.pan, voice.volume, how.leftGain, how.rightGain);
-  if (pairs[i].start(how) != Ok) return ErrMixer;
+  if (startVoice(i, how) != Ok) return ErrMixer;
   voice.generation = newGeneration();
   voice.started = ++playCount;
   channel.engine_ = this;
@@ -454,9 +468,9 @@ int Engine::play(const Sound& sound, Channel& channel) {
 }
 
 void Engine::anchor(int i) {
-  const double place = pairs[i].offset();
+  const double place = voiceOffset(i);
   // A source that stopped meanwhile reads as at its start: that is no place to go on from.
-  if (pairs[i].state() == PairState::Stopped) return;
+  if (voiceState(i) == PairState::Stopped || std::isnan(place)) return;
   voices[i].anchorFrames = place;
   voices[i].anchorNanoseconds = steadyNanoseconds();
 }
@@ -477,7 +491,7 @@ void Engine::applyGains(int i) {
 }
 
 void Engine::cut(int i) {
-  pairs[i].cut();
+  cutVoice(i);
   voices[i].generation = 0;
   voices[i].fading = false;
 }
@@ -495,10 +509,18 @@ void Engine::setPaused(VoiceRecord& voice, bool paused) {
   const int i = index(voice);
   if (paused) {
     anchor(i);
-    pairs[i].pause();
-    voice.paused = pairs[i].state() == PairState::Paused;
+    if (feeder.active(i)) {
+      feeder.pause(i);
+    } else {
+      pairs[i].pause();
+    }
+    voice.paused = voiceState(i) == PairState::Paused;
   } else if (voice.paused) {
-    pairs[i].resume();
+    if (feeder.active(i)) {
+      feeder.resume(i);
+    } else {
+      pairs[i].resume();
+    }
     voice.paused = false;
     voice.anchorNanoseconds = steadyNanoseconds();
   }
@@ -519,6 +541,41 @@ void Engine::setFrequency(VoiceRecord& voice, float frequency) {
   pairs[i].setPitch(pitch);
 }
 
+PairState Engine::voiceState(int i) const {
+  return feeder.active(i) ? feeder.state(i) : pairs[i].state();
+}
+
+double Engine::voiceOffset(int i) const {
+  return feeder.active(i) ? feeder.position(i) : pairs[i].offset();
+}
+
+int Engine::startVoice(int i, const PairStart& how) {
+  feeder.release(i);
+  const SoundRecord& sound = sounds[voices[i].sound];
+  if (sound.stream == nullptr) return pairs[i].start(how);
+  StreamStart streamed;
+  streamed.pair = how;
+  streamed.offset = how.offset;
+  return feeder.start(i, pairs[i], sound.stream, streamed);
+}
+
+void Engine::cutVoice(int i) {
+  feeder.release(i);
+  pairs[i].cut();
+}
+
+void Engine::attachFeeder() {
+  feeder.attach(*output, static_cast<int>(pairs.size()), output->kind() != OutputKind::Loopback);
+}
+
+void Engine::render(float* stereo, int frames) {
+  for (int done = 0; done < frames; done += LoopbackSliceFrames) {
+    feeder.pump();
+    output->render(stereo + static_cast<std::ptrdiff_t>(done) * 2,
+                   std::min(LoopbackSliceFrames, frames - done));
+  }
+}
+
 void Engine::setProtected(VoiceRecord& voice, bool protect) { voice.protectedPlay = protect; }
 
 void Engine::finishFades() {
@@ -530,7 +587,7 @@ void Engine::finishFades() {
   const std::int64_t now = output->clockNanoseconds();
   for (int i = 0; i < static_cast<int>(voices.size()); ++i) {
     if (!voices[i].fading) continue;
-    if (now >= voices[i].fadeEnds || pairs[i].state() == PairState::Stopped) cut(i);
+    if (now >= voices[i].fadeEnds || voiceState(i) == PairState::Stopped) cut(i);
   }
 }
 

@@ -11,16 +11,19 @@
 #include "audio/device_watch.h"
 #include "audio/mixer_buffer.h"
 #include "audio/output.h"
+#include "audio/sound_stream.h"
 #include "audio/source_pair.h"
 #include "audio/voice_record.h"
 
 namespace audio::detail {
 
 struct SoundRecord {
-  // The layer's own copy of the samples: a new output gets its buffer from here.
+  // The layer's own copy of the samples (of a streamed sound, its head only): a new output
+  // gets its buffer from here.
   std::shared_ptr<const Pcm> pcm;
-  unsigned buffer = 0;  // on the current output
-  int rate = 0;         // Hz
+  std::shared_ptr<StreamSource> stream;  // null for a sound decoded whole
+  unsigned buffer = 0;                   // on the current output
+  int rate = 0;                          // Hz
   std::int64_t frames = 0;
   int mode = ModeLoopOff;
   std::uint32_t generation = 0;
@@ -38,6 +41,7 @@ struct Engine {
   std::vector<SoundRecord> sounds;
   std::vector<VoiceRecord> voices;
   std::vector<SourcePair> pairs;  // voices[i] plays on pairs[i] of the current output
+  StreamFeeder feeder;            // the voices that play streamed sounds
   std::uint32_t nextGeneration = 1;
   std::uint64_t playCount = 0;
 
@@ -61,7 +65,10 @@ struct Engine {
 
   const SoundRecord* soundOf(const Sound& sound) const;
   SoundRecord* soundOf(const Sound& sound);
-  int addSound(const std::vector<float>& samples, int rate, int mode, Sound& sound);
+  // A sound of `samples`; with `stream`, they are only its head and the rest is read as it
+  // plays.
+  int addSound(const std::vector<float>& samples, int rate, int mode, Sound& sound,
+               std::shared_ptr<StreamSource> stream = nullptr);
   void freeSound(int index);
   int heldBytes(const SoundRecord& record, std::size_t& bytes) const;
 
@@ -76,8 +83,16 @@ struct Engine {
   void setFrequency(VoiceRecord& voice, float frequency);
   void setProtected(VoiceRecord& voice, bool protect);
   void finishFades();
+  // Renders a loopback output, the streams fed as it goes.
+  void render(float* stereo, int frames);
 
  private:
+  // Each voice through its pair of sources, or through the feeder when it plays a stream.
+  PairState voiceState(int voice) const;
+  double voiceOffset(int voice) const;  // NaN when unknown
+  int startVoice(int voice, const PairStart& how);
+  void cutVoice(int voice);
+  void attachFeeder();
   int index(const VoiceRecord& voice) const;
   bool isLive(int voice) const;
   int takeVoice();
