@@ -196,8 +196,14 @@ int System::update() {
   if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
   engine_->bind();
+  engine_->checkOutput();
   engine_->finishFades();
   return Ok;
+}
+
+int System::rebuildOutput() {
+  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  return engine_->rebuild();
 }
 
 int System::close() {

@@ -13,8 +13,6 @@ namespace audio::detail {
 
 namespace {
 
-constexpr float Pi = 3.14159265358979f;
-
 // OpenAL takes a pitch of 0, but its resampler never steps by less than 1/4096 of a sample:
 // that is the lowest pitch really played, and the one getFrequency then reports.
 constexpr float MinPitch = 1.0f / 4096.0f;
@@ -33,6 +31,13 @@ constexpr int LoopbackSliceFrames = 1024;
 
 constexpr const char* NoOutputWarning =
     "Attention : aucune sortie audio disponible, le jeu continue sans son.";
+constexpr const char* LostOutputWarning =
+    "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie de la "
+    "retrouver.";
+constexpr const char* OutputBackNotice = "La sortie audio est revenue ; le son reprend.";
+
+// How often a pass asks the device whether it is still there.
+constexpr std::int64_t ConnectionCheckNanoseconds = 50'000'000;
 
 std::int64_t steadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -45,26 +50,6 @@ bool loopsIn(int mode) {
 }
 
 }  // namespace
-
-double estimatedPosition(const VoiceRecord& voice, std::int64_t frames, std::int64_t now) {
-  double position = voice.anchorFrames;
-  if (!voice.paused) {
-    position += static_cast<double>(now - voice.anchorNanoseconds) * 1e-9 * voice.frequency;
-  }
-  position = std::max(position, 0.0);
-  const double length = static_cast<double>(frames);
-  if (voice.loops && length > 0.0) return std::fmod(position, length);
-  return std::min(position, length);
-}
-
-void panGains(float pan, float volume, float& left, float& right) {
-  const float p = std::clamp(pan, -1.0f, 1.0f);
-  const float angle = (p + 1.0f) * Pi / 4.0f;
-  const float v = std::clamp(volume, 0.0f, 1.0f);
-  // cos(pi/2) is a hair below zero in floats, and OpenAL refuses a negative gain.
-  left = std::max(std::cos(angle), 0.0f) * v;
-  right = std::max(std::sin(angle), 0.0f) * v;
-}
 
 std::uint32_t Engine::newGeneration() {
   if (nextGeneration == 0) ++nextGeneration;
@@ -85,6 +70,7 @@ int Engine::makePairs(Output& on, std::vector<SourcePair>& made) const {
 
 int Engine::openDefault(int voiceCount) {
   const int sources = voiceCount * SourcePairsPerVoice * 2;
+  sourcesPerOutput = sources;
   voices.assign(static_cast<size_t>(voiceCount) * SourcePairsPerVoice, VoiceRecord{});
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
@@ -104,13 +90,16 @@ int Engine::openDefault(int voiceCount) {
   voiceLimit = voiceCount;
   attachFeeder();
   std::fprintf(stderr, "%s\n", NoOutputWarning);
+  // A sound server started later is picked up as a lost one would be.
+  startWatch();
   return Ok;
 }
 
 int Engine::openLoopback(int voiceCount, int rate) {
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
-  const int result = next->openLoopback(voiceCount * SourcePairsPerVoice * 2, rate);
+  sourcesPerOutput = voiceCount * SourcePairsPerVoice * 2;
+  const int result = next->openLoopback(sourcesPerOutput, rate);
   if (result != Ok) return result;
   voices.assign(static_cast<size_t>(voiceCount) * SourcePairsPerVoice, VoiceRecord{});
   if (makePairs(*next, pairs) != Ok) {
@@ -123,16 +112,13 @@ int Engine::openLoopback(int voiceCount, int rate) {
   return Ok;
 }
 
-int Engine::moveTo(std::unique_ptr<Output> next) {
-  if (!initialised() || next == nullptr || !next->isOpen()) return ErrNotInitialised;
-  const std::int64_t now = steadyNanoseconds();
-  // Where each voice goes on: from its sources while the device still mixes, else from the
-  // estimate of its place. A negative place marks a voice that is not taken along.
+std::vector<double> Engine::placesNow(std::int64_t now) {
   std::vector<double> places(voices.size(), -1.0);
   bind();
+  // From the sources while the device still mixes, else from the estimate of the place.
   const bool mixed = output->connected();
   for (size_t i = 0; i < voices.size(); ++i) {
-    VoiceRecord& voice = voices[i];
+    const VoiceRecord& voice = voices[i];
     if (voice.generation == 0 || voice.fading) continue;
     const std::int64_t frames = sounds[voice.sound].frames;
     if (mixed) {
@@ -146,35 +132,78 @@ int Engine::moveTo(std::unique_ptr<Output> next) {
       places[i] = place;
     }
   }
+  return places;
+}
+
+int Engine::moveTo(std::unique_ptr<Output> next) {
+  if (!initialised() || next == nullptr || !next->isOpen()) return ErrNotInitialised;
+  PreparedOutput prepared;
+  prepared.output = std::move(next);
+  return switchTo(prepared);
+}
+
+int Engine::switchTo(PreparedOutput& next, PreparedOutput* retired) {
+  const std::int64_t now = steadyNanoseconds();
+  const std::vector<double> places = placesNow(now);
 
   // Everything is made on the new output before the old one is let go, so that a failure
-  // leaves the game where it was.
-  std::vector<SourcePair> nextPairs;
-  if (makePairs(*next, nextPairs) != Ok) {
-    bind();
-    return ErrMixer;
-  }
+  // leaves the game where it was. Sounds added or freed since the new output was prepared are
+  // uploaded or let go here.
   std::vector<unsigned> nextBuffers(sounds.size(), 0);
-  for (size_t s = 0; s < sounds.size(); ++s) {
-    if (!sounds[s].held) continue;
-    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, nextBuffers[s]);
-    if (uploaded == Ok) continue;
+  const auto undo = [&] {
+    next.output->bind();
     for (unsigned buffer : nextBuffers) {
       if (buffer != 0) deleteBuffer(buffer);
     }
-    for (SourcePair& pair : nextPairs) pair.destroy();
+    for (const SoundCopy& copy : next.sounds) {
+      if (copy.buffer != 0) deleteBuffer(copy.buffer);
+    }
+    for (SourcePair& pair : next.pairs) pair.destroy();
+    next.output.reset();
     bind();
+  };
+  if (next.pairs.empty() && makePairs(*next.output, next.pairs) != Ok) {
+    undo();
+    return ErrMixer;
+  }
+  next.output->bind();
+  for (SoundCopy& copy : next.sounds) {
+    if (copy.index < 0 || copy.index >= static_cast<int>(sounds.size())) continue;
+    const SoundRecord& sound = sounds[copy.index];
+    if (!sound.held || sound.generation != copy.generation) continue;
+    nextBuffers[copy.index] = copy.buffer;
+    copy.buffer = 0;
+  }
+  for (size_t s = 0; s < sounds.size(); ++s) {
+    if (!sounds[s].held || nextBuffers[s] != 0) continue;
+    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, nextBuffers[s]);
+    if (uploaded == Ok) continue;
+    undo();
     return uploaded;
+  }
+  for (SoundCopy& copy : next.sounds) {
+    if (copy.buffer != 0) deleteBuffer(copy.buffer);
   }
 
   bind();
   feeder.detach();
-  for (SourcePair& pair : pairs) pair.destroy();
-  for (SoundRecord& sound : sounds) {
-    if (sound.held) deleteBuffer(sound.buffer);
+  if (retired != nullptr) {
+    retired->sounds.clear();
+    for (const SoundRecord& sound : sounds) {
+      SoundCopy copy;
+      copy.buffer = sound.held ? sound.buffer : 0;
+      retired->sounds.push_back(copy);
+    }
+    retired->pairs = std::move(pairs);
+    retired->output = std::move(output);
+  } else {
+    for (SourcePair& pair : pairs) pair.destroy();
+    for (SoundRecord& sound : sounds) {
+      if (sound.held) deleteBuffer(sound.buffer);
+    }
   }
-  output = std::move(next);
-  pairs = std::move(nextPairs);
+  output = std::move(next.output);
+  pairs = std::move(next.pairs);
   bind();
   attachFeeder();
   for (size_t s = 0; s < sounds.size(); ++s) sounds[s].buffer = nextBuffers[s];
@@ -202,7 +231,76 @@ int Engine::moveTo(std::unique_ptr<Output> next) {
   return Ok;
 }
 
+int Engine::rebuild() {
+  if (!initialised()) return ErrNotInitialised;
+  std::unique_ptr<Output> next(new (std::nothrow) Output);
+  if (next == nullptr) return ErrNoMemory;
+  int opened = ErrUnsupported;
+  if (output->kind() == OutputKind::Loopback) {
+    opened = next->openLoopback(sourcesPerOutput, output->rate());
+  } else if (output->kind() == OutputKind::Silent) {
+    opened = next->openSilent(sourcesPerOutput);
+  }
+  if (opened != Ok) return opened;
+  return moveTo(std::move(next));
+}
+
+void Engine::checkOutput() {
+  if (!initialised()) return;
+  if (output->kind() == OutputKind::Device) {
+    const std::int64_t now = steadyNanoseconds();
+    if (now < nextConnectionCheck) return;
+    nextConnectionCheck = now + ConnectionCheckNanoseconds;
+    if (!output->connected()) loseDevice();
+    return;
+  }
+  PreparedOutput ready;
+  if (watch == nullptr || !watch->take(ready)) return;
+  PreparedOutput old;
+  if (switchTo(ready, &old) != Ok) {
+    startWatch();
+    return;
+  }
+  watch->retire(std::move(old));
+  std::fprintf(stderr, "%s\n", OutputBackNotice);
+}
+
+void Engine::loseDevice() {
+  std::unique_ptr<Output> silent(new (std::nothrow) Output);
+  // Without even the silent output the game stays on the dead device; the next check tries
+  // again.
+  if (silent == nullptr || silent->openSilent(sourcesPerOutput) != Ok) return;
+  if (moveTo(std::move(silent)) != Ok) return;
+  std::fprintf(stderr, "%s\n", LostOutputWarning);
+  startWatch();
+}
+
+void Engine::startWatch() {
+  if (watch == nullptr) watch.reset(new (std::nothrow) DeviceWatch);
+  if (watch == nullptr) return;
+  watch->start(sourcesPerOutput, static_cast<int>(voices.size()), soundCopies());
+}
+
+std::vector<SoundCopy> Engine::soundCopies() const {
+  std::vector<SoundCopy> copies;
+  for (size_t s = 0; s < sounds.size(); ++s) {
+    if (!sounds[s].held) continue;
+    SoundCopy copy;
+    copy.index = static_cast<int>(s);
+    copy.generation = sounds[s].generation;
+    copy.pcm = sounds[s].pcm;
+    copy.rate = sounds[s].rate;
+    copies.push_back(copy);
+  }
+  return copies;
+}
+
+void Engine::soundsChanged() {
+  if (watch != nullptr && watch->running()) watch->setSounds(soundCopies());
+}
+
 void Engine::shutDown() {
+  watch.reset();
   if (output != nullptr) {
     if (output->isOpen()) {
       bind();
@@ -269,6 +367,7 @@ int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Soun
   sound.engine_ = this;
   sound.index_ = index;
   sound.generation_ = record.generation;
+  soundsChanged();
   return Ok;
 }
 
@@ -304,6 +403,7 @@ void Engine::freeSound(int index) {
   }
   deleteBuffer(sounds[index].buffer);
   sounds[index] = SoundRecord{};
+  soundsChanged();
 }
 
 int Engine::heldBytes(const SoundRecord& record, std::size_t& bytes) const {
@@ -323,7 +423,16 @@ VoiceRecord* Engine::liveVoice(const Channel& channel) {
   VoiceRecord& voice = voices[channel.voice_];
   if (voice.generation == 0 || voice.generation != channel.generation_) return nullptr;
   bind();
-  return voiceState(channel.voice_) != PairState::Stopped ? &voice : nullptr;
+  if (voiceState(channel.voice_) != PairState::Stopped) return &voice;
+  // A lost device stops every source: that is no end of the sound. The state is read before
+  // the connection, since a device once gone never comes back.
+  if (!output->connected()) {
+    loseDevice();
+    return voiceState(channel.voice_) != PairState::Stopped ? &voice : nullptr;
+  }
+  // Ended: the voice is free, and the device need not be asked again for this channel.
+  voice.generation = 0;
+  return nullptr;
 }
 
 bool Engine::isLive(int voice) const {

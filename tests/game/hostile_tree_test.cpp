@@ -248,6 +248,22 @@ std::vector<HostileCase> hostileCases() {
        {InputEnded},
        1,
        "octet non imprimable"},
+      {"a level's replacement sound a FIFO with no writer",
+       [=](const TempDir& d) {
+         std::string oneStep = corridorMap();
+         oneStep[1] = '@';  // right above player 1: one arrow wins level 0
+         d.write(map, oneStep);
+         d.write("Niveau/level1/carte.txt", corridorMap());
+         fifo(d.file("Niveau/level1/" + soundName(5)));
+       },
+       "\x1b[A",
+       0,
+       {"J1 OK\n", "\nNiveau : 1\n"},
+       {"Niveau 1 : son 5 non remplacé : « ./Niveau/level1/s5.flac » n'est pas un fichier "
+        "ordinaire",
+        InputEnded},
+       1,
+       "Niveau 1 : erreur : s5.flac : n'est pas un fichier ordinaire"},
       {"standard input at its end from the start",
        [](const TempDir&) {},
        "",
