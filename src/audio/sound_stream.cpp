@@ -127,8 +127,10 @@ PairState StreamFeeder::state(int voice) const {
   if (!slot.active || slot.ended) return PairState::Stopped;
   const PairState held = slot.paused ? PairState::Paused : PairState::Playing;
   if (slot.pending) return held;
-  if (slot.pair.stopped()) return slot.final ? PairState::Stopped : held;
-  return slot.pair.state();
+  // One look at one source: a mix between two looks may stop it between them.
+  const PairState mixed = slot.pair.state();
+  if (mixed == PairState::Stopped) return slot.final ? PairState::Stopped : held;
+  return mixed;
 }
 
 double StreamFeeder::position(int voice) const {
@@ -139,11 +141,12 @@ double StreamFeeder::position(int voice) const {
   const double length = static_cast<double>(slot.source->frames);
   if (slot.ended) return length;
   if (slot.pending) return static_cast<double>(slot.next) + slot.pendingOffset;
-  if (slot.pair.stopped()) {
+  // The place first, then whether it still played when read: a stopped source reads 0.
+  double offset = slot.pair.offset();
+  if (slot.pair.state() == PairState::Stopped) {
     return slot.final ? length : std::numeric_limits<double>::quiet_NaN();
   }
   // The mixer counts from the front of the queue, buffers already played included.
-  double offset = slot.pair.offset();
   for (const Entry& entry : slot.queued) {
     const double frames = static_cast<double>(entry.frames);
     if (offset < frames) return static_cast<double>(entry.start) + offset;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "audio/engine.h"
 #include "audio/sound_file.h"
 #include "support/temp_dir.h"
 
@@ -318,6 +319,50 @@ TEST_F(Streaming, AnHourLongFileIsAcceptedAndHeldInLittleMemory) {
   EXPECT_TRUE(playing(channel));
   // Decoded whole, the file would hold 128 MiB.
   EXPECT_LT(residentBytes() - std::min(before, residentBytes()), 8 * StreamedBytesBound);
+}
+
+// The voices moved to another output, as when the device comes back: a streamed loop goes on
+// from its place, pitch and pan exactly as the same sound decoded whole, whether its place is
+// in the head kept in memory or further on, where its reader has to seek.
+TEST_F(Streaming, AMovedStreamGoesOnFromItsPlace) {
+  const std::string path = write("long.wav", noise(static_cast<std::size_t>(LongSeconds * Rate)));
+  audio::DecodedSound decodedFile;
+  ASSERT_EQ(audio::decodeSoundFile(path, decodedFile), audio::Ok);
+  constexpr float Pitch = 1.3f;
+  for (const double before : {1.0, 10.0, 22.0}) {  // seconds played before the move
+    SCOPED_TRACE(before);
+    Rendered out[2];
+    for (int k = 0; k < 2; ++k) {
+      audio::detail::Engine engine;
+      engine.created = true;
+      ASSERT_EQ(engine.openLoopback(4, Rate), audio::Ok);
+      audio::Sound sound;
+      if (k == 0) {
+        ASSERT_EQ(engine.addSoundFile(path, audio::ModeLoopNormal, sound), audio::Ok);
+        EXPECT_LT(heldBytes(sound), StreamedBytesBound);
+      } else {
+        ASSERT_EQ(engine.addSound(decodedFile.samples, Rate, audio::ModeLoopNormal, sound),
+                  audio::Ok);
+      }
+      audio::Channel channel;
+      ASSERT_EQ(engine.play(sound, channel), audio::Ok);
+      ASSERT_EQ(channel.setPan(-0.3f), audio::Ok);
+      ASSERT_EQ(channel.setFrequency(Pitch * Rate), audio::Ok);
+      std::vector<float> scratch(static_cast<std::size_t>(before * Rate) * 2);
+      engine.render(scratch.data(), static_cast<int>(before * Rate));
+      std::unique_ptr<audio::detail::Output> next(new audio::detail::Output);
+      ASSERT_EQ(next->openLoopback(static_cast<int>(engine.pairs.size()) * 2, Rate), audio::Ok);
+      ASSERT_EQ(engine.moveTo(std::move(next)), audio::Ok);
+      // On past the loop's seam and the head after it.
+      const int after = 24 * Rate;
+      out[k].stereo.assign(static_cast<std::size_t>(after) * 2, 0.0f);
+      engine.render(out[k].stereo.data(), after);
+      EXPECT_TRUE(playing(channel));
+      engine.shutDown();
+    }
+    EXPECT_EQ(out[0].stereo, out[1].stereo);
+    EXPECT_EQ(out[0].lastSounding(), static_cast<long>(out[0].frames()) - 1);
+  }
 }
 
 }  // namespace
