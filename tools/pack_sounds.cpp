@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -19,16 +20,12 @@ using synth::Buffer;
 
 constexpr int SenseDirections = 4;  // left, up, right, down; far senses repeat them
 constexpr int WallSoundsPerPlayer = 2 * SenseDirections;  // near, then far
-constexpr int DirectionUp = 1;
-constexpr int DirectionRight = 2;
-constexpr int DirectionDown = 3;
 
 // Fixed seeds: every noise is the same on every run.
 constexpr std::uint32_t StepSeed = 0x5eed0005;
 constexpr std::uint32_t BumpSeed = 0x5eed0007;
 constexpr std::uint32_t WallSeed = 0x5eed0010;
 constexpr std::uint32_t CornerSeed = 0x5eed0031;
-constexpr std::uint32_t BeaconSeed = 0x5eed0002;
 
 // Wall cues repeat for as long as the wall is sensed, so a cue file is one short burst and the
 // silence before the next: near walls pulse about three times a second, far walls slower.
@@ -44,24 +41,63 @@ constexpr double SpeechGap = 0.15;
 
 const std::array<const char*, SenseDirections> DirectionNames = {"gauche", "haut", "droite", "bas"};
 
-// Corner notes, one per diagonal wall, in stacked fifths so that any subset is consonant:
-// the walls below sound lower than those above, the left one of a pair lower than the right.
-constexpr double BelowLeftHz = 392.0;    // sense 8
-constexpr double BelowRightHz = 587.3;   // sense 10
-constexpr double AboveLeftHz = 880.0;    // sense 9
-constexpr double AboveRightHz = 1318.5;  // sense 11
+// The bands of the cues the game repeats, low to high, kept apart so that none adds to
+// another or passes for it: each player's walls, once the game nudges them up or down (+-25 %),
+// lie under that player's corner notes, and both players' walls lie under the beacon at any
+// row (+-32 %). Player 2's walls and corners are player 1's an octave up.
+constexpr double Player1WallHz = 440.0;  // A4: 286..382 Hz down, 440 level, 476..635 Hz up
+constexpr double Player2WallHz = 880.0;
+constexpr double WallGlide = 1.1553;  // up and down walls glide 2.5 semitones each way
+// Near walls knock; far walls swell this much quieter at the same channel volume, on top of
+// the game's own halving of their volume.
+constexpr double NearWallPeak = 0.7;
+constexpr double FarWallBelowNearDb = 13.0;
+
+// Corner notes, one per diagonal wall: a major chord with its octave (A C# E A), so that any
+// set of them is consonant; the walls below sound lower than those above, the left one of a
+// pair lower than the right. Player 2 plays them an octave up.
+constexpr double BelowLeftHz = 880.0;        // sense 8, A5
+constexpr double BelowRightHz = 1108.7;      // sense 10, C#6
+constexpr double AboveLeftHz = 1318.5;       // sense 9, E6
+constexpr double AboveRightHz = 1760.0;      // sense 11, A6
+constexpr double CornerNoteAmplitude = 1.0;  // scaled with the whole set, so every note is
+constexpr double CornerChordPeak = 0.8;      // as loud in every chord as in the full one
+// Open space: a soft shimmer of many quiet partials spread over the corner notes' band.
+constexpr int OpenSpacePartials = 48;
+constexpr double OpenSpaceLowHz = 950.0;
+constexpr double OpenSpaceHighHz = 1700.0;
+constexpr double OpenSpacePeak = 0.2;  // player 1; player 2's, higher, sounds as loud softer
+constexpr double Player2OpenSpacePeak = 0.15;
+
+// The beacon's two strikes, D7 and G7: at the bottom row still above every wall.
+constexpr double BeaconLowHz = 2349.3;
+constexpr double BeaconHighHz = 3136.0;
+constexpr double BeaconPeak = 0.8;
+
+// Partials above this share of the rate would fold back as false, lower tones.
+constexpr double HighestPartialOfRate = 0.45;
+
+void addPartialBelowNyquist(Buffer& b, int rate, const synth::Partial& partial) {
+  if (std::max(partial.fromHz, partial.toHz) < HighestPartialOfRate * rate) {
+    addPartial(b, rate, partial);
+  }
+}
 
 Buffer timbreNote(int player, double start, double hz, double duration, double amplitude) {
   // Player 1 plucks a string (harmonic partials); player 2 strikes a bell (inharmonic ones).
   Buffer b;
   if (player == 1) {
     addPartial(b, CueRate, {start, duration, hz, hz, amplitude, 0.003, 0.25});
-    addPartial(b, CueRate, {start, duration, 2 * hz, 2 * hz, 0.3 * amplitude, 0.003, 0.12});
-    addPartial(b, CueRate, {start, duration, 3 * hz, 3 * hz, 0.1 * amplitude, 0.003, 0.08});
+    addPartialBelowNyquist(b, CueRate,
+                           {start, duration, 2 * hz, 2 * hz, 0.3 * amplitude, 0.003, 0.12});
+    addPartialBelowNyquist(b, CueRate,
+                           {start, duration, 3 * hz, 3 * hz, 0.1 * amplitude, 0.003, 0.08});
   } else {
     addPartial(b, CueRate, {start, duration, hz, hz, amplitude, 0.002, 0.35});
-    addPartial(b, CueRate, {start, duration, 2.76 * hz, 2.76 * hz, 0.3 * amplitude, 0.002, 0.1});
-    addPartial(b, CueRate, {start, duration, 5.4 * hz, 5.4 * hz, 0.1 * amplitude, 0.002, 0.05});
+    addPartialBelowNyquist(b, CueRate,
+                           {start, duration, 2.76 * hz, 2.76 * hz, 0.3 * amplitude, 0.002, 0.1});
+    addPartialBelowNyquist(b, CueRate,
+                           {start, duration, 5.4 * hz, 5.4 * hz, 0.1 * amplitude, 0.002, 0.05});
   }
   return b;
 }
@@ -131,23 +167,23 @@ bool slotIsFlac(int slot) {
 }
 
 PackSound beaconSound(int rate) {
-  // Two bright strikes, a sixth apart, with a glint of noise: "ding-ding" once a second.
+  // Two bright strikes a fourth apart, each with a short glint high above: "ding-ding" once a
+  // second.
   PackSound s;
   s.rate = rate;
-  synth::Noise noise(BeaconSeed);
   const std::array<double, 2> starts = {0.0, 0.22};
-  const std::array<double, 2> notes = {1568.0, 2093.0};
+  const std::array<double, 2> notes = {BeaconLowHz, BeaconHighHz};
   for (int i = 0; i < 2; ++i) {
     const double t = starts[i];
     const double f = notes[i];
     const double d = 0.6;
     addPartial(s.samples, rate, {t, d, f, f, 0.5, 0.002, 0.2});
-    addPartial(s.samples, rate, {t, d, 2 * f, 2 * f, 0.2, 0.002, 0.12});
-    addPartial(s.samples, rate, {t, d, 3.01 * f, 3.01 * f, 0.1, 0.002, 0.08});
-    addNoise(s.samples, rate, {t, 0.015, 0.08, 0.001, 0.004, 0, 6000}, noise);
+    addPartialBelowNyquist(s.samples, rate, {t, d, 2 * f, 2 * f, 0.2, 0.002, 0.12});
+    addPartialBelowNyquist(s.samples, rate, {t, d, 3.01 * f, 3.01 * f, 0.1, 0.002, 0.08});
+    addPartialBelowNyquist(s.samples, rate, {t, 0.03, 4.07 * f, 4.07 * f, 0.08, 0.001, 0.006});
   }
   synth::padTo(s.samples, BeaconPeriod, rate);
-  synth::normalize(s.samples, 0.9);
+  synth::normalize(s.samples, BeaconPeak);
   synth::fadeEdges(s.samples, 0.002, rate);
   return s;
 }
@@ -207,68 +243,87 @@ PackSound collideSound() {
 }
 
 PackSound wallSound(int player, int sense) {
-  // Player 1: a warm tone (even harmonics) around 520 Hz; player 2: a hollow, reedy tone (odd
-  // harmonics) an octave higher. Near walls knock: a quick tone with a click. Far walls hum:
-  // a pure tone that swells and fades, slower. The game pans left and right and nudges up and
-  // down; each direction is also told apart by itself, for a listener on one speaker: left is
-  // one note, right two quick ones, up glides upwards, down downwards.
+  // Player 1: a round, pure tone on A4; player 2: the same an octave higher. No overtones, so
+  // that nothing of a wall reaches the corner notes above it. Near walls knock: a quick tone
+  // with a soft click in the wall's own band. Far walls swell slowly and fade, longer and much
+  // quieter. The game pans left and right and
+  // nudges up and down; each direction is also told apart by itself, for a listener on one
+  // speaker: left is one note, right two quick ones, up glides upwards, down downwards.
   PackSound s;
   const bool near = sense < SenseDirections;
   const int direction = sense % SenseDirections;
-  const double base = player == 1 ? 520.0 : 1040.0;
+  const double base = player == 1 ? Player1WallHz : Player2WallHz;
   double from = 1.0, to = 1.0;
-  if (direction == DirectionUp) from = 0.84, to = 1.19;
-  if (direction == DirectionDown) from = 1.19, to = 0.84;
-  const bool twice = direction == DirectionRight;
-  const double duration = twice ? (near ? 0.05 : 0.06) : (near ? 0.09 : 0.12);
-  const double attack = near ? 0.002 : (twice ? 0.015 : 0.03);
-  const double decay = near ? 0.03 : 0.06;
-  const std::array<double, 3> harmonics =
-      player == 1 ? std::array<double, 3>{1, 2, 3} : std::array<double, 3>{1, 3, 5};
-  const std::array<double, 3> levels =
-      near ? std::array<double, 3>{1.0, 0.35, 0.12} : std::array<double, 3>{1.0, 0.08, 0.0};
+  if (direction == cues::CueUp) from = 1 / WallGlide, to = WallGlide;
+  if (direction == cues::CueDown) from = WallGlide, to = 1 / WallGlide;
+  const bool twice = direction == cues::CueRight;
+  const double duration = twice ? (near ? 0.05 : 0.1) : (near ? 0.09 : 0.25);
+  const double attack = near ? 0.004 : (twice ? 0.04 : 0.08);
+  const double decay = near ? 0.04 : 0.12;
   synth::Noise noise(WallSeed + static_cast<std::uint32_t>(player * 8 + sense));
-  for (double start : {0.0, twice ? duration + 0.03 : -1.0}) {
+  for (double start : {0.0, twice ? duration + (near ? 0.03 : 0.05) : -1.0}) {
     if (start < 0) continue;
-    for (size_t i = 0; i < harmonics.size(); ++i) {
-      if (levels[i] <= 0) continue;
-      const double f = base * harmonics[i];
-      addPartial(s.samples, CueRate,
-                 {start, duration, f * from, f * to, 0.5 * levels[i], attack, decay});
-    }
-    if (near) addNoise(s.samples, CueRate, {start, 0.012, 0.15, 0.0005, 0.004, 5000, 2000}, noise);
+    addPartial(s.samples, CueRate, {start, duration, base * from, base * to, 0.5, attack, decay});
+    if (near)
+      addNoise(s.samples, CueRate, {start, 0.012, 0.15, 0.0005, 0.004, 2 * base, base / 2}, noise);
   }
   synth::padTo(s.samples, near ? NearWallPeriod : FarWallPeriod, CueRate);
-  finish(s.samples, near ? 0.7 : 0.55);
+  finish(s.samples, near ? NearWallPeak : NearWallPeak * std::pow(10.0, -FarWallBelowNearDb / 20));
   return s;
 }
+
+namespace {
+
+// The chord of a combination's walls at unit note amplitude, strummed from low to high.
+Buffer cornerChord(int player, int walls) {
+  const std::array<int, 4> order = {cues::CornerDownLeft, cues::CornerDownRight, cues::CornerUpLeft,
+                                    cues::CornerUpRight};
+  const std::array<double, 4> notes = {BelowLeftHz, BelowRightHz, AboveLeftHz, AboveRightHz};
+  const double octave = player == 1 ? 1 : 2;
+  Buffer chord;
+  double start = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    if ((walls & order[i]) == 0) continue;
+    synth::mixInto(chord, timbreNote(player, start, octave * notes[i], 0.7, CornerNoteAmplitude),
+                   0.0, CueRate);
+    start += CornerStrumGap;
+  }
+  synth::padTo(chord, CornerPeriod, CueRate);
+  return chord;
+}
+
+// Many quiet partials at fixed random pitches, each starting a little apart, swelling and
+// fading: a breath of air that stays inside the corner notes' band.
+Buffer openSpace(int player) {
+  const double octave = player == 1 ? 1 : 2;
+  synth::Noise noise(CornerSeed + static_cast<std::uint32_t>(player));
+  Buffer b;
+  for (int i = 0; i < OpenSpacePartials; ++i) {
+    const double where = 0.5 + 0.5 * noise.next();  // 0 .. 1
+    const double hz = octave * OpenSpaceLowHz * std::pow(OpenSpaceHighHz / OpenSpaceLowHz, where);
+    const double start = 0.02 * (0.5 + 0.5 * noise.next());
+    addPartial(b, CueRate, {start, CornerPeriod - start, hz, hz, 0.1, 0.35, 0.4});
+  }
+  return b;
+}
+
+}  // namespace
 
 PackSound cornerSound(int player, int combination) {
   PackSound s;
   const int walls = cues::cornerWalls(combination);
   if (walls == 0) {
-    // Open space: a soft breath of air, lower for player 1, airier for player 2.
-    synth::Noise noise(CornerSeed + static_cast<std::uint32_t>(player));
-    if (player == 1) {
-      addNoise(s.samples, CueRate, {0.0, CornerPeriod, 1.0, 0.3, 0.4, 900, 200}, noise);
-    } else {
-      addNoise(s.samples, CueRate, {0.0, CornerPeriod, 1.0, 0.3, 0.4, 2500, 900}, noise);
-    }
-    finish(s.samples, player == 1 ? 0.2 : 0.15);
+    s.samples = openSpace(player);
+    finish(s.samples, player == 1 ? OpenSpacePeak : Player2OpenSpacePeak);
     return s;
   }
-  // One note per diagonal wall, strummed from low to high.
-  const std::array<int, 4> order = {cues::CornerDownLeft, cues::CornerDownRight, cues::CornerUpLeft,
-                                    cues::CornerUpRight};
-  const std::array<double, 4> notes = {BelowLeftHz, BelowRightHz, AboveLeftHz, AboveRightHz};
-  double start = 0;
-  for (size_t i = 0; i < order.size(); ++i) {
-    if ((walls & order[i]) == 0) continue;
-    synth::mixInto(s.samples, timbreNote(player, start, notes[i], 0.7, 0.5), 0.0, CueRate);
-    start += CornerStrumGap;
-  }
-  synth::padTo(s.samples, CornerPeriod, CueRate);
-  finish(s.samples, 0.55);
+  // One gain for every combination: a note is as loud alone as in the full chord.
+  const Buffer full = cornerChord(player, cues::CornerDownLeft | cues::CornerDownRight |
+                                              cues::CornerUpLeft | cues::CornerUpRight);
+  const double gain = CornerChordPeak / synth::peakOf(full);
+  s.samples = cornerChord(player, walls);
+  for (float& sample : s.samples) sample = static_cast<float>(sample * gain);
+  synth::fadeEdges(s.samples, 0.002, CueRate);
   return s;
 }
 

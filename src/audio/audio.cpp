@@ -5,7 +5,6 @@
 #include <new>
 
 #include "audio/engine.h"
-#include "audio/sound_file.h"
 
 namespace audio {
 
@@ -189,7 +188,7 @@ int System::renderLoopback(float* stereo, int frames) {
   if (!engine_->initialised()) return ErrNotInitialised;
   if (engine_->output->kind() != detail::OutputKind::Loopback) return ErrUnsupported;
   if (stereo == nullptr || frames < 0) return ErrInvalidParam;
-  engine_->output->render(stereo, frames);
+  engine_->render(stereo, frames);
   return Ok;
 }
 
@@ -197,8 +196,14 @@ int System::update() {
   if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
   engine_->bind();
+  engine_->checkOutput();
   engine_->finishFades();
   return Ok;
+}
+
+int System::rebuildOutput() {
+  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  return engine_->rebuild();
 }
 
 int System::close() {
@@ -217,10 +222,7 @@ int System::release() {
 int System::createSound(const std::string& path, int mode, Sound& sound) {
   if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
-  DecodedSound decoded;
-  const int result = decodeSoundFile(path, decoded);
-  if (result != Ok) return result;
-  return engine_->addSound(decoded.samples, decoded.sampleRate, mode, sound);
+  return engine_->addSoundFile(path, mode, sound);
 }
 
 int System::createSoundFromSamples(const std::vector<float>& samples, int sampleRate, int mode,

@@ -44,8 +44,13 @@ constexpr int ModeLoopNormal = 2;
 constexpr int ModeLoopBidi = 4;  // played as a normal loop: the mixer has no ping-pong loop
 constexpr int Mode2D = 8;        // no effect: every sound is heard without 3D placement
 
-// Longest sound createSound accepts: 2^25 frames, about 12 minutes at 48 kHz (64 MiB held).
+// Longest sound held decoded in memory: 2^25 frames, about 12 minutes at 48 kHz (64 MiB held).
+// createSoundFromSamples and files of unknown length refuse more.
 constexpr std::int64_t MaxSoundFrames = std::int64_t{1} << 25;
+
+// createSound decodes a longer file as it plays (streamed), with about 320 kB held per play,
+// and its length has no bound but the file format's.
+constexpr double StreamedSoundSeconds = 30.0;
 
 // Largest channel count init accepts.
 constexpr int MaxVoices = 64;
@@ -118,23 +123,31 @@ class System {
   int getVersion(std::uint32_t& version) const;
   // Opens OpenAL Soft's default output device (ALSOFT_DRIVERS and ALSOFT_CONF choose it) with
   // `voices` voices (1..MaxVoices). Unless the user set the mixing period in a configuration
-  // of their own, it asks for 3 periods of 256 frames (about 16 ms at 48 kHz). Without any device
-  // it goes on with the silent output, whose sounds still end in real time, and warns once on
-  // stderr. Must come before any other use of OpenAL in the process, which reads its configuration
-  // once.
+  // of their own, it asks for 3 periods of 256 frames (about 16 ms at 48 kHz). Without any
+  // device it goes on with the silent output, whose sounds still end in real time, warns once
+  // on stderr, and takes the default device when one opens (tried once a second). Must come
+  // before any other use of OpenAL in the process, which reads its configuration once.
   int init(int voices);
   // Opens no device: the mix is rendered on demand by renderLoopback (tests, benchmarks).
   int initLoopback(int voices, int sampleRate);
   // Renders `frames` stereo frames (interleaved left, right floats) of a loopback system.
   int renderLoopback(float* stereo, int frames);
-  // Finishes stop fades that are due; cheap, call it often.
+  // Finishes stop fades that are due, notices a lost device (the game then goes on in
+  // silence, as with no device, and is told so once on stderr) and takes a device that came
+  // back (one line on stderr); cheap, call it often.
   int update();
+  // Moves every sound and playing voice onto a new output of the same kind, each voice at its
+  // place, pitch, pan, volume, pause and loop, as the layer does itself when its device is
+  // lost or comes back. Loopback and silent outputs only (ErrUnsupported on a device).
+  int rebuildOutput();
   // Stops every voice, frees every sound and closes the device.
   int close();
   // Frees the system's state; the object can be created again afterwards.
   int release();
 
-  // Decodes the whole file into memory (mixed down to mono). `mode` as in Sound::setMode. Only
+  // Decodes the whole file into memory (mixed down to mono), or streams it when it lasts more
+  // than StreamedSoundSeconds; a streamed file found truncated or corrupt as it plays ends that
+  // sound there, with one line on stderr. `mode` as in Sound::setMode. Only
   // an ordinary file is read: a folder, a device or a FIFO gives ErrFileFormat, and opening
   // never waits on a FIFO's writer.
   int createSound(const std::string& path, int mode, Sound& sound);

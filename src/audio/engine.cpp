@@ -7,11 +7,11 @@
 #include <limits>
 #include <new>
 
+#include "audio/sound_file.h"
+
 namespace audio::detail {
 
 namespace {
-
-constexpr float Pi = 3.14159265358979f;
 
 // OpenAL takes a pitch of 0, but its resampler never steps by less than 1/4096 of a sample:
 // that is the lowest pitch really played, and the one getFrequency then reports.
@@ -25,8 +25,19 @@ constexpr std::int64_t StopFadeNanoseconds = 100'000'000;
 // out on the old pair while the new sound starts on a fresh one.
 constexpr int SourcePairsPerVoice = 2;
 
+// A loopback output is rendered in slices this long, the streams fed before each: short
+// enough that no queue runs dry within one, even at ten times a sound's pitch.
+constexpr int LoopbackSliceFrames = 1024;
+
 constexpr const char* NoOutputWarning =
     "Attention : aucune sortie audio disponible, le jeu continue sans son.";
+constexpr const char* LostOutputWarning =
+    "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie de la "
+    "retrouver.";
+constexpr const char* OutputBackNotice = "La sortie audio est revenue ; le son reprend.";
+
+// How often a pass asks the device whether it is still there.
+constexpr std::int64_t ConnectionCheckNanoseconds = 50'000'000;
 
 std::int64_t steadyNanoseconds() {
   return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -39,26 +50,6 @@ bool loopsIn(int mode) {
 }
 
 }  // namespace
-
-double estimatedPosition(const VoiceRecord& voice, std::int64_t frames, std::int64_t now) {
-  double position = voice.anchorFrames;
-  if (!voice.paused) {
-    position += static_cast<double>(now - voice.anchorNanoseconds) * 1e-9 * voice.frequency;
-  }
-  position = std::max(position, 0.0);
-  const double length = static_cast<double>(frames);
-  if (voice.loops && length > 0.0) return std::fmod(position, length);
-  return std::min(position, length);
-}
-
-void panGains(float pan, float volume, float& left, float& right) {
-  const float p = std::clamp(pan, -1.0f, 1.0f);
-  const float angle = (p + 1.0f) * Pi / 4.0f;
-  const float v = std::clamp(volume, 0.0f, 1.0f);
-  // cos(pi/2) is a hair below zero in floats, and OpenAL refuses a negative gain.
-  left = std::max(std::cos(angle), 0.0f) * v;
-  right = std::max(std::sin(angle), 0.0f) * v;
-}
 
 std::uint32_t Engine::newGeneration() {
   if (nextGeneration == 0) ++nextGeneration;
@@ -79,12 +70,14 @@ int Engine::makePairs(Output& on, std::vector<SourcePair>& made) const {
 
 int Engine::openDefault(int voiceCount) {
   const int sources = voiceCount * SourcePairsPerVoice * 2;
+  sourcesPerOutput = sources;
   voices.assign(static_cast<size_t>(voiceCount) * SourcePairsPerVoice, VoiceRecord{});
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
   if (next->openDevice(sources) == Ok && makePairs(*next, pairs) == Ok) {
     output = std::move(next);
     voiceLimit = voiceCount;
+    attachFeeder();
     return Ok;
   }
   next->close();
@@ -95,14 +88,18 @@ int Engine::openDefault(int voiceCount) {
   }
   output = std::move(next);
   voiceLimit = voiceCount;
+  attachFeeder();
   std::fprintf(stderr, "%s\n", NoOutputWarning);
+  // A sound server started later is picked up as a lost one would be.
+  startWatch();
   return Ok;
 }
 
 int Engine::openLoopback(int voiceCount, int rate) {
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
-  const int result = next->openLoopback(voiceCount * SourcePairsPerVoice * 2, rate);
+  sourcesPerOutput = voiceCount * SourcePairsPerVoice * 2;
+  const int result = next->openLoopback(sourcesPerOutput, rate);
   if (result != Ok) return result;
   voices.assign(static_cast<size_t>(voiceCount) * SourcePairsPerVoice, VoiceRecord{});
   if (makePairs(*next, pairs) != Ok) {
@@ -111,59 +108,104 @@ int Engine::openLoopback(int voiceCount, int rate) {
   }
   output = std::move(next);
   voiceLimit = voiceCount;
+  attachFeeder();
   return Ok;
 }
 
-int Engine::moveTo(std::unique_ptr<Output> next) {
-  if (!initialised() || next == nullptr || !next->isOpen()) return ErrNotInitialised;
-  const std::int64_t now = steadyNanoseconds();
-  // Where each voice goes on: from its sources while the device still mixes, else from the
-  // estimate of its place. A negative place marks a voice that is not taken along.
+std::vector<double> Engine::placesNow(std::int64_t now) {
   std::vector<double> places(voices.size(), -1.0);
   bind();
+  // From the sources while the device still mixes, else from the estimate of the place.
   const bool mixed = output->connected();
   for (size_t i = 0; i < voices.size(); ++i) {
-    VoiceRecord& voice = voices[i];
+    const VoiceRecord& voice = voices[i];
     if (voice.generation == 0 || voice.fading) continue;
     const std::int64_t frames = sounds[voice.sound].frames;
     if (mixed) {
-      if (pairs[i].state() == PairState::Stopped) continue;
-      places[i] = pairs[i].offset();
+      if (voiceState(static_cast<int>(i)) == PairState::Stopped) continue;
+      places[i] = voiceOffset(static_cast<int>(i));
+      // A stream whose mixer ran dry goes on from where it was last seen.
+      if (std::isnan(places[i])) places[i] = estimatedPosition(voice, frames, now);
     } else {
       const double place = estimatedPosition(voice, frames, now);
       if (!voice.loops && place >= static_cast<double>(frames)) continue;
       places[i] = place;
     }
   }
+  return places;
+}
+
+int Engine::moveTo(std::unique_ptr<Output> next) {
+  if (!initialised() || next == nullptr || !next->isOpen()) return ErrNotInitialised;
+  PreparedOutput prepared;
+  prepared.output = std::move(next);
+  return switchTo(prepared);
+}
+
+int Engine::switchTo(PreparedOutput& next, PreparedOutput* retired) {
+  const std::int64_t now = steadyNanoseconds();
+  const std::vector<double> places = placesNow(now);
 
   // Everything is made on the new output before the old one is let go, so that a failure
-  // leaves the game where it was.
-  std::vector<SourcePair> nextPairs;
-  if (makePairs(*next, nextPairs) != Ok) {
-    bind();
-    return ErrMixer;
-  }
+  // leaves the game where it was. Sounds added or freed since the new output was prepared are
+  // uploaded or let go here.
   std::vector<unsigned> nextBuffers(sounds.size(), 0);
-  for (size_t s = 0; s < sounds.size(); ++s) {
-    if (!sounds[s].held) continue;
-    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, nextBuffers[s]);
-    if (uploaded == Ok) continue;
+  const auto undo = [&] {
+    next.output->bind();
     for (unsigned buffer : nextBuffers) {
       if (buffer != 0) deleteBuffer(buffer);
     }
-    for (SourcePair& pair : nextPairs) pair.destroy();
+    for (const SoundCopy& copy : next.sounds) {
+      if (copy.buffer != 0) deleteBuffer(copy.buffer);
+    }
+    for (SourcePair& pair : next.pairs) pair.destroy();
+    next.output.reset();
     bind();
+  };
+  if (next.pairs.empty() && makePairs(*next.output, next.pairs) != Ok) {
+    undo();
+    return ErrMixer;
+  }
+  next.output->bind();
+  for (SoundCopy& copy : next.sounds) {
+    if (copy.index < 0 || copy.index >= static_cast<int>(sounds.size())) continue;
+    const SoundRecord& sound = sounds[copy.index];
+    if (!sound.held || sound.generation != copy.generation) continue;
+    nextBuffers[copy.index] = copy.buffer;
+    copy.buffer = 0;
+  }
+  for (size_t s = 0; s < sounds.size(); ++s) {
+    if (!sounds[s].held || nextBuffers[s] != 0) continue;
+    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, nextBuffers[s]);
+    if (uploaded == Ok) continue;
+    undo();
     return uploaded;
+  }
+  for (SoundCopy& copy : next.sounds) {
+    if (copy.buffer != 0) deleteBuffer(copy.buffer);
   }
 
   bind();
-  for (SourcePair& pair : pairs) pair.destroy();
-  for (SoundRecord& sound : sounds) {
-    if (sound.held) deleteBuffer(sound.buffer);
+  feeder.detach();
+  if (retired != nullptr) {
+    retired->sounds.clear();
+    for (const SoundRecord& sound : sounds) {
+      SoundCopy copy;
+      copy.buffer = sound.held ? sound.buffer : 0;
+      retired->sounds.push_back(copy);
+    }
+    retired->pairs = std::move(pairs);
+    retired->output = std::move(output);
+  } else {
+    for (SourcePair& pair : pairs) pair.destroy();
+    for (SoundRecord& sound : sounds) {
+      if (sound.held) deleteBuffer(sound.buffer);
+    }
   }
-  output = std::move(next);
-  pairs = std::move(nextPairs);
+  output = std::move(next.output);
+  pairs = std::move(next.pairs);
   bind();
+  attachFeeder();
   for (size_t s = 0; s < sounds.size(); ++s) sounds[s].buffer = nextBuffers[s];
 
   for (size_t i = 0; i < voices.size(); ++i) {
@@ -184,15 +226,85 @@ int Engine::moveTo(std::unique_ptr<Output> next) {
     how.offset = places[i];
     how.paused = voice.paused;
     // A voice the new mixer refuses ends here, and its channel reports it ended.
-    pairs[i].start(how);
+    startVoice(static_cast<int>(i), how);
   }
   return Ok;
 }
 
+int Engine::rebuild() {
+  if (!initialised()) return ErrNotInitialised;
+  std::unique_ptr<Output> next(new (std::nothrow) Output);
+  if (next == nullptr) return ErrNoMemory;
+  int opened = ErrUnsupported;
+  if (output->kind() == OutputKind::Loopback) {
+    opened = next->openLoopback(sourcesPerOutput, output->rate());
+  } else if (output->kind() == OutputKind::Silent) {
+    opened = next->openSilent(sourcesPerOutput);
+  }
+  if (opened != Ok) return opened;
+  return moveTo(std::move(next));
+}
+
+void Engine::checkOutput() {
+  if (!initialised()) return;
+  if (output->kind() == OutputKind::Device) {
+    const std::int64_t now = steadyNanoseconds();
+    if (now < nextConnectionCheck) return;
+    nextConnectionCheck = now + ConnectionCheckNanoseconds;
+    if (!output->connected()) loseDevice();
+    return;
+  }
+  PreparedOutput ready;
+  if (watch == nullptr || !watch->take(ready)) return;
+  PreparedOutput old;
+  if (switchTo(ready, &old) != Ok) {
+    startWatch();
+    return;
+  }
+  watch->retire(std::move(old));
+  std::fprintf(stderr, "%s\n", OutputBackNotice);
+}
+
+void Engine::loseDevice() {
+  std::unique_ptr<Output> silent(new (std::nothrow) Output);
+  // Without even the silent output the game stays on the dead device; the next check tries
+  // again.
+  if (silent == nullptr || silent->openSilent(sourcesPerOutput) != Ok) return;
+  if (moveTo(std::move(silent)) != Ok) return;
+  std::fprintf(stderr, "%s\n", LostOutputWarning);
+  startWatch();
+}
+
+void Engine::startWatch() {
+  if (watch == nullptr) watch.reset(new (std::nothrow) DeviceWatch);
+  if (watch == nullptr) return;
+  watch->start(sourcesPerOutput, static_cast<int>(voices.size()), soundCopies());
+}
+
+std::vector<SoundCopy> Engine::soundCopies() const {
+  std::vector<SoundCopy> copies;
+  for (size_t s = 0; s < sounds.size(); ++s) {
+    if (!sounds[s].held) continue;
+    SoundCopy copy;
+    copy.index = static_cast<int>(s);
+    copy.generation = sounds[s].generation;
+    copy.pcm = sounds[s].pcm;
+    copy.rate = sounds[s].rate;
+    copies.push_back(copy);
+  }
+  return copies;
+}
+
+void Engine::soundsChanged() {
+  if (watch != nullptr && watch->running()) watch->setSounds(soundCopies());
+}
+
 void Engine::shutDown() {
+  watch.reset();
   if (output != nullptr) {
     if (output->isOpen()) {
       bind();
+      feeder.detach();
       for (SourcePair& pair : pairs) pair.destroy();
       for (SoundRecord& record : sounds) {
         if (record.held) deleteBuffer(record.buffer);
@@ -219,12 +331,15 @@ SoundRecord* Engine::soundOf(const Sound& sound) {
   return const_cast<SoundRecord*>(static_cast<const Engine*>(this)->soundOf(sound));
 }
 
-int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Sound& sound) {
+int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Sound& sound,
+                     std::shared_ptr<StreamSource> stream) {
   if (!initialised()) return ErrNotInitialised;
   if (rate < 1 || (mode & ~(ModeLoopOff | ModeLoopNormal | ModeLoopBidi | Mode2D)) != 0) {
     return ErrInvalidParam;
   }
-  if (static_cast<std::int64_t>(samples.size()) > MaxSoundFrames) return ErrFileTooLarge;
+  if (stream == nullptr && static_cast<std::int64_t>(samples.size()) > MaxSoundFrames) {
+    return ErrFileTooLarge;
+  }
   std::shared_ptr<Pcm> pcm;
   try {
     // A sound without samples still gets one silent frame, so that it plays and ends.
@@ -232,10 +347,7 @@ int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Soun
   } catch (const std::bad_alloc&) {
     return ErrNoMemory;
   }
-  for (size_t i = 0; i < samples.size(); ++i) {
-    const float s = std::isnan(samples[i]) ? 0.0f : std::clamp(samples[i], -1.0f, 1.0f);
-    (*pcm)[i] = static_cast<std::int16_t>(std::lrint(s * 32767.0f));
-  }
+  for (size_t i = 0; i < samples.size(); ++i) (*pcm)[i] = pcmSample(samples[i]);
   bind();
   unsigned buffer = 0;
   const int uploaded = uploadBuffer(*pcm, rate, buffer);
@@ -244,7 +356,8 @@ int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Soun
   while (index < static_cast<int>(sounds.size()) && sounds[index].held) ++index;
   if (index == static_cast<int>(sounds.size())) sounds.emplace_back();
   SoundRecord& record = sounds[index];
-  record.frames = static_cast<std::int64_t>(pcm->size());
+  record.frames = stream != nullptr ? stream->frames : static_cast<std::int64_t>(pcm->size());
+  record.stream = std::move(stream);
   record.pcm = std::move(pcm);
   record.buffer = buffer;
   record.rate = rate;
@@ -254,7 +367,31 @@ int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Soun
   sound.engine_ = this;
   sound.index_ = index;
   sound.generation_ = record.generation;
+  soundsChanged();
   return Ok;
+}
+
+int Engine::addSoundFile(const std::string& path, int mode, Sound& sound) {
+  // A long sound is only opened here: its head is read, and the rest as it plays.
+  SoundFileReader reader;
+  const int opened = reader.open(path);
+  if (opened != Ok) return opened;
+  const double seconds = static_cast<double>(reader.frames()) / reader.sampleRate();
+  if (reader.frames() > StreamHeadFrames && seconds > StreamedSoundSeconds) {
+    auto stream = std::make_shared<StreamSource>();
+    stream->path = path;
+    stream->rate = reader.sampleRate();
+    stream->frames = reader.frames();
+    stream->headFrames = StreamHeadFrames;
+    std::vector<float> head;
+    if (reader.read(stream->headFrames, head) != stream->headFrames) return ErrFileFormat;
+    const int rate = stream->rate;
+    return addSound(head, rate, mode, sound, std::move(stream));
+  }
+  DecodedSound decoded;
+  const int result = decodeSoundFile(path, decoded);
+  if (result != Ok) return result;
+  return addSound(decoded.samples, decoded.sampleRate, mode, sound);
 }
 
 void Engine::freeSound(int index) {
@@ -266,11 +403,13 @@ void Engine::freeSound(int index) {
   }
   deleteBuffer(sounds[index].buffer);
   sounds[index] = SoundRecord{};
+  soundsChanged();
 }
 
 int Engine::heldBytes(const SoundRecord& record, std::size_t& bytes) const {
   // The mixer's buffer holds as many bytes as the layer's own copy.
-  bytes = 2 * record.pcm->size() * sizeof(Pcm::value_type);
+  bytes =
+      record.stream != nullptr ? StreamHeldBytes : 2 * record.pcm->size() * sizeof(Pcm::value_type);
   return Ok;
 }
 
@@ -284,11 +423,20 @@ VoiceRecord* Engine::liveVoice(const Channel& channel) {
   VoiceRecord& voice = voices[channel.voice_];
   if (voice.generation == 0 || voice.generation != channel.generation_) return nullptr;
   bind();
-  return pairs[channel.voice_].state() != PairState::Stopped ? &voice : nullptr;
+  if (voiceState(channel.voice_) != PairState::Stopped) return &voice;
+  // A lost device stops every source: that is no end of the sound. The state is read before
+  // the connection, since a device once gone never comes back.
+  if (!output->connected()) {
+    loseDevice();
+    return voiceState(channel.voice_) != PairState::Stopped ? &voice : nullptr;
+  }
+  // Ended: the voice is free, and the device need not be asked again for this channel.
+  voice.generation = 0;
+  return nullptr;
 }
 
 bool Engine::isLive(int voice) const {
-  return voices[voice].generation != 0 && pairs[voice].state() != PairState::Stopped;
+  return voices[voice].generation != 0 && voiceState(voice) != PairState::Stopped;
 }
 
 int Engine::takeVoice() {
@@ -335,7 +483,7 @@ int Engine::play(const Sound& sound, Channel& channel) {
   how.buffer = record->buffer;
   how.loops = voice.loops;
   panGains(voice.pan, voice.volume, how.leftGain, how.rightGain);
-  if (pairs[i].start(how) != Ok) return ErrMixer;
+  if (startVoice(i, how) != Ok) return ErrMixer;
   voice.generation = newGeneration();
   voice.started = ++playCount;
   channel.engine_ = this;
@@ -345,9 +493,9 @@ int Engine::play(const Sound& sound, Channel& channel) {
 }
 
 void Engine::anchor(int i) {
-  const double place = pairs[i].offset();
+  const double place = voiceOffset(i);
   // A source that stopped meanwhile reads as at its start: that is no place to go on from.
-  if (pairs[i].state() == PairState::Stopped) return;
+  if (voiceState(i) == PairState::Stopped || std::isnan(place)) return;
   voices[i].anchorFrames = place;
   voices[i].anchorNanoseconds = steadyNanoseconds();
 }
@@ -368,7 +516,7 @@ void Engine::applyGains(int i) {
 }
 
 void Engine::cut(int i) {
-  pairs[i].cut();
+  cutVoice(i);
   voices[i].generation = 0;
   voices[i].fading = false;
 }
@@ -386,10 +534,18 @@ void Engine::setPaused(VoiceRecord& voice, bool paused) {
   const int i = index(voice);
   if (paused) {
     anchor(i);
-    pairs[i].pause();
-    voice.paused = pairs[i].state() == PairState::Paused;
+    if (feeder.active(i)) {
+      feeder.pause(i);
+    } else {
+      pairs[i].pause();
+    }
+    voice.paused = voiceState(i) == PairState::Paused;
   } else if (voice.paused) {
-    pairs[i].resume();
+    if (feeder.active(i)) {
+      feeder.resume(i);
+    } else {
+      pairs[i].resume();
+    }
     voice.paused = false;
     voice.anchorNanoseconds = steadyNanoseconds();
   }
@@ -410,6 +566,41 @@ void Engine::setFrequency(VoiceRecord& voice, float frequency) {
   pairs[i].setPitch(pitch);
 }
 
+PairState Engine::voiceState(int i) const {
+  return feeder.active(i) ? feeder.state(i) : pairs[i].state();
+}
+
+double Engine::voiceOffset(int i) const {
+  return feeder.active(i) ? feeder.position(i) : pairs[i].offset();
+}
+
+int Engine::startVoice(int i, const PairStart& how) {
+  feeder.release(i);
+  const SoundRecord& sound = sounds[voices[i].sound];
+  if (sound.stream == nullptr) return pairs[i].start(how);
+  StreamStart streamed;
+  streamed.pair = how;
+  streamed.offset = how.offset;
+  return feeder.start(i, pairs[i], sound.stream, streamed);
+}
+
+void Engine::cutVoice(int i) {
+  feeder.release(i);
+  pairs[i].cut();
+}
+
+void Engine::attachFeeder() {
+  feeder.attach(*output, static_cast<int>(pairs.size()), output->kind() != OutputKind::Loopback);
+}
+
+void Engine::render(float* stereo, int frames) {
+  for (int done = 0; done < frames; done += LoopbackSliceFrames) {
+    feeder.pump();
+    output->render(stereo + static_cast<std::ptrdiff_t>(done) * 2,
+                   std::min(LoopbackSliceFrames, frames - done));
+  }
+}
+
 void Engine::setProtected(VoiceRecord& voice, bool protect) { voice.protectedPlay = protect; }
 
 void Engine::finishFades() {
@@ -421,7 +612,7 @@ void Engine::finishFades() {
   const std::int64_t now = output->clockNanoseconds();
   for (int i = 0; i < static_cast<int>(voices.size()); ++i) {
     if (!voices[i].fading) continue;
-    if (now >= voices[i].fadeEnds || pairs[i].state() == PairState::Stopped) cut(i);
+    if (now >= voices[i].fadeEnds || voiceState(i) == PairState::Stopped) cut(i);
   }
 }
 

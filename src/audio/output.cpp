@@ -47,8 +47,12 @@ int Output::openContext(const ALCint* extraAttributes, int sources) {
 }
 
 int Output::openDevice(int sources) {
-  if (isOpen()) return ErrAlreadyInitialised;
   LowLatencyOverride lowLatency;
+  return reopenDevice(sources);
+}
+
+int Output::reopenDevice(int sources) {
+  if (isOpen()) return ErrAlreadyInitialised;
   QuietStderr quiet;
   device_ = alcOpenDevice(nullptr);
   if (device_ == nullptr) return ErrOutputDevice;

@@ -27,6 +27,9 @@ class Output {
   // Each opener makes a context with room for `sources` mono sources. They return Ok,
   // ErrOutputDevice, ErrOutputContext or ErrUnsupported, and hold nothing on failure.
   int openDevice(int sources);
+  // Opens the default device again, later in the process: OpenAL Soft has read its
+  // configuration by then, so only the drivers' complaints are kept off the screen.
+  int reopenDevice(int sources);
   int openLoopback(int sources, int rate);
   int openSilent(int sources);
   // Destroys the context and closes the device; sources and buffers on it must be gone.

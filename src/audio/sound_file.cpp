@@ -14,6 +14,9 @@ namespace audio {
 
 namespace {
 
+// Frames decoded per libsndfile call.
+constexpr sf_count_t ReadBlockFrames = 4096;
+
 // Closes the libsndfile handle on every way out.
 struct SndFile {
   SNDFILE* file = nullptr;
@@ -149,6 +152,62 @@ int writeSoundFileChannels(const std::string& path, const std::vector<float>& in
 int writeSoundFile(const std::string& path, const std::vector<float>& samples, int sampleRate,
                    SoundFileFormat format) {
   return writeSoundFileChannels(path, samples, 1, sampleRate, format);
+}
+
+struct SoundFileReader::Handles {
+  FileDescriptor descriptor;
+  SndFile in;  // declared after the descriptor, so closed before it
+};
+
+SoundFileReader::SoundFileReader() = default;
+SoundFileReader::~SoundFileReader() = default;
+
+int SoundFileReader::open(const std::string& path) {
+  handles_.reset(new (std::nothrow) Handles);
+  if (handles_ == nullptr) return ErrNoMemory;
+  SF_INFO info{};
+  const int opened = openForReading(path, handles_->descriptor, handles_->in, info);
+  if (opened == Ok && (info.channels < 1 || info.samplerate < 1 || info.frames < 0)) {
+    handles_.reset();
+    return ErrFileFormat;
+  }
+  if (opened != Ok) {
+    handles_.reset();
+    return opened;
+  }
+  channels_ = info.channels;
+  sampleRate_ = info.samplerate;
+  frames_ = info.frames == SF_COUNT_MAX ? -1 : info.frames;
+  sf_command(handles_->in.file, SFC_SET_NORM_FLOAT, nullptr, SF_TRUE);
+  return Ok;
+}
+
+bool SoundFileReader::seek(std::int64_t frame) {
+  return handles_ != nullptr && sf_seek(handles_->in.file, frame, SEEK_SET) == frame;
+}
+
+std::int64_t SoundFileReader::read(std::int64_t count, std::vector<float>& mono) {
+  mono.clear();
+  if (handles_ == nullptr) return -1;
+  try {
+    mono.reserve(static_cast<size_t>(count));
+    block_.resize(static_cast<size_t>(ReadBlockFrames) * static_cast<size_t>(channels_));
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  while (static_cast<std::int64_t>(mono.size()) < count) {
+    const sf_count_t want =
+        std::min<sf_count_t>(ReadBlockFrames, count - static_cast<std::int64_t>(mono.size()));
+    const sf_count_t got = sf_readf_float(handles_->in.file, block_.data(), want);
+    if (got <= 0) break;
+    for (sf_count_t f = 0; f < got; ++f) {
+      float sum = 0.0f;
+      for (int c = 0; c < channels_; ++c) sum += block_[f * channels_ + c];
+      mono.push_back(sum / static_cast<float>(channels_));
+    }
+  }
+  if (sf_error(handles_->in.file) != SF_ERR_NO_ERROR) return -1;
+  return static_cast<std::int64_t>(mono.size());
 }
 
 }  // namespace audio

@@ -2,6 +2,8 @@
 // mono samples as WAV or FLAC (the sound pack generator and the tests make their sounds so).
 #pragma once
 
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,39 @@ int readSoundFileChannels(const std::string& path, std::vector<float>& interleav
 // Writes interleaved samples with `channels` channels, for tests of the mix-down.
 int writeSoundFileChannels(const std::string& path, const std::vector<float>& interleaved,
                            int channels, int sampleRate, SoundFileFormat format);
+
+}  // namespace audio
+
+namespace audio {
+
+// A sound file read a piece at a time, mixed down to mono as decodeSoundFile does: the stream
+// feeder keeps one open per play of a long sound. The file closes with the object.
+class SoundFileReader {
+ public:
+  SoundFileReader();
+  ~SoundFileReader();
+  SoundFileReader(const SoundFileReader&) = delete;
+  SoundFileReader& operator=(const SoundFileReader&) = delete;
+
+  // Opens an ordinary file as decodeSoundFile does; returns its results.
+  int open(const std::string& path);
+  int channels() const { return channels_; }
+  int sampleRate() const { return sampleRate_; }
+  // Frames the file says it holds; -1 when the container does not tell.
+  std::int64_t frames() const { return frames_; }
+  // Goes to a frame of the file; false when the file cannot seek there.
+  bool seek(std::int64_t frame);
+  // Reads up to `count` frames into `mono` (resized to what was read). Returns the frames read,
+  // 0 at the end of the file, -1 when the file cannot be decoded there.
+  std::int64_t read(std::int64_t count, std::vector<float>& mono);
+
+ private:
+  struct Handles;
+  std::unique_ptr<Handles> handles_;
+  int channels_ = 0;
+  int sampleRate_ = 0;
+  std::int64_t frames_ = -1;
+  std::vector<float> block_;  // interleaved frames as the file holds them
+};
 
 }  // namespace audio

@@ -4,6 +4,9 @@
 #include <AL/al.h>
 #include <AL/alext.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "audio/audio.h"
 
 namespace audio::detail {
@@ -87,6 +90,63 @@ void SourcePair::resume() {
   if (state() != PairState::Paused) return;
   const ALuint ids[2] = {sources_[0], sources_[1]};
   alSourcePlayv(2, ids);
+}
+
+int SourcePair::prepare(const PairStart& how) {
+  const ALuint ids[2] = {sources_[0], sources_[1]};
+  alGetError();
+  alSourceStopv(2, ids);
+  alDeferUpdatesSOFT();
+  for (ALuint source : ids) {
+    alSourcei(source, AL_BUFFER, 0);
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    alSourcef(source, AL_PITCH, how.pitch);
+  }
+  alSourcef(ids[0], AL_GAIN, how.leftGain);
+  alSourcef(ids[1], AL_GAIN, how.rightGain);
+  alProcessUpdatesSOFT();
+  return alGetError() == AL_NO_ERROR ? Ok : ErrMixer;
+}
+
+int SourcePair::queue(unsigned buffer) {
+  alGetError();
+  const ALuint id = buffer;
+  alSourceQueueBuffers(sources_[0], 1, &id);
+  alSourceQueueBuffers(sources_[1], 1, &id);
+  return alGetError() == AL_NO_ERROR ? Ok : ErrMixer;
+}
+
+int SourcePair::processed() const {
+  ALint left = 0;
+  ALint right = 0;
+  alGetSourcei(sources_[0], AL_BUFFERS_PROCESSED, &left);
+  alGetSourcei(sources_[1], AL_BUFFERS_PROCESSED, &right);
+  return std::min(left, right);
+}
+
+void SourcePair::unqueue(int count) {
+  std::vector<ALuint> ids(static_cast<size_t>(count));
+  for (ALuint source : sources_) alSourceUnqueueBuffers(source, count, ids.data());
+}
+
+int SourcePair::play(double offset, bool paused) {
+  const ALuint ids[2] = {sources_[0], sources_[1]};
+  alGetError();
+  if (offset > 0.0) {
+    for (ALuint source : ids) alSourcedSOFT(source, AL_SAMPLE_OFFSET, offset);
+  }
+  alSourcePlayv(2, ids);
+  if (paused) alSourcePausev(2, ids);
+  return alGetError() == AL_NO_ERROR ? Ok : ErrMixer;
+}
+
+bool SourcePair::stopped() const {
+  for (ALuint source : sources_) {
+    ALint value = AL_STOPPED;
+    alGetSourcei(source, AL_SOURCE_STATE, &value);
+    if (value == AL_PLAYING || value == AL_PAUSED) return false;
+  }
+  return true;
 }
 
 PairState SourcePair::state() const {

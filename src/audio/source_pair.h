@@ -35,6 +35,19 @@ class SourcePair {
   void pause();
   void resume();
 
+  // A streamed voice: the pair plays a queue of buffers instead of one. prepare() stops it,
+  // empties its queue and sets pitch and gains; buffers are then queued on both sources, in
+  // the same order, and play() starts both together. ErrMixer when the mixer refuses.
+  int prepare(const PairStart& how);
+  int queue(unsigned buffer);
+  // Buffers both sources have played through, and taking that many off the front of the queue.
+  int processed() const;
+  void unqueue(int count);
+  // Starts both sources `offset` frames into their queue, paused at once when `paused`.
+  int play(double offset, bool paused);
+  // True when neither source plays nor is paused (a queue played to its end).
+  bool stopped() const;
+
   PairState state() const;
   // Frames played, with the fraction the resampler has reached, as of the last mix.
   double offset() const;

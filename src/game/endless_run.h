@@ -14,7 +14,7 @@ namespace game {
 // 1 .. MaxTimerSecondsOverride, every generated level's timer lasts that many seconds in place
 // of the pack's rule for its maze.
 constexpr const char* TimerSecondsVariable = "DEDALE_TIMER_SECONDS";
-constexpr int MaxTimerSecondsOverride = 3600;
+constexpr int MaxTimerSecondsOverride = 600;  // well within the longest sound the layer takes
 
 struct EndlessRun {
   audio::Sound timer;            // the current level's; empty before the first level

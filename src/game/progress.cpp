@@ -192,19 +192,22 @@ ProgressStatus readProgress(const std::string& folder, Progress& progress) {
   return ProgressOk;
 }
 
-ProgressStatus saveProgress(const std::string& folder, const Progress& progress) {
+ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
+                            ProgressStatus& found) {
+  found = ProgressMissing;
   if (folder.empty() || folder[0] != '/' || !makeFolders(folder)) return ProgressUnwritable;
   const FolderLock lock(folder);
   Progress merged;
   // A corrupt or unreadable file is replaced by what this game knows.
-  readProgress(folder, merged);
+  found = readProgress(folder, merged);
   merged.merge(progress);
   return replaceFile(folder, progressText(merged));
 }
 
 Progress ProgressStore::readForContinue() {
   Progress progress;
-  switch (readProgress(folder_, progress)) {
+  const ProgressStatus status = readProgress(folder_, progress);
+  switch (status) {
     case ProgressOk:
       break;
     case ProgressMissing:
@@ -217,6 +220,7 @@ Progress ProgressStore::readForContinue() {
       warn("Progression illisible dans %s : la partie commence au niveau 0.\n");
       break;
   }
+  readToldOf_ = status != ProgressOk;
   return progress;
 }
 
@@ -249,12 +253,25 @@ void ProgressStore::recordSeedLevel(std::uint64_t seed, int level) {
 void ProgressStore::save(const Progress& reached) {
   // After a failed save the game has said so once, and plays on without trying again.
   if (!enabled_ || saveFailed_) return;
-  if (saveProgress(folder_, reached) != ProgressOk) {
+  ProgressStatus found = ProgressMissing;
+  const ProgressStatus saved = saveProgress(folder_, reached, found);
+  tellUnread(found);
+  if (saved != ProgressOk) {
     saveFailed_ = true;
     warn("Impossible d'enregistrer la progression dans %s : la partie continue sans.\n");
     return;
   }
   saved_.merge(reached);
+}
+
+void ProgressStore::tellUnread(ProgressStatus status) {
+  if (readToldOf_ || status == ProgressOk || status == ProgressMissing) return;
+  readToldOf_ = true;
+  if (status == ProgressCorrupt) {
+    warn("Progression illisible dans %s (fichier abîmé) : elle est remplacée par celle-ci.\n");
+  } else {
+    warn("Progression illisible dans %s : elle est ignorée.\n");
+  }
 }
 
 void ProgressStore::warn(const char* format) const {

@@ -41,7 +41,9 @@ bool parseProgress(const std::string& text, Progress& progress);
 ProgressStatus readProgress(const std::string& folder, Progress& progress);
 // Creates the folder if needed, then, under a lock on the folder, merges `progress` into what
 // the file holds and replaces the file by a complete new one (a temporary file, renamed).
-ProgressStatus saveProgress(const std::string& folder, const Progress& progress);
+// `found` tells what reading the file before gave (a corrupt one is replaced).
+ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
+                            ProgressStatus& found);
 
 // The game's side of it: reads what --continuer needs and records each level as it is
 // reached. A file that gives nothing costs one line on stderr; a save that fails, one line
@@ -67,10 +69,13 @@ class ProgressStore {
   void save(const Progress& reached);
   // One line on stderr; `format` holds one %s, the folder.
   void warn(const char* format) const;
+  // The line for a file that gives nothing, once.
+  void tellUnread(ProgressStatus status);
 
   std::string folder_;
   Progress saved_;  // what this run has saved, so that a level already saved is not saved again
   bool enabled_ = false;
+  bool readToldOf_ = false;  // a file that gives nothing has had its line
   bool saveFailed_ = false;
 };
 

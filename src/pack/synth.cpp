@@ -14,14 +14,29 @@ size_t samplesFor(double seconds, int rate) {
   return seconds <= 0 ? 0 : static_cast<size_t>(std::lround(seconds * rate));
 }
 
-// Gain of a shaped event at `t` seconds from its start: attack ramp, decay, end fade.
-double envelope(double t, double duration, double attack, double decay) {
-  double gain = attack > 0 && t < attack ? t / attack : 1.0;
-  if (decay > 0) gain *= std::exp(-t / decay);
-  const double fade = std::min(EdgeFadeSeconds, duration / 2);
-  if (duration - t < fade) gain *= std::max(0.0, (duration - t) / fade);
-  return gain;
-}
+// The gain of a shaped event, sample by sample: attack ramp, exponential decay, end fade. The
+// decay advances by one factor a sample instead of an exponential each.
+class Envelope {
+ public:
+  Envelope(double duration, double attack, double decay, int rate)
+      : duration_(duration),
+        attack_(attack),
+        fade_(std::min(EdgeFadeSeconds, duration / 2)),
+        decayStep_(decay > 0 ? std::exp(-1.0 / (decay * rate)) : 1.0) {}
+
+  // The gain at `t` seconds; called once for each sample, in order.
+  double next(double t) {
+    double gain = attack_ > 0 && t < attack_ ? t / attack_ : 1.0;
+    gain *= decay_;
+    decay_ *= decayStep_;
+    if (duration_ - t < fade_) gain *= std::max(0.0, (duration_ - t) / fade_);
+    return gain;
+  }
+
+ private:
+  double duration_, attack_, fade_, decayStep_;
+  double decay_ = 1.0;
+};
 
 // One-pole coefficient for a cut-off frequency.
 double onePole(double hz, int rate) { return 1.0 - std::exp(-TwoPi * hz / rate); }
@@ -50,15 +65,17 @@ void addPartial(Buffer& buffer, int rate, const Partial& p) {
   const size_t first = samplesFor(p.start, rate);
   const size_t count = samplesFor(p.duration, rate);
   ensureLength(buffer, first + count);
-  const double ratio = p.toHz / p.fromHz;
+  // The glide is exponential too: one factor a sample.
+  const double glideStep = std::pow(p.toHz / p.fromHz, 1.0 / (p.duration * rate));
+  Envelope envelope(p.duration, p.attack, p.decay, rate);
+  double hz = p.fromHz;
   double phase = 0;
   for (size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / rate;
-    const double hz = p.fromHz * std::pow(ratio, t / p.duration);
-    buffer[first + i] += static_cast<float>(
-        p.amplitude * envelope(t, p.duration, p.attack, p.decay) * std::sin(phase));
+    buffer[first + i] += static_cast<float>(p.amplitude * envelope.next(t) * std::sin(phase));
     phase += TwoPi * hz / rate;
     if (phase > TwoPi) phase -= TwoPi;
+    hz *= glideStep;
   }
 }
 
@@ -70,6 +87,7 @@ void addNoise(Buffer& buffer, int rate, const NoiseBurst& b, Noise& noise) {
   const double high = b.highpassHz > 0 ? onePole(b.highpassHz, rate) : 0.0;
   // Three low-pass stages give a soft, breathy top rather than hiss.
   double low1 = 0, low2 = 0, low3 = 0, highState = 0;
+  Envelope envelope(b.duration, b.attack, b.decay, rate);
   for (size_t i = 0; i < count; ++i) {
     const double t = static_cast<double>(i) / rate;
     low1 += low * (noise.next() - low1);
@@ -77,8 +95,7 @@ void addNoise(Buffer& buffer, int rate, const NoiseBurst& b, Noise& noise) {
     low3 += low * (low2 - low3);
     highState += high * (low3 - highState);
     const double value = low3 - highState;
-    buffer[first + i] +=
-        static_cast<float>(b.amplitude * envelope(t, b.duration, b.attack, b.decay) * value);
+    buffer[first + i] += static_cast<float>(b.amplitude * envelope.next(t) * value);
   }
 }
 

@@ -36,7 +36,7 @@ constexpr double WatchdogSeconds = 60;
 constexpr long MemoryCeilingKilobytes = 1024 * 1024;
 constexpr int ListedSounds = 63;
 constexpr int SampleRate = 8000;      // Hz, short sounds
-constexpr int LongSoundRate = 48000;  // Hz: the longest sound the layer takes lasts 11.65 min
+constexpr int LongSoundRate = 48000;  // Hz
 constexpr int ExitAfterAudioError = 255;
 
 const char* const Level0 = "Niveau/level0/";
@@ -216,11 +216,11 @@ std::vector<HostileCase> hostileCases() {
        {"Fichier : « ./Niveau/level0/s3.flac »"},
        1,
        "son 3, « s3.flac » n'est pas un son lisible"},
-      {"62 sounds of 11.65 minutes, hard links to one silent FLAC",
+      {"62 sounds of 30 s, hard links to one silent FLAC",
        [](const TempDir& d) {
+         // The longest sound held decoded: a longer one streams and holds next to nothing.
          const std::string longSound = d.file("long.flac");
-         writeSound(longSound, static_cast<double>(audio::MaxSoundFrames) / LongSoundRate,
-                    LongSoundRate);
+         writeSound(longSound, audio::StreamedSoundSeconds, LongSoundRate);
          for (int slot = 1; slot < ListedSounds; ++slot) {
            replaceBy(d, Level0 + soundName(slot),
                      [&](const std::string& path) { fs::create_hard_link(longSound, path); });
@@ -248,6 +248,22 @@ std::vector<HostileCase> hostileCases() {
        {InputEnded},
        1,
        "octet non imprimable"},
+      {"a level's replacement sound a FIFO with no writer",
+       [=](const TempDir& d) {
+         std::string oneStep = corridorMap();
+         oneStep[1] = '@';  // right above player 1: one arrow wins level 0
+         d.write(map, oneStep);
+         d.write("Niveau/level1/carte.txt", corridorMap());
+         fifo(d.file("Niveau/level1/" + soundName(5)));
+       },
+       "\x1b[A",
+       0,
+       {"J1 OK\n", "\nNiveau : 1\n"},
+       {"Niveau 1 : son 5 non remplacé : « ./Niveau/level1/s5.flac » n'est pas un fichier "
+        "ordinaire",
+        InputEnded},
+       1,
+       "Niveau 1 : erreur : s5.flac : n'est pas un fichier ordinaire"},
       {"standard input at its end from the start",
        [](const TempDir&) {},
        "",

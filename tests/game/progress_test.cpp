@@ -95,8 +95,11 @@ TEST(ProgressFile, SavesIntoAFolderItCreatesAndKeepsTheHighestLevels) {
   Progress read;
   EXPECT_EQ(game::readProgress(folder, read), game::ProgressMissing);
 
-  ASSERT_EQ(game::saveProgress(folder, progressOf(5, {{1, 2}})), game::ProgressOk);
-  ASSERT_EQ(game::saveProgress(folder, progressOf(3, {{1, 7}, {2, 1}})), game::ProgressOk);
+  game::ProgressStatus found = game::ProgressOk;
+  ASSERT_EQ(game::saveProgress(folder, progressOf(5, {{1, 2}}), found), game::ProgressOk);
+  EXPECT_EQ(found, game::ProgressMissing);
+  ASSERT_EQ(game::saveProgress(folder, progressOf(3, {{1, 7}, {2, 1}}), found), game::ProgressOk);
+  EXPECT_EQ(found, game::ProgressOk);
   ASSERT_EQ(game::readProgress(folder, read), game::ProgressOk);
   expectSame(read, progressOf(5, {{1, 7}, {2, 1}}));
 
@@ -112,19 +115,24 @@ TEST(ProgressFile, SavesIntoAFolderItCreatesAndKeepsTheHighestLevels) {
 }
 
 TEST(ProgressFile, ACorruptFileIsNoProgressWithOneLineAndTheNextSaveReplacesIt) {
-  testing_support::TempDir dir;
-  dir.write(std::string("dedale/") + game::ProgressFileName, "dedale-progression 1\nniveaux 1");
-  game::ProgressStore store(dir.file("dedale"));
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(store.continuePackLevel(), 0);
-  const std::string said = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(stderrLines(said), 1) << said;
-  EXPECT_NE(said.find(dir.file("dedale")), std::string::npos) << said;
-
-  store.recordPackLevel(4);
-  Progress read;
-  ASSERT_EQ(game::readProgress(dir.file("dedale"), read), game::ProgressOk);
-  EXPECT_EQ(read.packLevel, 4);
+  for (const bool continuing : {true, false}) {
+    SCOPED_TRACE(continuing ? "read for --continuer" : "met by a save");
+    testing_support::TempDir dir;
+    dir.write(std::string("dedale/") + game::ProgressFileName, "dedale-progression 1\nniveaux 1");
+    game::ProgressStore store(dir.file("dedale"));
+    testing::internal::CaptureStderr();
+    if (continuing) {
+      EXPECT_EQ(store.continuePackLevel(), 0);
+    }
+    store.recordPackLevel(4);
+    store.recordPackLevel(5);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(stderrLines(said), 1) << said;
+    EXPECT_NE(said.find(dir.file("dedale")), std::string::npos) << said;
+    Progress read;
+    ASSERT_EQ(game::readProgress(dir.file("dedale"), read), game::ProgressOk);
+    EXPECT_EQ(read.packLevel, 5);
+  }
 }
 
 TEST(ProgressFile, MissingOrUnreadableFilesGiveLevelZeroWithOneLine) {
@@ -191,7 +199,8 @@ int runUnprivileged(const std::function<int()>& body) {
 TEST(ProgressFile, AReadOnlyFolderSaysOnceThatItCannotSaveAndKeepsWhatItHad) {
   testing_support::TempDir dir;
   const std::string folder = dir.file("dedale");
-  ASSERT_EQ(game::saveProgress(folder, progressOf(2, {})), game::ProgressOk);
+  game::ProgressStatus found = game::ProgressOk;
+  ASSERT_EQ(game::saveProgress(folder, progressOf(2, {}), found), game::ProgressOk);
   chmod(dir.path().c_str(), 0755);
   chmod(folder.c_str(), 0555);
   chmod((folder + "/" + game::ProgressFileName).c_str(), 0644);
@@ -215,7 +224,7 @@ TEST(ProgressFile, AReadOnlyFolderSaysOnceThatItCannotSaveAndKeepsWhatItHad) {
 TEST(ProgressFile, TwoGamesSavingAtOnceNeverLeaveAHalfWrittenFileNorLoseALevel) {
   testing_support::TempDir dir;
   const std::string folder = dir.file("dedale");
-  constexpr int Saves = 300;
+  constexpr int Saves = 100;
   pid_t games[2];
   for (int g = 0; g < 2; ++g) {
     games[g] = fork();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,9 +17,11 @@
 #include "board/map_file.h"
 #include "board/paths.h"
 #include "cues/spatial.h"
+#include "cues/wall_cues.h"
 #include "pack/level_timer.h"
 #include "sound/slot_plan.h"
 #include "support/run_program.h"
+#include "support/sound_distance.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -31,6 +34,11 @@ constexpr int LongestNameInLevel0 = 33;  // "./Niveau/level0/" + name must fit i
 constexpr float ClickLimit = 0.02f;      // largest first or last sample that does not click
 constexpr int WallSenses = 8;            // wall cues per player: 4 near, 4 far
 constexpr int CornerCombinations = 16;
+constexpr int DiagonalWalls = 4;
+constexpr double NearAboveFarDb = 10.0;
+constexpr double NoteLoudnessToleranceDb = 1.0;
+constexpr float NearCopyGain = 1.122f;  // +1 dB
+constexpr float NearCopyNudge = 0.01f;
 
 std::string readText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -173,35 +181,104 @@ TEST(SoundPack, SampleRatesKeepPitchMovesAudibleAndPleasant) {
   }
 }
 
-// Players tell the sounds apart by ear, so no two slots of a family may sound the same: the 16
-// corner combinations of each player, the 16 wall cues, and the steps and bumps of both.
+audio::DecodedSound decodedSlot(const std::vector<std::string>& names, int slot) {
+  audio::DecodedSound sound;
+  EXPECT_EQ(audio::decodeSoundFile(level0() + "/" + names[slot], sound), audio::Ok) << slot;
+  return sound;
+}
+
+testing_support::Spectrogram spectrogramOf(const audio::DecodedSound& sound) {
+  return testing_support::spectrogramOf(sound.samples, 1, sound.sampleRate);
+}
+
+std::vector<int> slotRange(int first, int count) {
+  std::vector<int> range;
+  for (int i = 0; i < count; ++i) range.push_back(first + i);
+  return range;
+}
+
+// Players tell the sounds apart by ear, so no two slots of a family may sound alike: the 16
+// corner combinations of each player, the 16 wall cues, and the steps and bumps of both. A
+// near copy (a decibel louder, one sample changed) is as alike as two sounds get.
 TEST(SoundPack, SoundsOfOneFamilyAreAllDifferent) {
   const std::vector<std::string> names = soundList();
   ASSERT_GE(names.size(), static_cast<size_t>(slots::MinimumSoundCount));
-  auto samplesOf = [&](int slot) {
-    audio::DecodedSound sound;
-    EXPECT_EQ(audio::decodeSoundFile(level0() + "/" + names[slot], sound), audio::Ok);
-    return sound.samples;
-  };
-  auto range = [](int first, int count) {
-    std::vector<int> slotsInRange;
-    for (int i = 0; i < count; ++i) slotsInRange.push_back(first + i);
-    return slotsInRange;
-  };
   const std::vector<std::vector<int>> families = {
-      range(slots::Player1CornerSounds, CornerCombinations),
-      range(slots::Player2CornerSounds, CornerCombinations),
-      range(slots::Player1WallSounds, 2 * WallSenses),
+      slotRange(slots::Player1CornerSounds, CornerCombinations),
+      slotRange(slots::Player2CornerSounds, CornerCombinations),
+      slotRange(slots::Player1WallSounds, 2 * WallSenses),
       {slots::Player1StepSound, slots::Player2StepSound},
       {slots::Player1BumpSound, slots::Player2BumpSound, slots::PlayersCollideSound}};
+  double closest = 1e9;
   for (const std::vector<int>& family : families) {
+    std::vector<testing_support::Spectrogram> heard;
+    for (int slot : family) heard.push_back(spectrogramOf(decodedSlot(names, slot)));
     for (size_t i = 0; i < family.size(); ++i) {
-      const std::vector<float> a = samplesOf(family[i]);
       for (size_t j = i + 1; j < family.size(); ++j) {
-        EXPECT_NE(a, samplesOf(family[j])) << names[family[i]] << " and " << names[family[j]];
+        const double d = testing_support::soundDistance(heard[i], heard[j]);
+        closest = std::min(closest, d);
+        EXPECT_GE(d, testing_support::DistinctDistanceDb)
+            << names[family[i]] << " and " << names[family[j]];
       }
     }
   }
+
+  audio::DecodedSound wall = decodedSlot(names, slots::Player1WallSounds);
+  audio::DecodedSound copy = wall;
+  for (float& sample : copy.samples) sample *= NearCopyGain;
+  const auto loudest = std::max_element(copy.samples.begin(), copy.samples.end());
+  *loudest -= NearCopyNudge;
+  ASSERT_NE(copy.samples, wall.samples);
+  const double copyDistance =
+      testing_support::soundDistance(spectrogramOf(wall), spectrogramOf(copy));
+  EXPECT_LT(copyDistance, testing_support::DistinctDistanceDb);
+  std::printf("closest sounds of a family: %.1f dB apart; a near copy: %.1f dB\n", closest,
+              copyDistance);
+}
+
+// At the same channel volume a near wall is at least 10 dB louder than the far wall of its
+// direction (the game halves the far wall's volume on top of that), so that loudness alone
+// tells them apart.
+TEST(SoundPack, NearWallsStandTenDecibelsAboveFarWalls) {
+  const std::vector<std::string> names = soundList();
+  ASSERT_GE(names.size(), static_cast<size_t>(slots::MinimumSoundCount));
+  double least = 1e9, most = -1e9;
+  for (int first : {slots::Player1WallSounds, slots::Player2WallSounds}) {
+    for (int direction = 0; direction < WallSenses / 2; ++direction) {
+      const audio::DecodedSound near = decodedSlot(names, first + direction);
+      const audio::DecodedSound far = decodedSlot(names, first + direction + WallSenses / 2);
+      const double apart = testing_support::peakFramePowerDb(near.samples, 1, near.sampleRate) -
+                           testing_support::peakFramePowerDb(far.samples, 1, far.sampleRate);
+      least = std::min(least, apart);
+      most = std::max(most, apart);
+      EXPECT_GE(apart, NearAboveFarDb) << names[first + direction];
+    }
+  }
+  std::printf("near walls %.1f .. %.1f dB above far walls at the same volume\n", least, most);
+}
+
+// A corner note is as loud alone as in the full chord: loudness says nothing the notes do not.
+TEST(SoundPack, CornerNotesAreAsLoudInEveryChord) {
+  const std::vector<std::string> names = soundList();
+  ASSERT_GE(names.size(), static_cast<size_t>(slots::MinimumSoundCount));
+  auto energy = [](const audio::DecodedSound& sound) {
+    double sum = 0;
+    for (float sample : sound.samples) sum += static_cast<double>(sample) * sample;
+    return sum;
+  };
+  double farthest = 0;
+  for (int first : {slots::Player1CornerSounds, slots::Player2CornerSounds}) {
+    const double perNoteInFull =
+        energy(decodedSlot(names, first + CornerCombinations - 1)) / DiagonalWalls;
+    for (int c = 1; c < CornerCombinations - 1; ++c) {
+      const int notes = __builtin_popcount(static_cast<unsigned>(cues::cornerWalls(c)));
+      const double perNote = energy(decodedSlot(names, first + c)) / notes;
+      const double louder = 10 * std::log10(perNote / perNoteInFull);
+      if (std::fabs(louder) > std::fabs(farthest)) farthest = louder;
+      EXPECT_NEAR(louder, 0.0, NoteLoudnessToleranceDb) << names[first + c];
+    }
+  }
+  std::printf("a corner note at most %+.1f dB from the same note in the full chord\n", farthest);
 }
 
 TEST(SoundPack, EveryLevelHasItsMapAndATimerAsLongAsTheRuleSays) {

@@ -1,0 +1,7 @@
+# The layer on a real PulseAudio server of the test's own, one process per test since OpenAL
+# Soft picks its drivers once per process: a server lost and back, and one that starts late.
+foreach(name audio_pulse_loss_test audio_pulse_late_test)
+  add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
+  target_link_libraries(${name} PRIVATE dedale_audio dedale_pulse_server GTest::gtest_main)
+  gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)
+endforeach()

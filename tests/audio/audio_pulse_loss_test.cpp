@@ -1,0 +1,109 @@
+// The layer on a real PulseAudio server of the test's own: the server killed while sounds
+// play, then started again. The sounds play on in silence and end on time, one line says so,
+// and the loop is heard on the monitor again once the server is back.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "audio/audio.h"
+#include "support/pulse_server.h"
+
+namespace {
+
+using testing_support::PulseServer;
+using testing_support::Recording;
+
+constexpr double ToneHz = 660;
+constexpr double HeardPower = 0.01;
+
+double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The game's passes: update() and the questions it asks, for `seconds`.
+void passes(audio::System& system, const audio::Channel& watched, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  bool playing = false;
+  while (secondsSince(start) < seconds) {
+    system.update();
+    watched.isPlaying(playing);
+  }
+}
+
+int count(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack) {
+  std::string why;
+  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
+  PulseServer server;
+  // The recorder is in once the new server answers its clients, a second or two after its
+  // socket does; every test waits for that before it plays.
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_TRUE(server.startRecording());
+  server.exportEnvironment();
+  unsetenv("ALSOFT_CONF");
+  setenv("ALSOFT_DRIVERS", "pulse", 1);
+  audio::System system;
+  ASSERT_EQ(system.create(), audio::Ok);
+  ASSERT_EQ(system.init(8), audio::Ok);
+  int rate = 0;
+  ASSERT_EQ(system.outputRate(rate), audio::Ok);
+  std::vector<float> tone(rate);
+  for (int i = 0; i < rate; ++i) tone[i] = 0.5f * std::sin(2 * M_PI * ToneHz * i / rate);
+  audio::Sound loop, timer;
+  ASSERT_EQ(system.createSoundFromSamples(tone, rate, audio::ModeLoopNormal, loop), audio::Ok);
+  ASSERT_EQ(system.createSoundFromSamples(std::vector<float>(rate * 3, 0.0f), rate,
+                                          audio::ModeLoopOff, timer),
+            audio::Ok);
+  audio::Channel looping, timing;
+  ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
+  ASSERT_EQ(system.playSound(timer, timing), audio::Ok);
+  const auto timerStarted = std::chrono::steady_clock::now();
+  passes(system, timing, 0.5);
+  Recording heard = server.recording();
+  ASSERT_LT(testing_support::toneOnset(heard, ToneHz, 0, HeardPower), heard.frames())
+      << "the loop was never heard";
+
+  testing::internal::CaptureStderr();
+  server.kill();
+  passes(system, timing, 1.0);
+  bool playing = false;
+  ASSERT_EQ(timing.isPlaying(playing), audio::Ok);
+  EXPECT_TRUE(playing) << "the timer ended with the server";
+  double left = 0;
+  ASSERT_EQ(timing.timeToEnd(left), audio::Ok);
+  EXPECT_NEAR(left, 3.0 - secondsSince(timerStarted), 0.1);
+  ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
+  EXPECT_TRUE(playing);
+
+  ASSERT_TRUE(server.start()) << server.log();
+  const auto back = std::chrono::steady_clock::now();
+  ASSERT_TRUE(server.startRecording());
+  // The timer never ends early. A server that has just started may take its clients' sound
+  // late for a while; a stream of ours taken up then waits with it, and so does the timer.
+  while (timing.isPlaying(playing) == audio::Ok && playing && secondsSince(timerStarted) < 6) {
+    system.update();
+  }
+  EXPECT_GT(secondsSince(timerStarted), 2.95);
+  EXPECT_LT(secondsSince(timerStarted), 4.0);
+  passes(system, looping, std::max(0.5, 3.0 - secondsSince(back)));
+  const std::string lines = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count(lines, "la sortie audio est perdue"), 1) << lines;
+  EXPECT_EQ(count(lines, "La sortie audio est revenue"), 1) << lines;
+  heard = server.recording();
+  const size_t onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
+  ASSERT_LT(onset, heard.frames()) << "the loop was not heard after the server came back";
+  EXPECT_LT(std::chrono::duration<double>(heard.timeOf(onset) - back).count(), 2.5);
+  ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
+  EXPECT_TRUE(playing);
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// dedale-check and dedale-gen when what they write is lost or what they read is out of
+// reach: each says why on stderr and exits with an error status, never 0.
+#include <gtest/gtest.h>
+#include <limits.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/temp_dir.h"
+#include "support/watched_run.h"
+
+namespace {
+
+using testing_support::TempDir;
+
+// Runs a shell command line with stderr to a file; the exit status and what stderr got.
+int run(const std::string& command, std::string& err) {
+  TempDir dir;
+  const std::string errPath = dir.file("stderr");
+  const int status = std::system((command + " 2> " + errPath).c_str());
+  err = testing_support::readWhole(errPath);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ToolFailures, EachSaysWhyAndExitsWithAnError) {
+  TempDir tree;
+  tree.write("Niveau/level0/carte.txt", "");
+  const std::string tooLong = tree.path() + "/" + std::string(PATH_MAX, 'd');
+  const std::string check = DEDALE_CHECK;
+  const std::string gen = DEDALE_GEN;
+  struct Case {
+    const char* name;
+    std::string command;
+    int status;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"report to a full disk", check + " " + tree.path() + " > /dev/full", 1,
+       "dedale-check : impossible d'écrire le rapport : No space left on device\n"},
+      {"folder path too long", check + " " + tooLong + " > /dev/null", 2,
+       "le chemin du dossier est trop long"},
+      {"map to a full standard output", gen + " --seed 1 > /dev/full", 1,
+       "dedale-gen : impossible d'écrire la sortie standard : No space left on device\n"},
+      {"timer to a full standard output", gen + " --seed 1 --timer 3 > /dev/full", 1,
+       "impossible d'écrire la sortie standard : No space left on device\n"},
+      {"map to a full file", gen + " --seed 1 --out /dev/full", 1,
+       "dedale-gen : impossible d'écrire /dev/full : No space left on device\n"},
+      {"map to a folder that is not there", gen + " --seed 1 --out " + tree.file("no/map.txt"), 1,
+       "map.txt : No such file or directory\n"},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    EXPECT_EQ(run(c.command, err), c.status) << c.name << "\n" << err;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.name << "\n" << err;
+  }
+}
+
+// Root reads every folder, so under root the checker runs as "nobody" to meet the refusal:
+// a level 0 that cannot be read, and a tree that cannot even be entered, each called so
+// rather than missing.
+TEST(ToolFailures, AnUnreadableFolderIsCalledUnreadable) {
+  const std::string asOther =
+      geteuid() == 0 ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
+  TempDir tree;
+  tree.write("Niveau/level0/carte.txt", "");
+  namespace fs = std::filesystem;
+  const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                         fs::perms::others_read | fs::perms::others_exec;
+  for (const std::string& folder : {tree.path(), tree.file("Niveau")})
+    fs::permissions(folder, open);
+  struct Case {
+    std::string closed;  // the folder no one may read
+    int status;
+    std::string finding;
+  };
+  const std::vector<Case> cases = {
+      {tree.file("Niveau/level0"), 1,
+       "Niveau 0 : erreur : dossier « " + tree.file("Niveau/level0") +
+           " » illisible (Permission denied)"},
+      {tree.file("Niveau"), 2,
+       "Arborescence : erreur : dossier « " + tree.file("Niveau/level0") +
+           " » illisible (Permission denied)"},
+  };
+  for (const Case& c : cases) {
+    fs::permissions(c.closed, fs::perms::none);
+    std::string err;
+    const std::string out = tree.path() + "/report";
+    const int status = run(asOther + DEDALE_CHECK + " " + tree.path() + " > " + out, err);
+    fs::permissions(c.closed, open);
+    EXPECT_EQ(status, c.status) << c.closed << "\n" << err;
+    EXPECT_NE(testing_support::readWhole(out).find(c.finding), std::string::npos)
+        << testing_support::readWhole(out);
+  }
+}
+
+}  // namespace
