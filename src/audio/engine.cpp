@@ -304,7 +304,7 @@ void Engine::shutDown() {
   if (output != nullptr) {
     if (output->isOpen()) {
       bind();
-      feeder.detach();
+      feeder.stop();
       for (SourcePair& pair : pairs) pair.destroy();
       for (SoundRecord& record : sounds) {
         if (record.held) deleteBuffer(record.buffer);
