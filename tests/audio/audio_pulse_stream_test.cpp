@@ -11,31 +11,20 @@
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
+#include "support/channel_wait.h"
 #include "support/pulse_server.h"
 
 namespace {
 
+using testing_support::gamePasses;
 using testing_support::PulseServer;
 using testing_support::Recording;
+using testing_support::secondsSince;
 
 constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
 constexpr double LongSeconds = audio::StreamedSoundSeconds + 1.0;
 constexpr std::size_t StreamedBytesBound = std::size_t{512} << 10;
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The game's passes: update() and the questions it asks, for `seconds`.
-void passes(audio::System& system, const audio::Channel& watched, double seconds) {
-  const auto start = std::chrono::steady_clock::now();
-  bool playing = false;
-  while (secondsSince(start) < seconds) {
-    system.update();
-    watched.isPlaying(playing);
-  }
-}
 
 int count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -93,13 +82,13 @@ TEST(PulseStream, StreamsGoOnThroughTheServersLossAndReturn) {
   ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
   ASSERT_EQ(system.playSound(timer, timing), audio::Ok);
   const auto timerStarted = std::chrono::steady_clock::now();
-  passes(system, timing, 2.0);  // well past the head kept in memory
+  gamePasses(system, timing, 2.0);  // well past the head kept in memory
   Recording heard = server.recording();
   ASSERT_LT(testing_support::toneOnset(heard, ToneHz, 0, HeardPower), heard.frames())
       << "the loop was never heard";
 
   server.kill();
-  passes(system, timing, 1.0);
+  gamePasses(system, timing, 1.0);
   EXPECT_TRUE(playing(timing)) << "the timer ended with the server";
   EXPECT_NEAR(timeToEnd(timing), LongSeconds - secondsSince(timerStarted), 0.1);
   EXPECT_TRUE(playing(looping));
@@ -107,7 +96,7 @@ TEST(PulseStream, StreamsGoOnThroughTheServersLossAndReturn) {
   ASSERT_TRUE(server.start()) << server.log();
   const auto back = std::chrono::steady_clock::now();
   ASSERT_TRUE(server.startRecording());
-  passes(system, looping, std::max(0.5, 3.0 - secondsSince(back)));
+  gamePasses(system, looping, std::max(0.5, 3.0 - secondsSince(back)));
   const std::string lines = testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(lines, "la sortie audio est perdue"), 1) << lines;
   EXPECT_EQ(count(lines, "La sortie audio est revenue"), 1) << lines;
