@@ -55,8 +55,11 @@ TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
   const size_t lost = run.waitFor("\nPERDU\n", Patience, started);
   const double played = std::chrono::duration<double>(Clock::now() - levelStart).count();
   ASSERT_NE(lost, std::string::npos) << run.transcript();
-  EXPECT_GE(played, TimerSeconds - 0.05);
-  EXPECT_LT(played, TimerSeconds + 0.4);
+  // The lines are seen as the test is scheduled, late on a loaded machine; the pack's timer
+  // would take 10 s and the maze's own rule at least 30.
+  constexpr double Slack = 1.0;
+  EXPECT_GE(played, TimerSeconds - Slack);
+  EXPECT_LT(played, TimerSeconds + Slack);
   EXPECT_EQ(run.transcript().find("Graine"), std::string::npos) << "a given seed is not printed";
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos) << run.transcript();
   quit(run);
