@@ -64,8 +64,6 @@ class CommandLine {
   // the program should end there.
   bool handleStandard(const ParseResult& result, int& exitStatus, size_t maxOperands = 0) const;
 
-  const std::string& program() const { return program_; }
-
  private:
   std::string program_, usage_, description_, epilogue_;
   std::string unknownOptionText(const std::string& argument) const;
