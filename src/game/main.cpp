@@ -6,8 +6,10 @@
 #include <limits>
 #include <memory>
 
+#include "board/level_paths.h"
 #include "board/level_tree.h"
 #include "cli/command_line.h"
+#include "console/printable.h"
 #include "game/endless_level.h"
 #include "game/game.h"
 #include "game/progress.h"
@@ -58,9 +60,9 @@ int main(int argc, char** argv) {
   game::GameOptions options;
   if (const std::string* text = cli::lastValue(args, levelOption)) {
     unsigned long long level = 0;
-    if (!cli::parseWholeNumber(*text, game::HighestLevel, level)) {
+    if (!cli::parseWholeNumber(*text, board::HighestLevel, level)) {
       return line.fail("--niveau attend un numéro de niveau de 0 à 9999, pas " +
-                       cli::quoted(*text));
+                       console::quoted(*text));
     }
     options.firstLevel = static_cast<int>(level);
   }
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
   if (seedText != nullptr &&
       !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
     return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
-                     cli::quoted(*seedText));
+                     console::quoted(*seedText));
   }
   options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
   if (continuing) {
     options.firstLevel = options.endless
                              ? game->progress.continueSeedLevel(options.runSeed)
-                             : std::min(game->progress.continuePackLevel(), game::HighestLevel);
+                             : std::min(game->progress.continuePackLevel(), board::HighestLevel);
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();
