@@ -25,13 +25,14 @@ namespace {
 
 constexpr int DefaultSteps = 20;
 constexpr int LoadPerCore = 2;
-constexpr double SettleSeconds = 1;   // for the load to spread before the first step
-constexpr double StepInterval = 0.5;  // seconds from one key to the next
+constexpr double SettleSeconds = 1;  // for the load to spread before the first step
+constexpr double StepInterval = 1;   // seconds from one key to the next: a late step is seen
 // The server names the end of each underrun of a client's stream in its debug log.
 constexpr const char* UnderrunLine = "end of underrun";
 
 struct Phase {
-  int heard = 0;
+  int heard = 0;  // within 450 ms of the key
+  int late = 0;   // later, before the next key
   std::vector<double> keyToEarMs;
   int underruns = 0;
   double seconds = 0;
@@ -68,10 +69,9 @@ Phase play(game_test::GameRun& run, const testing_support::PulseServer& server, 
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < steps; ++i) {
     const double after = game_test::stepHeardAfter(run, server, i % 2 == 0, StepInterval - 0.05);
-    if (after >= 0 && after <= game_test::StepHeardWithin) {
-      ++phase.heard;
-      phase.keyToEarMs.push_back(after * 1000);
-    }
+    if (after >= 0 && after <= game_test::StepHeardWithin) ++phase.heard;
+    if (after > game_test::StepHeardWithin) ++phase.late;
+    if (after >= 0) phase.keyToEarMs.push_back(after * 1000);
   }
   phase.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   phase.underruns = server.countLogLines(UnderrunLine) - underrunsBefore;
@@ -79,11 +79,15 @@ Phase play(game_test::GameRun& run, const testing_support::PulseServer& server, 
 }
 
 void print(const char* name, const Phase& phase, int steps) {
+  std::vector<double> sorted = phase.keyToEarMs;
+  std::sort(sorted.begin(), sorted.end());
   std::printf(
-      "%-10s footsteps heard within %.0f ms: %d of %d; key to ear median %.1f ms; "
-      "underruns %d in %.1f s = %.1f per minute\n",
-      name, game_test::StepHeardWithin * 1000, phase.heard, steps, median(phase.keyToEarMs),
-      phase.underruns, phase.seconds, phase.underruns * 60 / std::max(phase.seconds, 1e-9));
+      "%-10s footsteps heard within %.0f ms: %d of %d (%d later, %d never); key to ear "
+      "median %.1f ms, slowest %.1f ms; underruns %d in %.1f s = %.1f per minute\n",
+      name, game_test::StepHeardWithin * 1000, phase.heard, steps, phase.late,
+      steps - phase.heard - phase.late, median(phase.keyToEarMs),
+      sorted.empty() ? 0.0 : sorted.back(), phase.underruns, phase.seconds,
+      phase.underruns * 60 / std::max(phase.seconds, 1e-9));
 }
 
 // The latency lines the server gives for the game's stream.

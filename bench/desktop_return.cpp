@@ -1,6 +1,7 @@
 // From a sound server's return to the game's cues on it: the game plays a level on a server
-// of its own, the server is killed and started again, and the time from its socket answering
-// to the timer (still playing) heard on its monitor is taken, then a footstep's key to ear.
+// of its own, the server is killed and started again, and the time from its clients' socket
+// opening to the timer (still playing) heard on its monitor is taken, then a footstep's key to
+// ear.
 // `desktop_return [rounds]` prints the median and the slowest.
 #include <algorithm>
 #include <chrono>
@@ -57,12 +58,18 @@ int main(int argc, char** argv) {
     run.drain(0.5);
     server.kill();
     run.drain(AwaySeconds);
-    if (!server.start() || !server.startRecording()) {
+    // The recorder is in before the game can be: all it hears after is the game's return.
+    testing_support::PulseServer::Options options;
+    options.clientsLater = true;
+    if (!server.start(options) || !server.startRecording()) {
       std::fprintf(stderr, "desktop_return: the server did not start again\n");
       return 1;
     }
     const auto back = std::chrono::steady_clock::now();
-    // The recorder's first frames came after the socket answered: look from the start.
+    if (!server.openToClients()) {
+      std::fprintf(stderr, "desktop_return: the clients' socket did not open\n");
+      return 1;
+    }
     bool heard = false;
     while (!heard &&
            std::chrono::duration<double>(std::chrono::steady_clock::now() - back).count() <

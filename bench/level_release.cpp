@@ -1,6 +1,7 @@
-// The sound bank over six levels that each replace ten sounds with long ones of their own:
-// the game's resident memory at the start of every level, which stays flat when the sounds
-// of the level before are let go, and its peak. Several runs; the medians are printed.
+// The sound bank over six levels that each replace ten sounds with long ones of their own
+// (as long as a sound held decoded may be; longer ones stream and hold next to nothing): the
+// game's resident memory at the start of every level, which stays flat when the sounds of the
+// level before are let go, and its peak. Several runs; the medians are printed.
 //
 //   level_release [runs]   (default 3)
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/audio.h"
 #include "audio/sound_file.h"
 #include "game/game_runner.h"
 
@@ -23,8 +25,8 @@ constexpr int Levels = 7;  // level 0, then six levels with sounds of their own
 // Rows that player 2, who never moves here, never plays: long sounds there never make the
 // game wait.
 constexpr int ReplacedRows[] = {6, 8, 9, 18, 19, 20, 21, 22, 23, 24};
-constexpr double ReplacementSeconds = 6 * 60;
-constexpr int ReplacementRate = 11025;  // Hz
+constexpr double ReplacementSeconds = audio::StreamedSoundSeconds;
+constexpr int ReplacementRate = 48000;  // Hz
 constexpr double LevelTimeoutSeconds = 60;
 constexpr const char* ArrowUp = "\x1b[A";
 

@@ -181,8 +181,12 @@ class SoundMeter {
   std::map<std::pair<dev_t, ino_t>, std::pair<int, std::size_t>> files_;
 };
 
-// Seconds of a sound file, NoTimer when it does not decode.
+// Seconds of a sound file, NoTimer when it does not decode. The length the file gives is
+// taken as it is, so that a long timer, which the game streams, is not decoded whole.
 double soundSeconds(const std::string& path) {
+  audio::SoundFileReader reader;
+  if (reader.open(path) == audio::Ok && reader.frames() >= 0 && reader.sampleRate() > 0)
+    return static_cast<double>(reader.frames()) / reader.sampleRate();
   audio::DecodedSound decoded;
   if (audio::decodeSoundFile(path, decoded) != audio::Ok || decoded.sampleRate <= 0) return NoTimer;
   return static_cast<double>(decoded.samples.size()) / decoded.sampleRate;

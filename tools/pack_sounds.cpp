@@ -52,9 +52,6 @@ constexpr double WallGlide = 1.1553;  // up and down walls glide 2.5 semitones e
 // the game's own halving of their volume.
 constexpr double NearWallPeak = 0.7;
 constexpr double FarWallBelowNearDb = 13.0;
-// The wall's second partial (the octave for player 1, the twelfth for player 2) stays this far
-// under the first: enough to colour it, too weak to reach the corner notes.
-constexpr double WallPartialLevel = 0.04;
 
 // Corner notes, one per diagonal wall: a major chord with its octave (A C# E A), so that any
 // set of them is consonant; the walls below sound lower than those above, the left one of a
@@ -69,7 +66,8 @@ constexpr double CornerChordPeak = 0.8;      // as loud in every chord as in the
 constexpr int OpenSpacePartials = 48;
 constexpr double OpenSpaceLowHz = 950.0;
 constexpr double OpenSpaceHighHz = 1700.0;
-constexpr double OpenSpacePeak = 0.2;
+constexpr double OpenSpacePeak = 0.2;  // player 1; player 2's, higher, sounds as loud softer
+constexpr double Player2OpenSpacePeak = 0.15;
 
 // The beacon's two strikes, D7 and G7: at the bottom row still above every wall.
 constexpr double BeaconLowHz = 2349.3;
@@ -245,9 +243,10 @@ PackSound collideSound() {
 }
 
 PackSound wallSound(int player, int sense) {
-  // Player 1: a round tone on A4 with a trace of its octave; player 2: an octave higher, with a
-  // trace of its twelfth, more hollow. Near walls knock: a quick tone with a click. Far walls
-  // swell softly and fade, pure, slower and much quieter. The game pans left and right and
+  // Player 1: a round, pure tone on A4; player 2: the same an octave higher. No overtones, so
+  // that nothing of a wall reaches the corner notes above it. Near walls knock: a quick tone
+  // with a soft click in the wall's own band. Far walls swell slowly and fade, longer and much
+  // quieter. The game pans left and right and
   // nudges up and down; each direction is also told apart by itself, for a listener on one
   // speaker: left is one note, right two quick ones, up glides upwards, down downwards.
   PackSound s;
@@ -293,8 +292,8 @@ Buffer cornerChord(int player, int walls) {
   return chord;
 }
 
-// Many quiet partials at fixed random pitches and phases, swelling and fading: a breath of
-// air that stays inside the corner notes' band.
+// Many quiet partials at fixed random pitches, each starting a little apart, swelling and
+// fading: a breath of air that stays inside the corner notes' band.
 Buffer openSpace(int player) {
   const double octave = player == 1 ? 1 : 2;
   synth::Noise noise(CornerSeed + static_cast<std::uint32_t>(player));
@@ -315,7 +314,7 @@ PackSound cornerSound(int player, int combination) {
   const int walls = cues::cornerWalls(combination);
   if (walls == 0) {
     s.samples = openSpace(player);
-    finish(s.samples, player == 1 ? OpenSpacePeak : 0.75 * OpenSpacePeak);
+    finish(s.samples, player == 1 ? OpenSpacePeak : Player2OpenSpacePeak);
     return s;
   }
   // One gain for every combination: a note is as loud alone as in the full chord.

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "audio/engine.h"
-#include "audio/sound_file.h"
 
 namespace audio {
 
@@ -223,26 +222,7 @@ int System::release() {
 int System::createSound(const std::string& path, int mode, Sound& sound) {
   if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
-  // A long sound is only opened here: its head is read, and the rest as it plays.
-  SoundFileReader reader;
-  const int opened = reader.open(path);
-  if (opened != Ok) return opened;
-  const double seconds = static_cast<double>(reader.frames()) / reader.sampleRate();
-  if (reader.frames() > detail::StreamHeadFrames && seconds > StreamedSoundSeconds) {
-    auto stream = std::make_shared<detail::StreamSource>();
-    stream->path = path;
-    stream->rate = reader.sampleRate();
-    stream->frames = reader.frames();
-    stream->headFrames = detail::StreamHeadFrames;
-    std::vector<float> head;
-    if (reader.read(stream->headFrames, head) != stream->headFrames) return ErrFileFormat;
-    const int rate = stream->rate;
-    return engine_->addSound(head, rate, mode, sound, std::move(stream));
-  }
-  DecodedSound decoded;
-  const int result = decodeSoundFile(path, decoded);
-  if (result != Ok) return result;
-  return engine_->addSound(decoded.samples, decoded.sampleRate, mode, sound);
+  return engine_->addSoundFile(path, mode, sound);
 }
 
 int System::createSoundFromSamples(const std::vector<float>& samples, int sampleRate, int mode,

@@ -7,6 +7,8 @@
 #include <limits>
 #include <new>
 
+#include "audio/sound_file.h"
+
 namespace audio::detail {
 
 namespace {
@@ -302,7 +304,7 @@ void Engine::shutDown() {
   if (output != nullptr) {
     if (output->isOpen()) {
       bind();
-      feeder.detach();
+      feeder.stop();
       for (SourcePair& pair : pairs) pair.destroy();
       for (SoundRecord& record : sounds) {
         if (record.held) deleteBuffer(record.buffer);
@@ -367,6 +369,29 @@ int Engine::addSound(const std::vector<float>& samples, int rate, int mode, Soun
   sound.generation_ = record.generation;
   soundsChanged();
   return Ok;
+}
+
+int Engine::addSoundFile(const std::string& path, int mode, Sound& sound) {
+  // A long sound is only opened here: its head is read, and the rest as it plays.
+  SoundFileReader reader;
+  const int opened = reader.open(path);
+  if (opened != Ok) return opened;
+  const double seconds = static_cast<double>(reader.frames()) / reader.sampleRate();
+  if (reader.frames() > StreamHeadFrames && seconds > StreamedSoundSeconds) {
+    auto stream = std::make_shared<StreamSource>();
+    stream->path = path;
+    stream->rate = reader.sampleRate();
+    stream->frames = reader.frames();
+    stream->headFrames = StreamHeadFrames;
+    std::vector<float> head;
+    if (reader.read(stream->headFrames, head) != stream->headFrames) return ErrFileFormat;
+    const int rate = stream->rate;
+    return addSound(head, rate, mode, sound, std::move(stream));
+  }
+  DecodedSound decoded;
+  const int result = decodeSoundFile(path, decoded);
+  if (result != Ok) return result;
+  return addSound(decoded.samples, decoded.sampleRate, mode, sound);
 }
 
 void Engine::freeSound(int index) {

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "audio/audio.h"
@@ -69,6 +70,8 @@ struct Engine {
   // plays.
   int addSound(const std::vector<float>& samples, int rate, int mode, Sound& sound,
                std::shared_ptr<StreamSource> stream = nullptr);
+  // The sound of a file: decoded whole, or streamed when long.
+  int addSoundFile(const std::string& path, int mode, Sound& sound);
   void freeSound(int index);
   int heldBytes(const SoundRecord& record, std::size_t& bytes) const;
 

@@ -59,8 +59,12 @@ void StreamFeeder::attach(Output& output, int voices, bool threaded) {
   slots_.assign(static_cast<size_t>(voices), Slot{});
 }
 
-void StreamFeeder::detach() {
+void StreamFeeder::stop() {
+  detach();
   stopThread();
+}
+
+void StreamFeeder::detach() {
   std::lock_guard<std::mutex> hold(lock_);
   for (Slot& slot : slots_) {
     if (slot.active) dropQueue(slot);
@@ -127,8 +131,10 @@ PairState StreamFeeder::state(int voice) const {
   if (!slot.active || slot.ended) return PairState::Stopped;
   const PairState held = slot.paused ? PairState::Paused : PairState::Playing;
   if (slot.pending) return held;
-  if (slot.pair.stopped()) return slot.final ? PairState::Stopped : held;
-  return slot.pair.state();
+  // One look at one source: a mix between two looks may stop it between them.
+  const PairState mixed = slot.pair.state();
+  if (mixed == PairState::Stopped) return slot.final ? PairState::Stopped : held;
+  return mixed;
 }
 
 double StreamFeeder::position(int voice) const {
@@ -139,11 +145,12 @@ double StreamFeeder::position(int voice) const {
   const double length = static_cast<double>(slot.source->frames);
   if (slot.ended) return length;
   if (slot.pending) return static_cast<double>(slot.next) + slot.pendingOffset;
-  if (slot.pair.stopped()) {
+  // The place first, then whether it still played when read: a stopped source reads 0.
+  double offset = slot.pair.offset();
+  if (slot.pair.state() == PairState::Stopped) {
     return slot.final ? length : std::numeric_limits<double>::quiet_NaN();
   }
   // The mixer counts from the front of the queue, buffers already played included.
-  double offset = slot.pair.offset();
   for (const Entry& entry : slot.queued) {
     const double frames = static_cast<double>(entry.frames);
     if (offset < frames) return static_cast<double>(entry.start) + offset;
@@ -242,7 +249,8 @@ void StreamFeeder::pass(bool threaded) {
   std::vector<Job> jobs;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (output_ == nullptr) return;
+    // The thread left from a real output has nothing to do on a loopback one.
+    if (output_ == nullptr || threaded != threaded_) return;
     if (threaded) {
       output_->bindThisThread();
     } else {
@@ -275,9 +283,11 @@ void StreamFeeder::pass(bool threaded) {
   // Decoding takes the longest, and is done without holding the game's calls back.
   for (Job& job : jobs) decode(job);
   std::lock_guard<std::mutex> hold(lock_);
-  if (output_ == nullptr) return;
+  if (output_ == nullptr || threaded != threaded_) return;
   if (threaded) output_->bindThisThread();
   for (Job& job : jobs) {
+    // The voices may have moved to another output meanwhile.
+    if (job.voice >= static_cast<int>(slots_.size())) continue;
     Slot& slot = slots_[job.voice];
     if (slot.active && slot.generation == job.generation) queueDecoded(slot, job);
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "audio/engine.h"
 #include "audio/sound_file.h"
 #include "support/temp_dir.h"
 
@@ -24,7 +25,8 @@ constexpr int Rate = 8000;
 constexpr int Chunk = 256;  // frames per render call
 // Just long enough to be streamed.
 constexpr double LongSeconds = audio::StreamedSoundSeconds + 0.5;
-constexpr std::size_t StreamedBytesBound = std::size_t{1} << 20;
+// What a streamed sound may hold; decoded whole, even the shortest of them holds more.
+constexpr std::size_t StreamedBytesBound = std::size_t{512} << 10;
 
 // Noise that differs everywhere, so that a buffer lost, doubled or misplaced shows.
 std::vector<float> noise(std::size_t frames) {
@@ -254,31 +256,34 @@ TEST_F(Streaming, AStopFadesTheStreamOutAndLetsItGo) {
 // system goes on playing other sounds.
 TEST_F(Streaming, ABadFileEndsItsSoundEarlyWithOneLine) {
   const std::size_t frames = static_cast<std::size_t>(LongSeconds * Rate);
+  enum class Harm { CutBefore, CutWhilePlaying, Garbled, Removed };
   struct Case {
     const char* name;
     audio::SoundFileFormat format;
-    bool truncateBeforeCreate;  // else after: the file changed under the play
+    Harm harm;
     int mode;
   };
   const Case cases[] = {
-      {"cut.flac", audio::SoundFileFormat::Flac16, true, audio::ModeLoopOff},
-      {"cut.wav", audio::SoundFileFormat::Wav16, false, audio::ModeLoopNormal},
-      {"gone.wav", audio::SoundFileFormat::Wav16, false, audio::ModeLoopOff},
+      {"cut.flac", audio::SoundFileFormat::Flac16, Harm::CutBefore, audio::ModeLoopOff},
+      {"cut.wav", audio::SoundFileFormat::Wav16, Harm::CutWhilePlaying, audio::ModeLoopNormal},
+      {"junk.flac", audio::SoundFileFormat::Flac16, Harm::Garbled, audio::ModeLoopNormal},
+      {"gone.wav", audio::SoundFileFormat::Wav16, Harm::Removed, audio::ModeLoopOff},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackSystem loopback;
     const std::string path = write(c.name, noise(frames), c.format);
     const auto half = std::filesystem::file_size(path) / 2;
-    if (c.truncateBeforeCreate) std::filesystem::resize_file(path, half);
-    const audio::Sound sound = streamedSound(loopback.system, path, c.mode);
-    if (!c.truncateBeforeCreate) {
-      if (std::string(c.name) == "gone.wav") {
-        std::filesystem::remove(path);
-      } else {
-        std::filesystem::resize_file(path, half);
-      }
+    if (c.harm == Harm::CutBefore) std::filesystem::resize_file(path, half);
+    if (c.harm == Harm::Garbled) {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(half));
+      const std::string junk(4000, '\x5a');
+      file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
+    const audio::Sound sound = streamedSound(loopback.system, path, c.mode);
+    if (c.harm == Harm::CutWhilePlaying) std::filesystem::resize_file(path, half);
+    if (c.harm == Harm::Removed) std::filesystem::remove(path);
     audio::Channel channel;
     testing::internal::CaptureStderr();
     ASSERT_EQ(loopback.system.playSound(sound, channel), audio::Ok);
@@ -317,7 +322,51 @@ TEST_F(Streaming, AnHourLongFileIsAcceptedAndHeldInLittleMemory) {
   EXPECT_NEAR(out.lastSounding(), 41 * Rate - 1, 1);  // the level written 40 s in
   EXPECT_TRUE(playing(channel));
   // Decoded whole, the file would hold 128 MiB.
-  EXPECT_LT(residentBytes() - std::min(before, residentBytes()), 8 * StreamedBytesBound);
+  EXPECT_LT(residentBytes() - std::min(before, residentBytes()), 16 * StreamedBytesBound);
+}
+
+// The voices moved to another output, as when the device comes back: a streamed loop goes on
+// from its place, pitch and pan exactly as the same sound decoded whole, whether its place is
+// in the head kept in memory or further on, where its reader has to seek.
+TEST_F(Streaming, AMovedStreamGoesOnFromItsPlace) {
+  const std::string path = write("long.wav", noise(static_cast<std::size_t>(LongSeconds * Rate)));
+  audio::DecodedSound decodedFile;
+  ASSERT_EQ(audio::decodeSoundFile(path, decodedFile), audio::Ok);
+  constexpr float Pitch = 1.3f;
+  for (const double before : {1.0, 10.0, 22.0}) {  // seconds played before the move
+    SCOPED_TRACE(before);
+    Rendered out[2];
+    for (int k = 0; k < 2; ++k) {
+      audio::detail::Engine engine;
+      engine.created = true;
+      ASSERT_EQ(engine.openLoopback(4, Rate), audio::Ok);
+      audio::Sound sound;
+      if (k == 0) {
+        ASSERT_EQ(engine.addSoundFile(path, audio::ModeLoopNormal, sound), audio::Ok);
+        EXPECT_LT(heldBytes(sound), StreamedBytesBound);
+      } else {
+        ASSERT_EQ(engine.addSound(decodedFile.samples, Rate, audio::ModeLoopNormal, sound),
+                  audio::Ok);
+      }
+      audio::Channel channel;
+      ASSERT_EQ(engine.play(sound, channel), audio::Ok);
+      ASSERT_EQ(channel.setPan(-0.3f), audio::Ok);
+      ASSERT_EQ(channel.setFrequency(Pitch * Rate), audio::Ok);
+      std::vector<float> scratch(static_cast<std::size_t>(before * Rate) * 2);
+      engine.render(scratch.data(), static_cast<int>(before * Rate));
+      std::unique_ptr<audio::detail::Output> next(new audio::detail::Output);
+      ASSERT_EQ(next->openLoopback(static_cast<int>(engine.pairs.size()) * 2, Rate), audio::Ok);
+      ASSERT_EQ(engine.moveTo(std::move(next)), audio::Ok);
+      // On past the loop's seam and the head after it.
+      const int after = 24 * Rate;
+      out[k].stereo.assign(static_cast<std::size_t>(after) * 2, 0.0f);
+      engine.render(out[k].stereo.data(), after);
+      EXPECT_TRUE(playing(channel));
+      engine.shutDown();
+    }
+    EXPECT_EQ(out[0].stereo, out[1].stereo);
+    EXPECT_EQ(out[0].lastSounding(), static_cast<long>(out[0].frames()) - 1);
+  }
 }
 
 }  // namespace

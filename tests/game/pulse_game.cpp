@@ -8,8 +8,9 @@
 namespace game_test {
 
 namespace {
-constexpr double LevelPatience = 5;  // seconds from the start to the level line
-constexpr double EscapeWait = 0.15;  // longer than the console's wait for an escape sequence
+constexpr double LevelPatience = 5;    // seconds from the start to the level line
+constexpr double EscapeWait = 0.15;    // longer than the console's wait for an escape sequence
+constexpr int RecorderLagSteps = 200;  // of 10 ms: how late the recorder may be
 }  // namespace
 
 SoundPack tonePack(double timerSeconds) {
@@ -43,7 +44,15 @@ double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server, 
   const auto sent = std::chrono::steady_clock::now();
   run.send(right ? ArrowRight : ArrowLeft);
   run.drain(seconds + 0.05);
-  const testing_support::Recording heard = server.recording();
+  // A recorder slowed by a busy processor hands its frames over late: wait until they cover
+  // the time looked at.
+  const auto until = sent + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                std::chrono::duration<double>(seconds));
+  testing_support::Recording heard = server.recording();
+  for (int wait = 0; wait < RecorderLagSteps && heard.timeOf(heard.frames()) < until; ++wait) {
+    run.drain(0.01);
+    heard = server.recording();
+  }
   const size_t onset = testing_support::toneOnset(heard, StepHz, heard.frameAt(sent), HeardPower);
   if (onset >= heard.frames()) return -1;
   const double after = std::chrono::duration<double>(heard.timeOf(onset) - sent).count();

@@ -27,8 +27,10 @@ const std::string PackDir = DEDALE_PACK_DIR;
 constexpr int MixRate = 48000;
 constexpr int PassFrames = 256;  // one pass of the level loop, about 5 ms
 constexpr int WallSenses = 8;
-constexpr int FirstDiagonalSense = board::WallDownLeft;
+constexpr int FirstDiagonalSense = board::WallDownLeft;  // then one a CornerWall bit
+constexpr int DiagonalSenses = 4;
 constexpr int NoCorner = -1;
+constexpr int NoWall = -1;
 constexpr double ChordSeconds = 1.2;  // one corner chord
 // One wall cue from its start to the end of the slowest one (a far wall nudged down).
 constexpr double WallSeconds = 0.6;
@@ -51,7 +53,7 @@ constexpr double TimerHurriedTick = 4.5;  // seconds before the end
 // of the rendered time on.
 struct Scene {
   int player = 1;
-  std::vector<int> walls;  // senses 0..7 set
+  int wall = NoWall;  // the one wall sense 0..7 set
   int combination = NoCorner;
   double cornerLead = 0;  // seconds the corner chord sounds before the rest starts
   int beaconRow = -1;     // -1: no beacon; else the goal's row, with the player on it
@@ -59,11 +61,37 @@ struct Scene {
   int extraRate = 0;
 };
 
+Scene wallScene(int player, int sense, int combination = NoCorner, double cornerLead = 0) {
+  Scene scene;
+  scene.player = player;
+  scene.wall = sense;
+  scene.combination = combination;
+  scene.cornerLead = cornerLead;
+  return scene;
+}
+
+Scene cornerScene(int player, int combination) { return wallScene(player, NoWall, combination); }
+
+Scene beaconScene(int row) {
+  Scene scene;
+  scene.beaconRow = row;
+  return scene;
+}
+
+// A far wall (or none) and a piece of the timer that starts with it.
+Scene timerScene(int player, int sense, const std::vector<float>& timer, int rate) {
+  Scene scene = wallScene(player, sense);
+  scene.extra = &timer;
+  scene.extraRate = rate;
+  return scene;
+}
+
 class PackCues : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     state_ = new State;
     ASSERT_EQ(state_->system.create(), audio::Ok);
+    // A voice for every channel slot, and one for a piece of the timer.
     ASSERT_EQ(state_->system.initLoopback(slots::ChannelTableSize + 1, MixRate), audio::Ok);
     board::LoadStatus status = board::MapMissing;
     ASSERT_EQ(state_->bank.loadSoundList(0, state_->system, status, PackDir + "/"), audio::Ok);
@@ -81,10 +109,12 @@ class PackCues : public ::testing::Test {
     cues::CueContext context{s.system, s.board, s.bank, s.channels};
     board::Player& p = s.board.player(scene.player);
     for (int sense = 0; sense < board::SenseCount; ++sense) p.setSense(sense, 0);
-    for (int sense : scene.walls) p.setSense(sense, 1);
+    if (scene.wall != NoWall) p.setSense(scene.wall, 1);
     if (scene.combination != NoCorner) {
       const int walls = cues::cornerWalls(scene.combination);
-      for (int bit = 0; bit < 4; ++bit) p.setSense(FirstDiagonalSense + bit, (walls >> bit) & 1);
+      for (int bit = 0; bit < DiagonalSenses; ++bit) {
+        p.setSense(FirstDiagonalSense + bit, (walls >> bit) & 1);
+      }
     }
     p.setInPlay(1);
     p.setPosition(scene.beaconRow < 0 ? 1 : scene.beaconRow, 1);
@@ -147,6 +177,13 @@ class PackCues : public ::testing::Test {
 
 PackCues::State* PackCues::state_ = nullptr;
 
+constexpr FrequencySpan Nothing{1e9, 0};
+
+void widen(FrequencySpan& span, const FrequencySpan& more) {
+  span.low = std::min(span.low, more.low);
+  span.high = std::max(span.high, more.high);
+}
+
 bool overlap(const FrequencySpan& a, const FrequencySpan& b) {
   return a.low <= b.high && b.low <= a.high;
 }
@@ -162,22 +199,19 @@ const char* const SenseNames[WallSenses] = {"near left", "near up", "near right"
 
 // A corner note or the beacon inside a wall's band adds to that wall or passes for it.
 TEST_F(PackCues, EachWallKeepsItsBandClearOfTheCornersAndTheBeacon) {
-  FrequencySpan beacon = spanOf({1, {}, NoCorner, 0, BottomRow}, BeaconSeconds);
-  const FrequencySpan top = spanOf({1, {}, NoCorner, 0, TopRow}, BeaconSeconds);
-  beacon.high = std::max(beacon.high, top.high);
-  beacon.low = std::min(beacon.low, top.low);
+  // The beacon's pitch follows the goal's row: its lowest at the bottom, its highest at the top.
+  FrequencySpan beacon = spanOf(beaconScene(BottomRow), BeaconSeconds);
+  widen(beacon, spanOf(beaconScene(TopRow), BeaconSeconds));
   for (int player : {1, 2}) {
-    FrequencySpan walls{1e9, 0}, corners{1e9, 0};
+    FrequencySpan walls = Nothing, corners = Nothing;
     std::vector<FrequencySpan> cornerSpans;
     for (int c = 0; c < cues::CornerCombinations; ++c) {
-      cornerSpans.push_back(spanOf({player, {}, c}, ChordSeconds));
-      corners.low = std::min(corners.low, cornerSpans.back().low);
-      corners.high = std::max(corners.high, cornerSpans.back().high);
+      cornerSpans.push_back(spanOf(cornerScene(player, c), ChordSeconds));
+      widen(corners, cornerSpans.back());
     }
     for (int sense = 0; sense < WallSenses; ++sense) {
-      const FrequencySpan wall = spanOf({player, {sense}}, WallSeconds);
-      walls.low = std::min(walls.low, wall.low);
-      walls.high = std::max(walls.high, wall.high);
+      const FrequencySpan wall = spanOf(wallScene(player, sense), WallSeconds);
+      widen(walls, wall);
       std::string overlapping;
       for (int c = 0; c < cues::CornerCombinations; ++c) {
         if (overlap(wall, cornerSpans[c])) overlapping += " " + std::to_string(c);
@@ -198,7 +232,7 @@ TEST_F(PackCues, WallsStayApartUnderEveryCornerChord) {
   for (int player : {1, 2}) {
     std::vector<Spectrogram> alone;
     for (int sense = 0; sense < WallSenses; ++sense) {
-      alone.push_back(spectrogramOf({player, {sense}}, WallSeconds));
+      alone.push_back(spectrogramOf(wallScene(player, sense), WallSeconds));
     }
     double closest = 1e9;
     std::vector<std::string> confused;
@@ -207,7 +241,7 @@ TEST_F(PackCues, WallsStayApartUnderEveryCornerChord) {
         if (c == NoCorner && lead > 0) continue;
         std::vector<Spectrogram> under;
         for (int sense = 0; sense < WallSenses; ++sense) {
-          under.push_back(spectrogramOf({player, {sense}, c, lead}, WallSeconds));
+          under.push_back(spectrogramOf(wallScene(player, sense, c, lead), WallSeconds));
         }
         for (int a = 0; a < WallSenses; ++a) {
           for (int b = a + 1; b < WallSenses; ++b) {
@@ -250,13 +284,12 @@ TEST_F(PackCues, FarWallsAreHeardOverTheTimer) {
   double closest = 1e9;
   for (const std::vector<float>& tick : ticks) {
     const double seconds = WallSeconds;
-    const Spectrogram alone =
-        spectrogramOf({1, {}, NoCorner, 0, -1, &tick, timer.sampleRate}, seconds);
+    const Spectrogram alone = spectrogramOf(timerScene(1, NoWall, tick, timer.sampleRate), seconds);
     for (int player : {1, 2}) {
       for (int sense = WallSenses / 2; sense < WallSenses; ++sense) {
-        const Spectrogram wall = spectrogramOf({player, {sense}}, seconds);
+        const Spectrogram wall = spectrogramOf(wallScene(player, sense), seconds);
         const Spectrogram both =
-            spectrogramOf({player, {sense}, NoCorner, 0, -1, &tick, timer.sampleRate}, seconds);
+            spectrogramOf(timerScene(player, sense, tick, timer.sampleRate), seconds);
         const double d =
             testing_support::levelDistance(both, alone, testing_support::heardCells(wall, silence));
         closest = std::min(closest, d);

@@ -242,15 +242,19 @@ TEST(SoundPack, SoundsOfOneFamilyAreAllDifferent) {
 TEST(SoundPack, NearWallsStandTenDecibelsAboveFarWalls) {
   const std::vector<std::string> names = soundList();
   ASSERT_GE(names.size(), static_cast<size_t>(slots::MinimumSoundCount));
+  double least = 1e9, most = -1e9;
   for (int first : {slots::Player1WallSounds, slots::Player2WallSounds}) {
     for (int direction = 0; direction < WallSenses / 2; ++direction) {
       const audio::DecodedSound near = decodedSlot(names, first + direction);
       const audio::DecodedSound far = decodedSlot(names, first + direction + WallSenses / 2);
       const double apart = testing_support::peakFramePowerDb(near.samples, 1, near.sampleRate) -
                            testing_support::peakFramePowerDb(far.samples, 1, far.sampleRate);
+      least = std::min(least, apart);
+      most = std::max(most, apart);
       EXPECT_GE(apart, NearAboveFarDb) << names[first + direction];
     }
   }
+  std::printf("near walls %.1f .. %.1f dB above far walls at the same volume\n", least, most);
 }
 
 // A corner note is as loud alone as in the full chord: loudness says nothing the notes do not.
@@ -262,16 +266,19 @@ TEST(SoundPack, CornerNotesAreAsLoudInEveryChord) {
     for (float sample : sound.samples) sum += static_cast<double>(sample) * sample;
     return sum;
   };
+  double farthest = 0;
   for (int first : {slots::Player1CornerSounds, slots::Player2CornerSounds}) {
     const double perNoteInFull =
         energy(decodedSlot(names, first + CornerCombinations - 1)) / DiagonalWalls;
     for (int c = 1; c < CornerCombinations - 1; ++c) {
       const int notes = __builtin_popcount(static_cast<unsigned>(cues::cornerWalls(c)));
       const double perNote = energy(decodedSlot(names, first + c)) / notes;
-      EXPECT_NEAR(10 * std::log10(perNote / perNoteInFull), 0.0, NoteLoudnessToleranceDb)
-          << names[first + c];
+      const double louder = 10 * std::log10(perNote / perNoteInFull);
+      if (std::fabs(louder) > std::fabs(farthest)) farthest = louder;
+      EXPECT_NEAR(louder, 0.0, NoteLoudnessToleranceDb) << names[first + c];
     }
   }
+  std::printf("a corner note at most %+.1f dB from the same note in the full chord\n", farthest);
 }
 
 TEST(SoundPack, EveryLevelHasItsMapAndATimerAsLongAsTheRuleSays) {

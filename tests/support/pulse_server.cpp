@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -23,10 +24,12 @@ namespace testing_support {
 namespace {
 
 constexpr const char* SinkName = "dedale_test";
+constexpr const char* ProtocolModule = "module-native-protocol-unix auth-anonymous=1";
 constexpr int MonitorRate = 44100;
 constexpr int RecorderLatencyMs = 10;  // blocks of about 441 frames reach us
 constexpr size_t ToneWindow = 512;     // frames: 11.6 ms at the monitor's rate
 constexpr size_t ToneHop = 32;         // frames between two windows looked at
+constexpr int RecorderNice = -10;
 constexpr auto PollStep = std::chrono::milliseconds(10);
 
 double secondsSince(SteadyTime start) {
@@ -192,12 +195,17 @@ bool PulseServer::installed(std::string& why) {
   return true;
 }
 
-std::vector<std::pair<std::string, std::string>> PulseServer::clientEnvironment() const {
-  return {{"PULSE_SERVER", "unix:" + socketPath()},
+std::vector<std::pair<std::string, std::string>> PulseServer::environmentFor(
+    const std::string& socket) const {
+  return {{"PULSE_SERVER", "unix:" + socket},
           {"XDG_RUNTIME_DIR", dir_.path()},
           {"PULSE_RUNTIME_PATH", dir_.file("pulse")},
           {"PULSE_CLIENTCONFIG", dir_.file("client.conf")},
           {"HOME", dir_.path()}};
+}
+
+std::vector<std::pair<std::string, std::string>> PulseServer::clientEnvironment() const {
+  return environmentFor(socketPath());
 }
 
 void PulseServer::exportEnvironment() const {
@@ -209,29 +217,67 @@ bool PulseServer::start(const Options& options, double patienceSeconds) {
   const std::string program = findInPath("pulseaudio");
   if (program.empty()) return false;
   unlink(socketPath().c_str());
+  unlink(controlPath().c_str());
   // No configuration of the system's, no default script, no exit when idle: just the sink
-  // and the socket. Run as root it warns and goes on, which is what a test machine needs.
-  Environment environment(clientEnvironment());
-  pid_ = spawn(
-      {program, "-n", "--daemonize=no", "--use-pid-file=no", "--system=no", "--exit-idle-time=-1",
-       "--disallow-exit", "--log-target=file:" + dir_.file("server.log"),
-       std::string("--log-level=") + (options.debugLog ? "debug" : "notice"),
-       std::string("--realtime=") + (options.realTime ? "yes" : "no"),
-       std::string("--high-priority=") + (options.realTime ? "yes" : "no"),
-       "--load=module-null-sink sink_name=" + std::string(SinkName),
-       "--load=module-native-protocol-unix auth-anonymous=1 socket=" + socketPath()},
-      environment.get(), -1, dir_.file("server.stderr"));
+  // and the sockets. Run as root it warns and goes on, which is what a test machine needs.
+  std::vector<std::string> args{
+      program,
+      "-n",
+      "--daemonize=no",
+      "--use-pid-file=no",
+      "--system=no",
+      "--exit-idle-time=-1",
+      "--disallow-exit",
+      "--log-target=file:" + dir_.file("server.log"),
+      std::string("--log-level=") + (options.debugLog ? "debug" : "notice"),
+      std::string("--realtime=") + (options.realTime ? "yes" : "no"),
+      std::string("--high-priority=") + (options.realTime ? "yes" : "no"),
+      "--load=module-null-sink sink_name=" + std::string(SinkName),
+      "--load=" + std::string(ProtocolModule) + " socket=" + controlPath()};
+  if (!options.clientsLater) args.push_back("--load=" + clientSocketModule());
+  Environment environment(environmentFor(controlPath()));
+  pid_ = spawn(args, environment.get(), -1, dir_.file("server.stderr"));
   if (pid_ < 0) return false;
+  if (!waitForSocket(controlPath(), patienceSeconds) ||
+      (!options.clientsLater && !waitForSocket(socketPath(), patienceSeconds))) {
+    endChild(pid_, SIGKILL);
+    return false;
+  }
+  return true;
+}
+
+std::string PulseServer::clientSocketModule() const {
+  return std::string(ProtocolModule) + " socket=" + socketPath();
+}
+
+bool PulseServer::waitForSocket(const std::string& path, double patienceSeconds) {
   const SteadyTime started = std::chrono::steady_clock::now();
-  while (!socketAnswers(socketPath())) {
+  while (!socketAnswers(path)) {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_ || secondsSince(started) > patienceSeconds) {
-      endChild(pid_, SIGKILL);
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
       return false;
     }
+    if (secondsSince(started) > patienceSeconds) return false;
     std::this_thread::sleep_for(PollStep);
   }
   return true;
+}
+
+bool PulseServer::openToClients(double patienceSeconds) {
+  const std::string pactl = findInPath("pactl");
+  if (pid_ <= 0 || pactl.empty()) return false;
+  std::string module = clientSocketModule();
+  const std::string name = module.substr(0, module.find(' '));
+  const std::string arguments = module.substr(module.find(' ') + 1);
+  Environment environment(environmentFor(controlPath()));
+  pid_t loader = spawn({pactl, "load-module", name, arguments}, environment.get(), -1,
+                       dir_.file("pactl.stderr"));
+  if (loader < 0) return false;
+  int status = 0;
+  waitpid(loader, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  return waitForSocket(socketPath(), patienceSeconds);
 }
 
 void PulseServer::kill() { endChild(pid_, SIGKILL); }
@@ -248,7 +294,7 @@ bool PulseServer::startRecording(double patienceSeconds) {
     recording_ = Recording{};
     recording_.sampleRate = MonitorRate;
   }
-  Environment environment(clientEnvironment());
+  Environment environment(environmentFor(controlPath()));
   recorderPid_ = spawn({program, "--raw", "--format=float32le", "--channels=2",
                         "--rate=" + std::to_string(MonitorRate),
                         "--latency-msec=" + std::to_string(RecorderLatencyMs),
@@ -259,6 +305,8 @@ bool PulseServer::startRecording(double patienceSeconds) {
     close(pipeFds[0]);
     return false;
   }
+  // Ahead of a busy processor's other work where allowed, so that the recording keeps up.
+  setpriority(PRIO_PROCESS, static_cast<id_t>(recorderPid_), RecorderNice);
   recorderFd_ = pipeFds[0];
   reader_ = std::thread([this] { readRecorder(recorderFd_); });
   // The monitor of a running null sink never stops: its first frames say the recorder is in.

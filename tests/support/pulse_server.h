@@ -52,10 +52,15 @@ class PulseServer {
   struct Options {
     bool debugLog = false;  // logs every underrun of a client's stream, among much else
     bool realTime = true;   // the mixing thread at a real-time priority, where granted
+    // Only the harness's own socket answers (for the recorder) until openToClients().
+    bool clientsLater = false;
   };
   // Starts the server and waits until its socket answers.
   bool start(const Options& options, double patienceSeconds = 5);
   bool start() { return start(Options{}); }
+  // Opens the clients' socket of a server started with clientsLater; true once it answers.
+  // What the recorder hears from then on is all the clients' doing.
+  bool openToClients(double patienceSeconds = 5);
   // Ends the server at once, as a crash would; its clients are cut off.
   void kill();
   // Asks the server to end and waits for it.
@@ -80,7 +85,7 @@ class PulseServer {
   int countLogLines(const std::string& text) const;
 
   const std::string& folder() const { return dir_.path(); }
-  std::string socketPath() const { return dir_.file("native"); }
+  std::string socketPath() const { return dir_.file("native"); }  // the clients' socket
 
  private:
   TempDir dir_;
@@ -92,6 +97,10 @@ class PulseServer {
   Recording recording_;
 
   void readRecorder(int fd);
+  std::string controlPath() const { return dir_.file("control"); }  // the harness's own socket
+  std::vector<std::pair<std::string, std::string>> environmentFor(const std::string& socket) const;
+  std::string clientSocketModule() const;
+  bool waitForSocket(const std::string& path, double patienceSeconds);
 };
 
 }  // namespace testing_support
