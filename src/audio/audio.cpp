@@ -176,11 +176,11 @@ int System::init(int voices) {
   return engine_->openDefault(voices);
 }
 
-int System::initLoopback(int voices, int sampleRate) {
+int System::initLoopback(int voices, int sampleRate, bool asHeard) {
   if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
   if (engine_->initialised()) return ErrAlreadyInitialised;
   if (voices < 1 || voices > MaxVoices || sampleRate < 1) return ErrInvalidParam;
-  return engine_->openLoopback(voices, sampleRate);
+  return engine_->openLoopback(voices, sampleRate, asHeard);
 }
 
 int System::renderLoopback(float* stereo, int frames) {

@@ -52,6 +52,11 @@ constexpr std::int64_t MaxSoundFrames = std::int64_t{1} << 25;
 // and its length has no bound but the file format's.
 constexpr double StreamedSoundSeconds = 30.0;
 
+// Gain of the whole mix a player hears: -4 dB. The default pack at its loudest (both players
+// next to walls) sums to about +3.2 dBFS without it, and stays under full scale with it; a
+// limiter brings down for a moment whatever a louder pack still sends beyond.
+constexpr float MixHeadroom = 0.63f;
+
 // Largest channel count init accepts.
 constexpr int MaxVoices = 64;
 
@@ -123,13 +128,16 @@ class System {
   int getVersion(std::uint32_t& version) const;
   // Opens OpenAL Soft's default output device (ALSOFT_DRIVERS and ALSOFT_CONF choose it) with
   // `voices` voices (1..MaxVoices). Unless the user set the mixing period in a configuration
-  // of their own, it asks for 3 periods of 256 frames (about 16 ms at 48 kHz). Without any
-  // device it goes on with the silent output, whose sounds still end in real time, warns once
-  // on stderr, and takes the default device when one opens (tried once a second). Must come
-  // before any other use of OpenAL in the process, which reads its configuration once.
+  // of their own, it asks for 3 periods of 256 frames (about 16 ms at 48 kHz). The mix has
+  // 4 dB of headroom and a limiter, so that it never clips. Without any device it goes on
+  // with the silent output, whose sounds still end in real time, warns once on stderr, and
+  // takes the default device when one opens (tried once a second). Must come before any
+  // other use of OpenAL in the process, which reads its configuration once.
   int init(int voices);
-  // Opens no device: the mix is rendered on demand by renderLoopback (tests, benchmarks).
-  int initLoopback(int voices, int sampleRate);
+  // Opens no device: the mix is rendered on demand by renderLoopback (tests, benchmarks), as
+  // it is, or `asHeard`: with the headroom and the limiter that keep a device's mix under
+  // full scale.
+  int initLoopback(int voices, int sampleRate, bool asHeard = false);
   // Renders `frames` stereo frames (interleaved left, right floats) of a loopback system.
   int renderLoopback(float* stereo, int frames);
   // Finishes stop fades that are due, notices a lost device (the game then goes on in

@@ -95,11 +95,11 @@ int Engine::openDefault(int voiceCount) {
   return Ok;
 }
 
-int Engine::openLoopback(int voiceCount, int rate) {
+int Engine::openLoopback(int voiceCount, int rate, bool mastered) {
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
   sourcesPerOutput = voiceCount * SourcePairsPerVoice * 2;
-  const int result = next->openLoopback(sourcesPerOutput, rate);
+  const int result = next->openLoopback(sourcesPerOutput, rate, mastered);
   if (result != Ok) return result;
   voices.assign(static_cast<size_t>(voiceCount) * SourcePairsPerVoice, VoiceRecord{});
   if (makePairs(*next, pairs) != Ok) {
@@ -237,7 +237,7 @@ int Engine::rebuild() {
   if (next == nullptr) return ErrNoMemory;
   int opened = ErrUnsupported;
   if (output->kind() == OutputKind::Loopback) {
-    opened = next->openLoopback(sourcesPerOutput, output->rate());
+    opened = next->openLoopback(sourcesPerOutput, output->rate(), output->mastered());
   } else if (output->kind() == OutputKind::Silent) {
     opened = next->openSilent(sourcesPerOutput);
   }
@@ -304,7 +304,7 @@ void Engine::shutDown() {
   if (output != nullptr) {
     if (output->isOpen()) {
       bind();
-      feeder.detach();
+      feeder.stop();
       for (SourcePair& pair : pairs) pair.destroy();
       for (SoundRecord& record : sounds) {
         if (record.held) deleteBuffer(record.buffer);

@@ -51,7 +51,7 @@ struct Engine {
   std::uint32_t newGeneration();
 
   int openDefault(int voices);
-  int openLoopback(int voices, int rate);
+  int openLoopback(int voices, int rate, bool mastered = false);
   // Moves every sound and every voice still playing onto `next`, each voice at its place,
   // pitch, pan, volume, pause and loop; the old output is closed. Fades under way are cut.
   // On failure nothing changes.

@@ -42,6 +42,9 @@ int Output::openContext(const ALCint* extraAttributes, int sources) {
   ALCcontext* previous = alcGetThreadContext();
   alcSetThreadContext(context_);
   alDistanceModel(AL_NONE);
+  // Cues that start together may sum beyond full scale. The headroom keeps every level
+  // against the others; the limiter brings down for a moment what still goes beyond.
+  if (mastered_) alListenerf(AL_GAIN, MixHeadroom);
   alcSetThreadContext(previous);
   return Ok;
 }
@@ -57,18 +60,27 @@ int Output::reopenDevice(int sources) {
   device_ = alcOpenDevice(nullptr);
   if (device_ == nullptr) return ErrOutputDevice;
   kind_ = OutputKind::Device;
-  return openContext(nullptr, sources);
+  mastered_ = true;
+  const ALCint limited[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+  return openContext(limited, sources);
 }
 
-int Output::openLoopback(int sources, int rate) {
+int Output::openLoopback(int sources, int rate, bool mastered) {
   if (isOpen()) return ErrAlreadyInitialised;
   if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return ErrUnsupported;
   device_ = alcLoopbackOpenDeviceSOFT(nullptr);
   if (device_ == nullptr) return ErrOutputDevice;
   kind_ = OutputKind::Loopback;
-  const ALCint format[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
-                           ALC_FLOAT_SOFT,           ALC_FREQUENCY,   rate,
-                           ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,       0};
+  mastered_ = mastered;
+  const ALCint format[] = {ALC_FORMAT_CHANNELS_SOFT,
+                           ALC_STEREO_SOFT,
+                           ALC_FORMAT_TYPE_SOFT,
+                           ALC_FLOAT_SOFT,
+                           ALC_FREQUENCY,
+                           rate,
+                           ALC_OUTPUT_LIMITER_SOFT,
+                           mastered ? ALC_TRUE : ALC_FALSE,
+                           0};
   return openContext(format, sources);
 }
 

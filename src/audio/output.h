@@ -30,13 +30,15 @@ class Output {
   // Opens the default device again, later in the process: OpenAL Soft has read its
   // configuration by then, so only the drivers' complaints are kept off the screen.
   int reopenDevice(int sources);
-  int openLoopback(int sources, int rate);
+  // A `mastered` loopback gets the headroom and the limiter of a device (what a player hears).
+  int openLoopback(int sources, int rate, bool mastered = false);
   int openSilent(int sources);
   // Destroys the context and closes the device; sources and buffers on it must be gone.
   void close();
 
   bool isOpen() const { return context_ != nullptr; }
   OutputKind kind() const { return kind_; }
+  bool mastered() const { return mastered_; }
   // Makes the context current for the whole process (the game's thread).
   void bind() const;
   // Makes the context current for the calling thread only (a thread that prepares a device).
@@ -60,6 +62,7 @@ class Output {
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   OutputKind kind_ = OutputKind::Loopback;
+  bool mastered_ = false;  // with headroom and limiter
   std::thread silentThread_;
   std::mutex silentLock_;
   std::condition_variable silentWake_;

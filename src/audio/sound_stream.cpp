@@ -59,8 +59,12 @@ void StreamFeeder::attach(Output& output, int voices, bool threaded) {
   slots_.assign(static_cast<size_t>(voices), Slot{});
 }
 
-void StreamFeeder::detach() {
+void StreamFeeder::stop() {
+  detach();
   stopThread();
+}
+
+void StreamFeeder::detach() {
   std::lock_guard<std::mutex> hold(lock_);
   for (Slot& slot : slots_) {
     if (slot.active) dropQueue(slot);
@@ -245,7 +249,8 @@ void StreamFeeder::pass(bool threaded) {
   std::vector<Job> jobs;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    if (output_ == nullptr) return;
+    // The thread left from a real output has nothing to do on a loopback one.
+    if (output_ == nullptr || threaded != threaded_) return;
     if (threaded) {
       output_->bindThisThread();
     } else {
@@ -278,9 +283,11 @@ void StreamFeeder::pass(bool threaded) {
   // Decoding takes the longest, and is done without holding the game's calls back.
   for (Job& job : jobs) decode(job);
   std::lock_guard<std::mutex> hold(lock_);
-  if (output_ == nullptr) return;
+  if (output_ == nullptr || threaded != threaded_) return;
   if (threaded) output_->bindThisThread();
   for (Job& job : jobs) {
+    // The voices may have moved to another output meanwhile.
+    if (job.voice >= static_cast<int>(slots_.size())) continue;
     Slot& slot = slots_[job.voice];
     if (slot.active && slot.generation == job.generation) queueDecoded(slot, job);
   }

@@ -61,9 +61,12 @@ class StreamFeeder {
   // The output the streams play on, with room for `voices` of them. A threaded feeder feeds
   // them from a thread of its own; otherwise pump() does, before each render of a loopback.
   void attach(Output& output, int voices, bool threaded);
-  // Ends every stream (its buffers are deleted on the current context) and the thread; the
-  // feeder touches the output no more.
+  // Ends every stream (its buffers are deleted on the current context); the feeder touches
+  // the output no more. Its thread is not waited for: a decode under way is dropped when it
+  // ends, so that moving to another output never waits on one.
   void detach();
+  // Detaches and ends the thread.
+  void stop();
 
   // Starts `source` on voice `voice`, playing on `pair`. Ok or ErrMixer.
   int start(int voice, const SourcePair& pair, const std::shared_ptr<StreamSource>& source,

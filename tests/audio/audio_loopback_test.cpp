@@ -407,6 +407,38 @@ TEST(AudioSystem, LifecycleResults) {
   EXPECT_EQ(system.initLoopback(32, Rate), audio::Ok);
 }
 
+TEST(HeardMix, KeepsTheLevelsOfCuesAndNeverReachesFullScale) {
+  audio::System system;
+  ASSERT_EQ(system.create(), audio::Ok);
+  ASSERT_EQ(system.initLoopback(32, Rate, true), audio::Ok);
+  const auto level = [&system](const std::vector<std::vector<float>>& sounds) {
+    std::vector<audio::Sound> made(sounds.size());
+    std::vector<audio::Channel> channels(sounds.size());
+    for (size_t i = 0; i < sounds.size(); ++i) {
+      EXPECT_EQ(system.createSoundFromSamples(sounds[i], Rate, audio::ModeLoopOff, made[i]),
+                audio::Ok);
+      EXPECT_EQ(system.playSound(made[i], channels[i]), audio::Ok);
+    }
+    std::vector<float> stereo(static_cast<size_t>(Chunk) * 2);
+    float peak = 0;
+    for (int done = 0; done < Rate / 2; done += Chunk) {
+      EXPECT_EQ(system.renderLoopback(stereo.data(), Chunk), audio::Ok);
+      for (float s : stereo) peak = std::max(peak, std::fabs(s));
+    }
+    for (audio::Sound& sound : made) sound.release();
+    return peak;
+  };
+  // Two cues 6 dB apart keep their distance.
+  const float loud = level({sine(440, 0.5, 0.8f)});
+  const float soft = level({sine(440, 0.5, 0.4f)});
+  EXPECT_NEAR(loud / soft, 2.0, 0.02);
+  EXPECT_NEAR(loud, 0.8f * 0.70711f * audio::MixHeadroom, 0.01f);
+  // Twelve loud cues at once would sum to several times full scale.
+  const float crowd = level(std::vector<std::vector<float>>(12, sine(440, 0.5, 0.9f)));
+  EXPECT_LE(crowd, 1.0f);
+  EXPECT_GT(crowd, 0.8f);  // brought down to full scale, not scaled away
+}
+
 TEST(AudioResults, EveryCodeHasItsOwnText) {
   std::vector<std::string> texts;
   for (int code = audio::Ok; code < audio::ResultCount; ++code) {

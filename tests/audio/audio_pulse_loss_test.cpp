@@ -10,29 +10,18 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "support/channel_wait.h"
 #include "support/pulse_server.h"
 
 namespace {
 
+using testing_support::gamePasses;
 using testing_support::PulseServer;
 using testing_support::Recording;
+using testing_support::secondsSince;
 
 constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
-
-double secondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The game's passes: update() and the questions it asks, for `seconds`.
-void passes(audio::System& system, const audio::Channel& watched, double seconds) {
-  const auto start = std::chrono::steady_clock::now();
-  bool playing = false;
-  while (secondsSince(start) < seconds) {
-    system.update();
-    watched.isPlaying(playing);
-  }
-}
 
 int count(const std::string& text, const std::string& part) {
   int n = 0;
@@ -67,14 +56,14 @@ TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack)
   ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
   ASSERT_EQ(system.playSound(timer, timing), audio::Ok);
   const auto timerStarted = std::chrono::steady_clock::now();
-  passes(system, timing, 0.5);
+  gamePasses(system, timing, 0.5);
   Recording heard = server.recording();
   ASSERT_LT(testing_support::toneOnset(heard, ToneHz, 0, HeardPower), heard.frames())
       << "the loop was never heard";
 
   testing::internal::CaptureStderr();
   server.kill();
-  passes(system, timing, 1.0);
+  gamePasses(system, timing, 1.0);
   bool playing = false;
   ASSERT_EQ(timing.isPlaying(playing), audio::Ok);
   EXPECT_TRUE(playing) << "the timer ended with the server";
@@ -94,7 +83,7 @@ TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack)
   }
   EXPECT_GT(secondsSince(timerStarted), 2.95);
   EXPECT_LT(secondsSince(timerStarted), 4.0);
-  passes(system, looping, std::max(0.5, 3.0 - secondsSince(back)));
+  gamePasses(system, looping, std::max(0.5, 3.0 - secondsSince(back)));
   const std::string lines = testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(lines, "la sortie audio est perdue"), 1) << lines;
   EXPECT_EQ(count(lines, "La sortie audio est revenue"), 1) << lines;

@@ -25,7 +25,8 @@ constexpr int Rate = 8000;
 constexpr int Chunk = 256;  // frames per render call
 // Just long enough to be streamed.
 constexpr double LongSeconds = audio::StreamedSoundSeconds + 0.5;
-constexpr std::size_t StreamedBytesBound = std::size_t{1} << 20;
+// What a streamed sound may hold; decoded whole, even the shortest of them holds more.
+constexpr std::size_t StreamedBytesBound = std::size_t{512} << 10;
 
 // Noise that differs everywhere, so that a buffer lost, doubled or misplaced shows.
 std::vector<float> noise(std::size_t frames) {
@@ -255,31 +256,34 @@ TEST_F(Streaming, AStopFadesTheStreamOutAndLetsItGo) {
 // system goes on playing other sounds.
 TEST_F(Streaming, ABadFileEndsItsSoundEarlyWithOneLine) {
   const std::size_t frames = static_cast<std::size_t>(LongSeconds * Rate);
+  enum class Harm { CutBefore, CutWhilePlaying, Garbled, Removed };
   struct Case {
     const char* name;
     audio::SoundFileFormat format;
-    bool truncateBeforeCreate;  // else after: the file changed under the play
+    Harm harm;
     int mode;
   };
   const Case cases[] = {
-      {"cut.flac", audio::SoundFileFormat::Flac16, true, audio::ModeLoopOff},
-      {"cut.wav", audio::SoundFileFormat::Wav16, false, audio::ModeLoopNormal},
-      {"gone.wav", audio::SoundFileFormat::Wav16, false, audio::ModeLoopOff},
+      {"cut.flac", audio::SoundFileFormat::Flac16, Harm::CutBefore, audio::ModeLoopOff},
+      {"cut.wav", audio::SoundFileFormat::Wav16, Harm::CutWhilePlaying, audio::ModeLoopNormal},
+      {"junk.flac", audio::SoundFileFormat::Flac16, Harm::Garbled, audio::ModeLoopNormal},
+      {"gone.wav", audio::SoundFileFormat::Wav16, Harm::Removed, audio::ModeLoopOff},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LoopbackSystem loopback;
     const std::string path = write(c.name, noise(frames), c.format);
     const auto half = std::filesystem::file_size(path) / 2;
-    if (c.truncateBeforeCreate) std::filesystem::resize_file(path, half);
-    const audio::Sound sound = streamedSound(loopback.system, path, c.mode);
-    if (!c.truncateBeforeCreate) {
-      if (std::string(c.name) == "gone.wav") {
-        std::filesystem::remove(path);
-      } else {
-        std::filesystem::resize_file(path, half);
-      }
+    if (c.harm == Harm::CutBefore) std::filesystem::resize_file(path, half);
+    if (c.harm == Harm::Garbled) {
+      std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+      file.seekp(static_cast<std::streamoff>(half));
+      const std::string junk(4000, '\x5a');
+      file.write(junk.data(), static_cast<std::streamsize>(junk.size()));
     }
+    const audio::Sound sound = streamedSound(loopback.system, path, c.mode);
+    if (c.harm == Harm::CutWhilePlaying) std::filesystem::resize_file(path, half);
+    if (c.harm == Harm::Removed) std::filesystem::remove(path);
     audio::Channel channel;
     testing::internal::CaptureStderr();
     ASSERT_EQ(loopback.system.playSound(sound, channel), audio::Ok);
@@ -318,7 +322,7 @@ TEST_F(Streaming, AnHourLongFileIsAcceptedAndHeldInLittleMemory) {
   EXPECT_NEAR(out.lastSounding(), 41 * Rate - 1, 1);  // the level written 40 s in
   EXPECT_TRUE(playing(channel));
   // Decoded whole, the file would hold 128 MiB.
-  EXPECT_LT(residentBytes() - std::min(before, residentBytes()), 8 * StreamedBytesBound);
+  EXPECT_LT(residentBytes() - std::min(before, residentBytes()), 16 * StreamedBytesBound);
 }
 
 // The voices moved to another output, as when the device comes back: a streamed loop goes on

@@ -55,8 +55,9 @@ TEST(StreamOnWaveOutput, AFastStreamIsRecordedWithoutAGapAndEndsOnTime) {
   audio::DecodedSound written;
   ASSERT_EQ(audio::decodeSoundFile(wav, written), audio::Ok);
   const std::vector<float>& s = written.samples;
-  // Centred, each side carries 0.707 of the level; the file's two sides are averaged.
-  const float expected = Level * 0.70711f;
+  // Centred, each side carries 0.707 of the level, less the mix's headroom; the file's two
+  // sides are averaged.
+  const float expected = Level * 0.70711f * audio::MixHeadroom;
   size_t first = 0;
   while (first < s.size() && s[first] < expected / 2) ++first;
   size_t last = s.size();

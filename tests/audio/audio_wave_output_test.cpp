@@ -57,8 +57,9 @@ TEST(WaveOutput, APlayedToneIsWrittenAndEndsInRealTime) {
   ASSERT_EQ(audio::decodeSoundFile(wav, written), audio::Ok);
   float peak = 0;
   for (float s : written.samples) peak = std::max(peak, std::fabs(s));
-  // Centred, each side carries 0.707 of the tone; the file's two sides are averaged.
-  EXPECT_NEAR(peak, 0.5f * 0.70711f, 0.02f);
+  // Centred, each side carries 0.707 of the tone, less the mix's headroom; the file's two
+  // sides are averaged.
+  EXPECT_NEAR(peak, 0.5f * 0.70711f * audio::MixHeadroom, 0.02f);
 }
 
 }  // namespace

@@ -21,4 +21,18 @@ inline double secondsUntilEnded(const audio::Channel& channel, double limitSecon
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+inline double secondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The game's passes for `seconds`: update() and the question it asks of the sound it waits on.
+inline void gamePasses(audio::System& system, const audio::Channel& watched, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  bool playing = false;
+  while (secondsSince(start) < seconds) {
+    system.update();
+    watched.isPlaying(playing);
+  }
+}
+
 }  // namespace testing_support
