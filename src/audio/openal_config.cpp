@@ -105,6 +105,8 @@ LowLatencyOverride::~LowLatencyOverride() {
   unlink(path_.c_str());
 }
 
+void quietOpenAlLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+
 QuietStderr::QuietStderr() {
   std::fflush(stderr);
   saved_ = dup(STDERR_FILENO);
