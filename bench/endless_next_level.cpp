@@ -107,9 +107,7 @@ std::vector<double> winLevels(bool endless, int levels) {
     std::fprintf(stderr, "a level was not won:\n%s\n", run.transcript().c_str());
     ms.clear();
   }
-  run.send(game_test::Escape);
-  run.drain(0.15);
-  run.send(game_test::Escape);
+  run.quit();
   run.waitExit(5);
   return ms;
 }

@@ -100,9 +100,7 @@ int main() {
   run.drain(0.5);
   report("idle, player 1 in play:", measure(run, false));
   report("30 keys/s:", measure(run, true));
-  run.send(game_test::Escape);
-  run.drain(0.15);
-  run.send(game_test::Escape);
+  run.quit();
   run.waitExit(5);
   return 0;
 }

@@ -71,9 +71,7 @@ int main() {
     latencyMs.push_back((started - sent) / 1e6);
     run.drain(0.02);  // keeps the terminal from filling with board prints
   }
-  run.send(game_test::Escape);
-  run.drain(0.15);
-  run.send(game_test::Escape);
+  run.quit();
   run.waitExit(5);
 
   std::printf("key to footstep started, %d moves: median %.3f ms, p99 %.3f ms, max %.3f ms\n",

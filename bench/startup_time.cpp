@@ -44,9 +44,7 @@ Launch launchOnce() {
     return launch;
   }
   launch.levelMs = sinceStart();
-  run.send(game_test::Escape);
-  run.drain(0.1);
-  run.send(game_test::Escape);
+  run.quit();
   run.waitExit(5);
   return launch;
 }

@@ -14,10 +14,11 @@
 namespace {
 
 constexpr const char* Description =
-    "Vérifie les niveaux de DOSSIER comme le jeu les lit : Niveau/level0/liste_son.txt\n"
-    "et ses sons, puis Niveau/level0, level1 ... jusqu'à la première carte.txt\n"
-    "manquante. Une ligne par problème, puis un bilan. Sans DOSSIER : les niveaux que\n"
-    "le jeu jouerait, ./Niveau, sinon les niveaux installés.";
+    "Vérifie les niveaux de DOSSIER comme le jeu les lit :\n"
+    "Niveau/level0/liste_son.txt et ses sons, puis Niveau/level0, level1 ... jusqu'à\n"
+    "la première carte.txt manquante. Une ligne par problème, puis un bilan. Sans\n"
+    "DOSSIER : les niveaux que le jeu jouerait, ./Niveau, sinon les niveaux\n"
+    "installés.";
 
 constexpr const char* Epilogue =
     "Statut de sortie : 0 jouable, 1 erreurs, 2 pas une arborescence de niveaux ou\n"

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "board/level_paths.h"
 #include "cli/command_line.h"
 #include "pack/level_timer.h"
 #include "pack/maze_gen.h"
@@ -14,7 +15,6 @@
 namespace {
 
 constexpr int WriteFailed = 1;
-constexpr int HighestLevel = 9999;
 
 constexpr const char* Description =
     "Écrit un nouveau labyrinthe de 29 x 29 cases au format carte.txt sur la sortie\n"
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       if (value.empty()) return line.fail("--out attend un nom de fichier");
       outPath = value;
     } else if (given.id == timerOption) {
-      if (!cli::parseWholeNumber(value, HighestLevel, number))
+      if (!cli::parseWholeNumber(value, board::HighestLevel, number))
         return line.fail("--timer attend un numéro de niveau de 0 à 9999");
       timerLevel = static_cast<int>(number);
     }

@@ -31,7 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int HighestLevel = 9999;  // level numbers have at most four digits
 constexpr const char* MapName = "carte.txt";
 constexpr const char* SoundListName = "liste_son.txt";
 constexpr const char* Level0Folder = "Niveau/level0";
@@ -39,9 +38,8 @@ constexpr double NoTimer = -1;  // seconds of a timer sound that is missing or d
 // The sounds are measured on a system with no device, as the game's layer would hold them.
 constexpr int MeasureVoices = 1;
 constexpr int MeasureRate = 22050;  // Hz
-constexpr std::size_t BytesPerMegabyte = std::size_t{1} << 20;
 
-std::string quoted(const std::string& text) { return "« " + printable(text) + " »"; }
+using console::quoted;
 
 std::string plural(long long n, const char* singular, const char* plural) {
   // French puts 0 and 1 in the singular.
@@ -132,10 +130,6 @@ using board::FileState;
 
 constexpr const char* NotOrdinaryText = "n'est pas un fichier ordinaire, il n'est pas lu";
 
-std::string megabytes(std::size_t bytes) {
-  return std::to_string((bytes + BytesPerMegabyte - 1) / BytesPerMegabyte) + " Mo";
-}
-
 // Creates each sound as the game would, to learn whether it decodes and how many bytes it
 // holds, and lets it go at once. Hard links to one file are decoded once, though the game
 // holds one sound per path.
@@ -218,8 +212,9 @@ void checkBudget(const HeldPaths& held, const std::map<std::string, std::size_t>
   }
   if (total <= sound::SoundMemoryBudgetBytes) return;
   add(findings, Severity::Error, level, "", 0,
-      "les sons tiendraient " + megabytes(total) + " en mémoire, plus que les " +
-          megabytes(sound::SoundMemoryBudgetBytes) + " permis : le jeu refuse le niveau");
+      "les sons tiendraient " + sound::megabytesText(total) + " en mémoire, plus que les " +
+          sound::megabytesText(sound::SoundMemoryBudgetBytes) +
+          " permis : le jeu refuse le niveau");
 }
 
 // Reads and checks the list and every file it names; findings go to level 0.
@@ -607,7 +602,7 @@ TreeReport checkTree(const std::string& folder) {
   // Cells some map has written. Any other cell is a wall on the first way through the levels,
   // but after a lost level the game goes back to level 0 over the grid that level left.
   std::array<bool, board::BoardSize * board::BoardSize> written{};
-  for (int level = 0; level <= HighestLevel; ++level) {
+  for (int level = 0; level <= board::HighestLevel; ++level) {
     board::OrdinaryFile mapFile(board::mapPath(level, root));
     const FileState state = mapFile.state();
     std::string text;

@@ -5,6 +5,8 @@
 
 namespace board {
 
+constexpr int HighestLevel = 9999;  // level numbers have at most four digits
+
 // Decimal text of a level number, no leading zeros: "0", "10", "105".
 std::string levelText(int level);
 // "./Niveau/level" + levelText(level); `root` is put in front ("" for the working directory).

@@ -69,8 +69,6 @@ bool OrdinaryFile::readPrefix(std::size_t maxBytes, std::string& text) {
   return true;
 }
 
-FileState fileState(const std::string& path) { return OrdinaryFile(path).state(); }
-
 std::string fileProblem(FileState state, int error) {
   switch (state) {
     case FileState::Readable:

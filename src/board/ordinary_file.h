@@ -36,9 +36,6 @@ class OrdinaryFile {
   int error_ = 0;
 };
 
-// How `path` looks to a reader of the tree; the file is opened and closed again.
-FileState fileState(const std::string& path);
-
 // Why a file is not read, in French for a message: "introuvable", "n'est pas un fichier
 // ordinaire", "illisible : chemin trop long", "illisible (Permission denied)"...
 std::string fileProblem(FileState state, int error);

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "console/printable.h"
+
 namespace cli {
 
 namespace {
@@ -14,8 +16,6 @@ namespace {
 constexpr int FirstLongCode = 256;  // getopt_long's codes of the long options start above any char
 constexpr size_t HelpIndent = 2;
 constexpr size_t HelpGap = 2;  // between the widest option and its help
-constexpr unsigned char FirstPrintable = 0x20;
-constexpr unsigned char DeleteByte = 0x7F;
 
 int hasArgFor(ValueKind kind) {
   switch (kind) {
@@ -50,9 +50,9 @@ std::string CommandLine::unknownOptionText(const std::string& argument) const {
     }
   }
   if (matches.find(',') != std::string::npos) {
-    return "option ambiguë " + quoted(given) + " (" + matches + ")";
+    return "option ambiguë " + console::quoted(given) + " (" + matches + ")";
   }
-  return "option inconnue " + quoted(given);
+  return "option inconnue " + console::quoted(given);
 }
 
 CommandLine::CommandLine(std::string program, std::string usage, std::string description,
@@ -109,7 +109,8 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
       if (id >= 0 && id < static_cast<int>(options_.size())) {
         result.error = "l'option " + optionName(options_[id]) + " ne prend pas de valeur";
       } else if (optopt != 0) {
-        result.error = "option inconnue " + quoted(std::string("-") + static_cast<char>(optopt));
+        result.error =
+            "option inconnue " + console::quoted(std::string("-") + static_cast<char>(optopt));
       } else {
         result.error = unknownOptionText(args[optind - 1]);
       }
@@ -174,7 +175,7 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
     return true;
   }
   if (result.operands.size() > maxOperands) {
-    exitStatus = fail("argument en trop " + quoted(result.operands[maxOperands]));
+    exitStatus = fail("argument en trop " + console::quoted(result.operands[maxOperands]));
     return true;
   }
   return false;
@@ -205,21 +206,6 @@ bool parseWholeNumber(const std::string& text, unsigned long long max, unsigned 
   return true;
 }
 
-std::string quoted(const std::string& text) {
-  std::string out = "« ";
-  for (char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
-    if (b < FirstPrintable || b == DeleteByte) {
-      char hex[5];
-      std::snprintf(hex, sizeof hex, "\\x%02X", b);
-      out += hex;
-    } else {
-      out += c;
-    }
-  }
-  return out + " »";
-}
-
 std::string folderProblem(const std::string& folder) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(folder, error);
@@ -231,12 +217,12 @@ std::string folderProblem(const std::string& folder) {
     }
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory) {
-      return "le dossier " + quoted(folder) + " est illisible (" + error.message() + ")";
+      return "le dossier " + console::quoted(folder) + " est illisible (" + error.message() + ")";
     }
-    return "le dossier " + quoted(folder) + " n'existe pas";
+    return "le dossier " + console::quoted(folder) + " n'existe pas";
   }
   if (!std::filesystem::is_directory(status)) {
-    return quoted(folder) + " n'est pas un dossier";
+    return console::quoted(folder) + " n'est pas un dossier";
   }
   return "";
 }

@@ -64,8 +64,6 @@ class CommandLine {
   // the program should end there.
   bool handleStandard(const ParseResult& result, int& exitStatus, size_t maxOperands = 0) const;
 
-  const std::string& program() const { return program_; }
-
  private:
   std::string program_, usage_, description_, epilogue_;
   std::string unknownOptionText(const std::string& argument) const;
@@ -82,9 +80,6 @@ bool wasGiven(const ParseResult& result, int id);
 
 // A whole decimal number from 0 to `max` and nothing else: no sign, no space, no suffix.
 bool parseWholeNumber(const std::string& text, unsigned long long max, unsigned long long& value);
-
-// « text », with control bytes shown as \xNN so that no argument can move the cursor.
-std::string quoted(const std::string& text);
 
 // Why `folder` names no folder ("le dossier « x » n'existe pas"), or "" when it is one.
 std::string folderProblem(const std::string& folder);

@@ -1,4 +1,4 @@
-// Making text from files safe to print.
+// Making text from files and the command line safe to print.
 #include "console/printable.h"
 
 #include <cstdio>
@@ -50,5 +50,7 @@ std::string printable(const std::string& text) {
   }
   return out;
 }
+
+std::string quoted(const std::string& text) { return "« " + printable(text) + " »"; }
 
 }  // namespace console

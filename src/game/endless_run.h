@@ -22,11 +22,11 @@ struct EndlessRun {
   int timerSecondsOverride = 0;  // 0: the pack's rule
 };
 
-// Loads level board.level() of the run of `seed`: the maze into the board (`status` as a map
-// file would give it) and a new timer in `run`, the last level's timer released first.
 // Reads TimerSecondsVariable; 0 when it is unset or out of range.
 int timerSecondsOverrideFromEnvironment();
 
+// Loads level board.level() of the run of `seed`: the maze into the board (`status` as a map
+// file would give it) and a new timer in `run`, the last level's timer released first.
 // Returns the audio result of releasing or creating the timer.
 int loadEndlessLevel(audio::System& system, std::uint64_t seed, board::Board& board,
                      EndlessRun& run, board::LoadStatus& status);

@@ -6,8 +6,10 @@
 #include <limits>
 #include <memory>
 
+#include "board/level_paths.h"
 #include "board/level_tree.h"
 #include "cli/command_line.h"
+#include "console/printable.h"
 #include "game/endless_level.h"
 #include "game/game.h"
 #include "game/progress.h"
@@ -15,16 +17,18 @@
 namespace {
 
 constexpr const char* Description =
-    "Jeu de labyrinthe sonore pour la console, à un ou deux joueurs : trouvez l'arrivée\n"
-    "à l'oreille avant la fin de la minuterie.";
+    "Jeu de labyrinthe sonore pour la console, à un ou deux joueurs : trouvez\n"
+    "l'arrivée à l'oreille avant la fin de la minuterie.";
 
 constexpr const char* Epilogue =
-    "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou Espace\n"
-    "pour la pause ; Échap deux fois pour quitter.\n"
+    "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou\n"
+    "Espace pour la pause ; Échap deux fois pour quitter.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
-    "Progression : le plus haut niveau atteint, dans les niveaux et dans chaque partie\n"
-    "--aleatoire, est gardé dans $XDG_STATE_HOME/dedale (par défaut ~/.local/state/dedale).\n"
-    "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système audio.";
+    "Progression : le plus haut niveau atteint, dans les niveaux et dans chaque\n"
+    "partie --aleatoire, est gardé dans $XDG_STATE_HOME/dedale (par défaut\n"
+    "~/.local/state/dedale).\n"
+    "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système\n"
+    "audio.";
 
 }  // namespace
 
@@ -34,22 +38,20 @@ int main(int argc, char** argv) {
       {"niveaux", cli::ValueKind::Required, "DOSSIER", "joue les niveaux de DOSSIER/Niveau"});
   const int levelOption =
       line.add({"niveau", cli::ValueKind::Required, "N",
-                "commence au niveau N (0 à 9999) ; un niveau perdu ramène au\nniveau N"});
+                "commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N"});
   const int noIntroOption =
       line.add({"sans-intro", cli::ValueKind::None, "", "ne joue pas l'introduction parlée"});
-  const int noBoardOption =
-      line.add({"sans-plateau", cli::ValueKind::None, "",
-                "n'affiche pas le plateau après chaque déplacement ; les lignes\n"
-                "d'état et les sons restent (pour suivre avec un lecteur d'écran)"});
-  const int endlessOption =
-      line.add({"aleatoire", cli::ValueKind::Optional, "GRAINE",
-                "joue des labyrinthes générés, sans fin, de plus en plus grands ;\n"
-                "la même GRAINE redonne les mêmes niveaux (sans GRAINE, une graine\n"
-                "est tirée et affichée)"});
-  const int continueOption =
-      line.add({"continuer", cli::ValueKind::None, "",
-                "reprend au plus haut niveau atteint ; avec --aleatoire GRAINE,\n"
-                "au plus haut niveau atteint avec cette graine"});
+  const int noBoardOption = line.add({"sans-plateau", cli::ValueKind::None, "",
+                                      "n'affiche pas le plateau après chaque déplacement ;\n"
+                                      "les lignes d'état et les sons restent (pour suivre\n"
+                                      "avec un lecteur d'écran)"});
+  const int endlessOption = line.add({"aleatoire", cli::ValueKind::Optional, "GRAINE",
+                                      "joue des labyrinthes générés, sans fin, de plus en\n"
+                                      "plus grands ; la même GRAINE redonne les mêmes niveaux\n"
+                                      "(sans GRAINE, une graine est tirée et affichée)"});
+  const int continueOption = line.add({"continuer", cli::ValueKind::None, "",
+                                       "reprend au plus haut niveau atteint ; avec --aleatoire\n"
+                                       "GRAINE, au plus haut niveau atteint avec cette graine"});
 
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
@@ -58,9 +60,9 @@ int main(int argc, char** argv) {
   game::GameOptions options;
   if (const std::string* text = cli::lastValue(args, levelOption)) {
     unsigned long long level = 0;
-    if (!cli::parseWholeNumber(*text, game::HighestLevel, level)) {
+    if (!cli::parseWholeNumber(*text, board::HighestLevel, level)) {
       return line.fail("--niveau attend un numéro de niveau de 0 à 9999, pas " +
-                       cli::quoted(*text));
+                       console::quoted(*text));
     }
     options.firstLevel = static_cast<int>(level);
   }
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
   if (seedText != nullptr &&
       !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
     return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
-                     cli::quoted(*seedText));
+                     console::quoted(*seedText));
   }
   options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
@@ -99,7 +101,7 @@ int main(int argc, char** argv) {
   if (continuing) {
     options.firstLevel = options.endless
                              ? game->progress.continueSeedLevel(options.runSeed)
-                             : std::min(game->progress.continuePackLevel(), game::HighestLevel);
+                             : std::min(game->progress.continuePackLevel(), board::HighestLevel);
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();

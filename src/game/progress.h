@@ -61,8 +61,6 @@ class ProgressStore {
   void recordPackLevel(int level);
   void recordSeedLevel(std::uint64_t seed, int level);
 
-  const std::string& folder() const { return folder_; }
-
  private:
   // Reads the file for --continuer; tells why when it gives nothing.
   Progress readForContinue();

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "board/board.h"
+#include "board/directions.h"
 #include "board/paths.h"
 
 namespace mazegen {
@@ -150,13 +151,16 @@ Maze generateMaze(const MazeOptions& options) {
   const Cell b = farthestFrom(a, fromA);
   const int length = fromA[b.row * BoardSize + b.column];
 
-  // Walk back from b toward a until the cell halfway.
+  // Walk back from b toward a until the cell halfway. Where two ways are as short, the first
+  // in this order is taken: a seed keeps its goal.
+  constexpr board::Direction WalkOrder[] = {board::Direction::Up, board::Direction::Down,
+                                            board::Direction::Left, board::Direction::Right};
   Cell goal = b;
-  const int steps[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
   while (fromA[goal.row * BoardSize + goal.column] > length / 2) {
     const int here = fromA[goal.row * BoardSize + goal.column];
-    for (const auto& s : steps) {
-      const Cell next = {goal.row + s[0], goal.column + s[1]};
+    for (const board::Direction direction : WalkOrder) {
+      const board::Step step = board::stepOf(direction);
+      const Cell next = {goal.row + step.rows, goal.column + step.columns};
       if (board::Board::onBoard(next.row, next.column) &&
           fromA[next.row * BoardSize + next.column] == here - 1) {
         goal = next;

@@ -20,13 +20,6 @@ namespace {
 // turns looping off, so each sound plays once.
 constexpr int CreateMode = audio::ModeLoopNormal | audio::ModeLoopBidi | audio::Mode2D;
 constexpr int PlayOnceMode = audio::ModeLoopOff;
-constexpr std::size_t BytesPerMegabyte = std::size_t{1} << 20;
-
-std::string quoted(const std::string& text) { return "« " + console::printable(text) + " »"; }
-
-std::string megabytes(std::size_t bytes) {
-  return std::to_string((bytes + BytesPerMegabyte - 1) / BytesPerMegabyte) + " Mo";
-}
 
 // One line on stderr: the game's own lines on stdout stay as they are.
 void warn(const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); }
@@ -36,6 +29,11 @@ bool contains(const std::vector<std::string>& paths, const std::string& path) {
 }
 
 }  // namespace
+
+std::string megabytesText(std::size_t bytes) {
+  constexpr std::size_t BytesPerMegabyte = std::size_t{1} << 20;
+  return std::to_string((bytes + BytesPerMegabyte - 1) / BytesPerMegabyte) + " Mo";
+}
 
 std::string rowPath(int level, const std::string& fileName, const std::string& root) {
   return board::levelFolder(level, root) + "/" + fileName;
@@ -64,7 +62,7 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
   const int createResult = system.createSound(path, CreateMode, created.sound);
   // A file that opens but cannot be decoded ends the game with the engine's own error.
   if (createResult != audio::Ok) {
-    failureNote_ = "Fichier : " + quoted(path);
+    failureNote_ = "Fichier : " + console::quoted(path);
     return createResult;
   }
   created.sound.heldBytes(created.bytes);
@@ -74,13 +72,14 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
   }
   if (total > budget_) {
     created.sound.release();
-    failureNote_ = "Fichier : " + quoted(path) + " : avec lui, les sons du niveau tiendraient " +
-                   megabytes(total) + " en mémoire, plus que les " + megabytes(budget_) + " permis";
+    failureNote_ = "Fichier : " + console::quoted(path) +
+                   " : avec lui, les sons du niveau tiendraient " + megabytesText(total) +
+                   " en mémoire, plus que les " + megabytesText(budget_) + " permis";
     return audio::ErrNoMemory;
   }
   created.sound.getDefaults(created.defaultFrequency);
   const int modeResult = created.sound.setMode(PlayOnceMode);
-  if (modeResult != audio::Ok) failureNote_ = "Fichier : " + quoted(path);
+  if (modeResult != audio::Ok) failureNote_ = "Fichier : " + console::quoted(path);
   held_.push_back(created);
   entry.path = path;
   entry.sound = created.sound;
@@ -108,8 +107,8 @@ int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus
   const SoundListLines list = readSoundList(in, slots::SoundBankCapacity);
   if (list.tooLongLine >= 0) {
     warn("Son " + std::to_string(list.tooLongLine) + " ignoré : nom de plus de " +
-         std::to_string(SoundListLineByteLimit) + " octets " + quoted(list.tooLongStart + "...") +
-         ", la suite de liste_son.txt n'est pas lue");
+         std::to_string(SoundListLineByteLimit) + " octets " +
+         console::quoted(list.tooLongStart + "...") + ", la suite de liste_son.txt n'est pas lue");
   }
 
   std::vector<std::string> kept;  // every sound of level 0 counts against the budget
@@ -122,7 +121,7 @@ int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus
     board::OrdinaryFile file(path);
     if (file.state() != board::FileState::Readable) {
       if (static_cast<int>(row) != list.tooLongLine) {
-        warn("Son " + std::to_string(row) + " ignoré : " + quoted(path) + " " +
+        warn("Son " + std::to_string(row) + " ignoré : " + console::quoted(path) + " " +
              board::fileProblem(file.state(), file.error()));
       }
       continue;
@@ -162,7 +161,7 @@ int SoundBank::applyLevelOverrides(int level, audio::System& system, const std::
       // a word, since the level's author meant it as a sound.
       if (file.state() != board::FileState::Missing) {
         warn("Niveau " + board::levelText(level) + " : son " + std::to_string(row) +
-             " non remplacé : " + quoted(path) + " " +
+             " non remplacé : " + console::quoted(path) + " " +
              board::fileProblem(file.state(), file.error()));
       }
     }

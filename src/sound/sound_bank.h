@@ -17,6 +17,9 @@ namespace sound {
 // needs more is refused rather than let the machine swap.
 constexpr std::size_t SoundMemoryBudgetBytes = std::size_t{256} << 20;
 
+// Bytes of sound memory for a message, in whole megabytes rounded up: "256 Mo".
+std::string megabytesText(std::size_t bytes);
+
 // Where the file of a row lives for a level: "./Niveau/levelN/" + the row's list line, with
 // `root` in front ("" for the working directory).
 std::string rowPath(int level, const std::string& fileName, const std::string& root = "");

@@ -59,6 +59,7 @@ TEST(CommandLine, ParsesEachKindOfOptionAndReportsBadOnes) {
       {{"--bruit=\x1b[2J"}, "! option inconnue « --bruit »"},
       {{"-x"}, "! option inconnue « -x »"},
       {{"--\x1b[2J"}, "! option inconnue « --\\x1B[2J »"},
+      {{"--\xc2\x9bJ"}, "! option inconnue « --\\xC2\\x9BJ »"},  // C1's CSI
       {{"-h", "--version"}, "version"},
   };
   const Line l;

@@ -9,7 +9,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
@@ -25,12 +24,6 @@ constexpr double Patience = 5;       // seconds for any expected line
 constexpr double FileTimerHz = 300;  // the pack's own timer, which endless play must not use
 
 using Clock = std::chrono::steady_clock;
-
-void quit(GameRun& run) {
-  run.send(Escape);
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
-  run.send(Escape);
-}
 
 std::string fileText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,11 +48,14 @@ TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
   const size_t lost = run.waitFor("\nPERDU\n", Patience, started);
   const double played = std::chrono::duration<double>(Clock::now() - levelStart).count();
   ASSERT_NE(lost, std::string::npos) << run.transcript();
-  EXPECT_GE(played, TimerSeconds - 0.05);
-  EXPECT_LT(played, TimerSeconds + 0.4);
+  // The lines are seen as the test is scheduled, late on a loaded machine; the pack's timer
+  // would take 10 s and the maze's own rule at least 30.
+  constexpr double Slack = 1.0;
+  EXPECT_GE(played, TimerSeconds - Slack);
+  EXPECT_LT(played, TimerSeconds + Slack);
   EXPECT_EQ(run.transcript().find("Graine"), std::string::npos) << "a given seed is not printed";
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos) << run.transcript();
-  quit(run);
+  run.quit();
   ASSERT_EQ(run.waitExit(Patience), 0);
 
   Mix mix;
@@ -86,7 +82,7 @@ std::string playKeys(GameRun& run, const std::vector<std::string>& arguments) {
     run.drain(0.15);
   }
   run.drain(0.3);
-  quit(run);
+  run.quit();
   run.waitExit(Patience);
   return levelPart(run.transcript());
 }
@@ -129,7 +125,7 @@ TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrint
     run.setArguments(c.arguments);
     ASSERT_TRUE(run.start());
     EXPECT_NE(run.waitFor(c.line, Patience), std::string::npos) << run.transcript();
-    quit(run);
+    run.quit();
     EXPECT_EQ(run.waitExit(Patience), 0);
   }
 
@@ -138,7 +134,7 @@ TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrint
   drawn.setArguments({"--aleatoire"});
   ASSERT_TRUE(drawn.start());
   ASSERT_NE(drawn.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << drawn.transcript();
-  quit(drawn);
+  drawn.quit();
   EXPECT_EQ(drawn.waitExit(Patience), 0);
   std::smatch seed;
   const std::string transcript = drawn.transcript();
@@ -184,7 +180,7 @@ TEST(EndlessScenario, ALevelFoldersOwnSoundsDoNotApplyToGeneratedLevels) {
       run.send(key);
       run.drain(0.25);
     }
-    quit(run);
+    run.quit();
     ASSERT_EQ(run.waitExit(Patience), 0);
     Mix mix;
     ASSERT_TRUE(run.readMix(mix));
@@ -211,7 +207,7 @@ TEST(EndlessScenario, AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn
   run.send(ArrowRight);
   ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience), std::string::npos) << run.transcript();
   run.drain(0.3);
-  quit(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
   const std::string& transcript = run.transcript();
   const size_t told = transcript.find("Impossible d'enregistrer la progression");

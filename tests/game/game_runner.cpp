@@ -187,6 +187,14 @@ void GameRun::drain(double seconds) {
   while (secondsSince(start) < seconds) readOutput(10);
 }
 
+void GameRun::quit() {
+  // Sent at once, the second Esc would be read as the first one's Alt.
+  constexpr double EscapeGapSeconds = 0.15;
+  send(Escape);
+  drain(EscapeGapSeconds);
+  send(Escape);
+}
+
 bool GameRun::running() {
   if (status_ >= 0 || pid_ <= 0) return false;
   int raw = 0;

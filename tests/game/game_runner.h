@@ -81,6 +81,8 @@ class GameRun {
   size_t waitFor(const std::string& text, double seconds, size_t from = 0);
   // Reads output for `seconds`.
   void drain(double seconds);
+  // Esc, a wait longer than the console's for an escape sequence, Esc: the game ends.
+  void quit();
   // The exit status (0..255), or -1 when the game is still running after `seconds`.
   int waitExit(double seconds);
   bool running();

@@ -19,12 +19,6 @@ constexpr double Patience = 5;  // seconds for any expected line
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 // The lone Esc needs the console's escape wait to pass before the next byte.
-void quit(GameRun& run) {
-  run.send(Escape);
-  pause(0.15);
-  run.send(Escape);
-}
-
 std::string openMap(int r1, int c1, int r2, int c2, int goalRow, int goalColumn) {
   return MapText().set(r1, c1, '1').set(r2, c2, '2').set(goalRow, goalColumn, '@').text();
 }
@@ -140,7 +134,7 @@ TEST(Scenario, MoveAndBumpPrintTheBoardThenTheirEcho) {
   EXPECT_LT(rowAt, moved);  // the board comes before the echo
 
   run.drain(0.2);
-  quit(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
   Mix mix;
   ASSERT_TRUE(run.readMix(mix));
@@ -193,7 +187,7 @@ TEST(Scenario, TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - lostAt).count();
   EXPECT_GE(untilAgain, 0.2) << "the lost sound was cut short";
   EXPECT_LT(untilAgain, 0.7) << "the intro played again";
-  quit(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
@@ -205,7 +199,7 @@ TEST(Scenario, TheTimerRunningOutLosesAndStartsOverAtLevel0) {
   const size_t lost = run.waitFor("\nPERDU\n", Patience);
   ASSERT_NE(lost, std::string::npos) << run.transcript();
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos) << run.transcript();
-  quit(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
@@ -226,7 +220,7 @@ TEST(Scenario, TimerEndingWithOnePlayerAtTheGoalCountsAsWon) {
   EXPECT_EQ(run.transcript().find("Niveau : 1"), std::string::npos) << "player 2 still plays";
   ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience, atGoal), std::string::npos) << run.transcript();
   EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
-  quit(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
@@ -244,7 +238,7 @@ TEST(Scenario, PauseHoldsTheTimerIgnoresMovesAndPlaysOnlyThePauseSound) {
   run.drain(1.5);  // longer than the timer
   EXPECT_EQ(run.transcript().find("GAUCHE1"), std::string::npos);
   EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
-  quit(run);  // Esc while paused asks too; Esc again quits
+  run.quit();  // Esc while paused asks too; Esc again quits
   EXPECT_EQ(run.waitExit(Patience), 0);
 
   Mix mix;
@@ -269,7 +263,7 @@ TEST(Scenario, EscThenAnotherKeyGoesOnAndPauseTwiceResumes) {
   run.send(ArrowRight);
   ASSERT_NE(run.waitFor("DROITE1\n", Patience), std::string::npos) << run.transcript();
   EXPECT_TRUE(run.running());
-  quit(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
@@ -310,7 +304,7 @@ TEST_P(HeardOnItsSide, InTheMix) {
   ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, c.map));
   run.send(c.keys);
   run.drain(0.5);
-  quit(run);
+  run.quit();
   ASSERT_EQ(run.waitExit(Patience), 0);
   Mix mix;
   ASSERT_TRUE(run.readMix(mix));
@@ -349,7 +343,7 @@ TEST(Scenario, BeaconIsSilentBeyond10CellsAndLouderWhenNear) {
   for (auto& run : runs) run->send(ArrowLeft);
   for (auto& run : runs) ASSERT_NE(run->waitFor("GAUCHE1\n", Patience), std::string::npos);
   pause(0.8);
-  for (auto& run : runs) quit(*run);
+  for (auto& run : runs) run->quit();
   double heard[3];
   for (int i = 0; i < 3; ++i) {
     ASSERT_EQ(runs[i]->waitExit(Patience), 0);

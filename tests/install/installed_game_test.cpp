@@ -4,11 +4,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "game/game_runner.h"
@@ -22,15 +20,6 @@ using game_test::GameRun;
 using testing_support::TempDir;
 
 constexpr double Patience = 10;  // seconds for any expected line; the full pack loads first
-
-void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
-
-// Esc, the console's escape wait, Esc: the game ends.
-void quit(GameRun& run) {
-  run.send(game_test::Escape);
-  pause(0.15);
-  run.send(game_test::Escape);
-}
 
 // Runs a shell command; its exit status, with stdout and stderr in `output`.
 int shell(const std::string& command, std::string& output) {
@@ -65,7 +54,7 @@ TEST(InstalledGame, PlaysItsPackFromAnEmptyFolderAndAfterThePrefixMoves) {
   {
     GameRun run;  // the pack's spoken intro lasts 42 s: the level line in time shows it skipped
     startAndWait(run, first + "/" GAMES_DIR "/dedale", {"--sans-intro"}, "\nNiveau : 0\n");
-    quit(run);
+    run.quit();
     EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
   }
 
@@ -75,7 +64,7 @@ TEST(InstalledGame, PlaysItsPackFromAnEmptyFolderAndAfterThePrefixMoves) {
   {
     GameRun run;
     startAndWait(run, game, {"--sans-intro", "--niveau", "3"}, "\nNiveau : 3\n");
-    quit(run);
+    run.quit();
     EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
   }
   {
@@ -136,7 +125,7 @@ TEST(GameOptions, NiveauxPlaysATreeOfItsOwnFromTheChosenLevelWithoutTheBoard) {
   const size_t lost = run.waitFor("\nPERDU\n", Patience);
   ASSERT_NE(lost, std::string::npos) << run.transcript();
   ASSERT_NE(run.waitFor("\nNiveau : 2\n", Patience, lost), std::string::npos) << run.transcript();
-  quit(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
 
   // No board: none of its 29-character rows, only status lines and echoes.

@@ -1,9 +1,10 @@
 // The manual pages as man shows them: no warning from the formatter, and every option of the
-// program's own --help in its page.
+// program's own --help in its page; the help itself fits an ordinary terminal.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <regex>
+#include <sstream>
 #include <string>
 
 #include "support/shell_command.h"
@@ -12,6 +13,15 @@
 namespace {
 
 using testing_support::TempDir;
+
+constexpr std::size_t TerminalColumns = 80;
+
+// Characters of a UTF-8 line: every byte but the continuation bytes.
+std::size_t columnsOf(const std::string& line) {
+  std::size_t columns = 0;
+  for (const char c : line) columns += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return columns;
+}
 
 TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
   if (std::system("command -v man >/dev/null 2>&1") != 0) {
@@ -38,6 +48,11 @@ TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
 
     ASSERT_EQ(std::system(("'" + std::string(p.program) + "' --help >'" + help + "'").c_str()), 0);
     const std::string helpText = testing_support::readWholeFile(help);
+    std::istringstream helpLines(helpText);
+    for (std::string line; std::getline(helpLines, line);) {
+      // A longer line wraps in the middle of a word, for the eye and the screen reader alike.
+      EXPECT_LE(columnsOf(line), TerminalColumns) << p.program << ": " << line;
+    }
     const std::regex option("  (--[a-z-]+)");
     for (auto it = std::sregex_iterator(helpText.begin(), helpText.end(), option);
          it != std::sregex_iterator(); ++it) {

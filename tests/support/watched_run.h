@@ -37,7 +37,8 @@ inline std::string readWhole(const std::string& path) {
 }
 
 // args[0] is the program's path. `input` is the file read as standard input; `outputs` a
-// folder for the two captured streams; `environment` is added to the test's own.
+// folder for the two captured streams (and the program's state folder); `environment` is added
+// to the test's own.
 inline WatchedRun watchedRun(const std::vector<std::string>& args, const std::string& folder,
                              const std::string& input, const std::string& outputs,
                              double watchdogSeconds,
@@ -45,6 +46,7 @@ inline WatchedRun watchedRun(const std::vector<std::string>& args, const std::st
   WatchedRun run;
   const std::string outPath = outputs + "/stdout";
   const std::string errPath = outputs + "/stderr";
+  const std::string statePath = outputs + "/state";
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = fork();
   if (pid < 0) return run;
@@ -56,6 +58,8 @@ inline WatchedRun watchedRun(const std::vector<std::string>& args, const std::st
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
+    // The game keeps its progress beside the outputs, never in the user's own state folder.
+    setenv("XDG_STATE_HOME", statePath.c_str(), 1);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
