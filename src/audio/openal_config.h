@@ -19,6 +19,12 @@ class LowLatencyOverride {
   std::string path_;
 };
 
+// Names the game's stream for the desktop's volume control: "Dédale", in the role of a game.
+// OpenAL Soft gives PulseAudio (and PipeWire's server for it) no such names, but PulseAudio's
+// client library takes them from the environment when it connects. A user who set those
+// variables keeps their own. Call it before any thread starts: it sets the environment.
+void nameStreamForTheMixer();
+
 // Turns OpenAL Soft's own log off for the rest of the process, unless the user set its level:
 // a device lost while the game runs makes its drivers print errors from their own threads,
 // where no QuietStderr can reach, and the layer already says in one line what happened.
