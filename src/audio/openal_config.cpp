@@ -16,6 +16,10 @@ namespace audio {
 
 namespace {
 
+// PulseAudio's client library merges PULSE_PROP into what the program names, and lets
+// PULSE_PROP_OVERRIDE replace it: OpenAL Soft names the client after the program file.
+constexpr const char* StreamProperties = "application.name='Dédale' media.role=game";
+
 // The period of our own low-latency configuration: 3 periods of 256 frames, about 16 ms at
 // 48 kHz.
 constexpr const char* LowLatencyConfig = "[general]\nperiod_size = 256\nperiods = 3\n";
@@ -103,6 +107,11 @@ LowLatencyOverride::~LowLatencyOverride() {
   if (path_.empty()) return;
   unsetenv("ALSOFT_CONF");
   unlink(path_.c_str());
+}
+
+void nameStreamForTheMixer() {
+  if (getenv("PULSE_PROP") != nullptr || getenv("PULSE_PROP_OVERRIDE") != nullptr) return;
+  setenv("PULSE_PROP_OVERRIDE", StreamProperties, 1);
 }
 
 QuietStderr::QuietStderr() {

@@ -19,6 +19,12 @@ class LowLatencyOverride {
   std::string path_;
 };
 
+// Names the game's stream for the desktop's volume control: "Dédale", in the role of a game.
+// OpenAL Soft gives PulseAudio (and PipeWire's server for it) no such names, but PulseAudio's
+// client library takes them from the environment when it connects. A user who set those
+// variables keeps their own. Call it before any thread starts: it sets the environment.
+void nameStreamForTheMixer();
+
 // Sends stderr to /dev/null while it lives: the sound drivers print their own complaints while
 // the device is looked for, and a player with a screen reader should hear one line, not ten.
 class QuietStderr {

@@ -50,6 +50,7 @@ int Output::openContext(const ALCint* extraAttributes, int sources) {
 }
 
 int Output::openDevice(int sources) {
+  nameStreamForTheMixer();
   LowLatencyOverride lowLatency;
   return reopenDevice(sources);
 }
