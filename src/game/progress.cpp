@@ -1,3 +1,4 @@
+// Reading, merging and saving the progress file, under a lock and by an atomic rename.
 #include "game/progress.h"
 
 #include <fcntl.h>
