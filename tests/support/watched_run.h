@@ -1,6 +1,5 @@
-// Runs a program in a folder of its own with standard input from a file and its output
-// captured, under a watchdog that kills it when it overstays, and reports its exit status,
-// time and peak resident memory (what the kernel's VmHWM counts, through wait4).
+// A program run in a folder of its own, input from a file and output captured, under a
+// watchdog; its exit status, time and peak resident memory (VmHWM, through wait4).
 #pragma once
 
 #include <fcntl.h>
