@@ -1,9 +1,11 @@
 // The game on a desktop sound server, with the processor idle and then with twice as many busy
 // processes as cores: footsteps heard on the server's monitor within 450 ms of their key, the
 // key-to-ear time, the server's underruns per minute and the game's stream latency.
-// `desktop_load [steps [setting]]` does it for each setting of the table below (or the one
-// numbered from 0): the game's own configuration, and longer periods without a real-time
-// priority, as a desktop user's game and server may run.
+// `desktop_load [steps [setting [cores]]]` does it for each setting of the table below (or the
+// one numbered from 0; -1 for all): the game's own configuration, and longer periods without a
+// real-time priority, as a desktop user's game and server may run. With `cores`, the server,
+// the game and the load are held to that many processors, as on a small machine.
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -27,8 +29,9 @@ constexpr int DefaultSteps = 20;
 constexpr int LoadPerCore = 2;
 constexpr double SettleSeconds = 1;  // for the load to spread before the first step
 constexpr double StepInterval = 1;   // seconds from one key to the next: a late step is seen
-// The server names the end of each underrun of a client's stream in its debug log.
-constexpr const char* UnderrunLine = "end of underrun";
+// The server logs each underrun of a client's stream once, as "Implicit underrun of 'name'"
+// when the stream's queue runs dry, "Actual underrun of 'name'" when the mix needed it.
+constexpr const char* UnderrunLine = "underrun of '";
 
 struct Phase {
   int heard = 0;  // within 450 ms of the key
@@ -129,7 +132,7 @@ const Setting Settings[] = {
 constexpr int SettingCount = sizeof Settings / sizeof Settings[0];
 
 // Idle, then loaded, with one setting; false when the game or the load could not be started.
-bool measure(const Setting& setting, int steps) {
+bool measure(const Setting& setting, int steps, int cores) {
   std::string why;
   testing_support::PulseServer server;
   testing_support::PulseServer::Options options;
@@ -154,7 +157,7 @@ bool measure(const Setting& setting, int steps) {
   printStreamLatency(server);
   const Phase idle = play(run, server, steps);
 
-  const int workers = LoadPerCore * static_cast<int>(std::thread::hardware_concurrency());
+  const int workers = LoadPerCore * cores;
   const pid_t load = startLoad(workers, static_cast<int>(phaseSeconds + 30));
   if (load < 0) {
     std::fprintf(stderr, "desktop_load: stress-ng cannot be started\n");
@@ -183,8 +186,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   const int only = argc > 2 ? std::atoi(argv[2]) : -1;
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
+  if (argc > 3) {
+    // Every process started from here on inherits the set.
+    cores = std::max(1, std::min(cores, std::atoi(argv[3])));
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    for (int c = 0; c < cores; ++c) CPU_SET(c, &set);
+    if (sched_setaffinity(0, sizeof set, &set) != 0) {
+      std::fprintf(stderr, "desktop_load: cannot hold the processes to %d processors\n", cores);
+      return 1;
+    }
+    std::printf("held to %d processors\n", cores);
+  }
   for (int i = 0; i < SettingCount; ++i) {
-    if ((only < 0 || only == i) && !measure(Settings[i], steps)) return 1;
+    if ((only < 0 || only == i) && !measure(Settings[i], steps, cores)) return 1;
   }
   return 0;
 }

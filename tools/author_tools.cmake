@@ -2,7 +2,8 @@
 # new mazes. Their logic sits in libraries the tests call directly.
 add_library(dedale_level_check ${CMAKE_CURRENT_LIST_DIR}/level_check.cpp)
 target_include_directories(dedale_level_check PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(dedale_level_check PUBLIC dedale_board dedale_console PRIVATE dedale_sound dedale_audio)
+target_link_libraries(dedale_level_check PUBLIC dedale_board dedale_console
+  PRIVATE dedale_sound dedale_audio)
 
 add_executable(dedale-check ${CMAKE_CURRENT_LIST_DIR}/dedale_check.cpp)
 target_link_libraries(dedale-check PRIVATE dedale_level_check dedale_cli)

@@ -246,9 +246,9 @@ PackSound wallSound(int player, int sense) {
   // Player 1: a round, pure tone on A4; player 2: the same an octave higher. No overtones, so
   // that nothing of a wall reaches the corner notes above it. Near walls knock: a quick tone
   // with a soft click in the wall's own band. Far walls swell slowly and fade, longer and much
-  // quieter. The game pans left and right and
-  // nudges up and down; each direction is also told apart by itself, for a listener on one
-  // speaker: left is one note, right two quick ones, up glides upwards, down downwards.
+  // quieter. The game pans left and right and nudges up and down; each direction is also told
+  // apart by itself, for a listener on one speaker: left is one note, right two quick ones, up
+  // glides upwards, down downwards.
   PackSound s;
   const bool near = sense < SenseDirections;
   const int direction = sense % SenseDirections;

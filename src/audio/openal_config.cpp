@@ -116,6 +116,8 @@ void nameStreamForTheMixer() {
   setenv("PULSE_PROP_OVERRIDE", StreamProperties, 1);
 }
 
+void quietOpenAlLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+
 QuietStderr::QuietStderr() {
   std::fflush(stderr);
   saved_ = dup(STDERR_FILENO);

@@ -25,6 +25,12 @@ class LowLatencyOverride {
 // variables keeps their own. Call it before any thread starts: it sets the environment.
 void nameStreamForTheMixer();
 
+// Turns OpenAL Soft's own log off for the rest of the process, unless the user set its level:
+// a device lost while the game runs makes its drivers print errors from their own threads,
+// where no QuietStderr can reach, and the layer already says in one line what happened.
+// OpenAL Soft reads the level once, at its first device: call this before.
+void quietOpenAlLog();
+
 // Sends stderr to /dev/null while it lives: the sound drivers print their own complaints while
 // the device is looked for, and a player with a screen reader should hear one line, not ten.
 class QuietStderr {

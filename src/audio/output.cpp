@@ -51,6 +51,7 @@ int Output::openContext(const ALCint* extraAttributes, int sources) {
 
 int Output::openDevice(int sources) {
   nameStreamForTheMixer();
+  quietOpenAlLog();
   LowLatencyOverride lowLatency;
   return reopenDevice(sources);
 }

@@ -1,3 +1,5 @@
+// Looking for the level tree: the folders tried in order, and the installed pack beside the
+// running program.
 #include "board/level_tree.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// Parsing the command line with getopt_long, and the help, version and error texts.
 #include "cli/command_line.h"
 
 #include <getopt.h>

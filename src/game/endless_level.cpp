@@ -1,3 +1,4 @@
+// The generated maze and time limit of each level of an endless run.
 #include "game/endless_level.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// Putting a generated level on the board and making its timer sound.
 #include "game/endless_run.h"
 
 #include <cstdlib>

@@ -52,16 +52,20 @@ void recordLevelReached(Game& game) {
 
 void startLevel(Game& game, LevelAttempt& attempt) {
   board::Board& board = game.board;
-  // The first level, again after a loss, sounds as its author made it, not as the last level
-  // left it: level 0's sounds and its own.
-  if (board.level() == game.options.firstLevel) game.soundBank.restoreLevelZeroSounds();
+  // The first level, again after a loss, sounds as play through the levels before it would
+  // leave it, not as the last level left it: level 0's sounds, then the replacements of every
+  // level up to it, in order. A start past level 0 thus hears what a player reaching it hears.
+  const bool first = board.level() == game.options.firstLevel;
+  if (first) game.soundBank.restoreLevelZeroSounds();
   // Generated levels play level 0's sounds throughout.
   if (board.level() > 0 && !game.options.endless) {
-    // The end sounds of the level before may still play until the wait below.
-    const int replaced = game.soundBank.applyLevelOverrides(
-        board.level(), game.engineSystem, game.options.levelRoot,
-        {slots::LostSound, slots::Player1GoalSound, slots::Player2GoalSound});
-    if (!checkResult(game, replaced, game.soundBank.failureNote())) return;
+    for (int level = first ? 1 : board.level(); level <= board.level(); ++level) {
+      // The end sounds of the level before may still play until the wait below.
+      const int replaced = game.soundBank.applyLevelOverrides(
+          level, game.engineSystem, game.options.levelRoot,
+          {slots::LostSound, slots::Player1GoalSound, slots::Player2GoalSound});
+      if (!checkResult(game, replaced, game.soundBank.failureNote())) return;
+    }
   }
   const std::int64_t idleSince = attempt.idleSince;
   attempt = LevelAttempt{};

@@ -1,3 +1,4 @@
+// The timer sound, made for any length.
 #include "pack/timer_sound.h"
 
 #include <cstddef>

@@ -5,9 +5,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "audio/audio.h"
@@ -16,6 +14,7 @@
 #include "game/game_runner.h"
 #include "game/progress.h"
 #include "sound/slot_plan.h"
+#include "support/temp_dir.h"
 
 namespace game_test {
 namespace {
@@ -24,13 +23,6 @@ constexpr double Patience = 5;       // seconds for any expected line
 constexpr double FileTimerHz = 300;  // the pack's own timer, which endless play must not use
 
 using Clock = std::chrono::steady_clock;
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
   constexpr double TimerSeconds = 3;
@@ -63,7 +55,7 @@ TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
   EXPECT_GT(energy(mix.left), 1e-5) << "the made timer is heard";
   // The pack's timer tone would give about 1e-2; the made timer's clicks leave some 1e-5.
   EXPECT_LT(tonePower(mix.left, mix.sampleRate, FileTimerHz), 1e-3) << "the pack's timer played";
-  EXPECT_EQ(fileText(run.folder().file("state/dedale/progression.txt")),
+  EXPECT_EQ(testing_support::readWholeFile(run.folder().file("state/dedale/progression.txt")),
             "dedale-progression 1\ngraine 5 0\n");
 }
 
@@ -145,19 +137,23 @@ TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrint
       << "the printed seed is the one played";
 }
 
-TEST(EndlessScenario, ALevelFoldersOwnSoundsDoNotApplyToGeneratedLevels) {
+// A start at a later level included.
+TEST(EndlessScenario, ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGeneratedLevels) {
   constexpr double OwnSoundHz = 900;
   constexpr int Seed = 12;
   struct Case {
     bool endless;
+    int firstLevel;
     bool ownSoundHeard;
   };
-  for (const Case c : {Case{true, false}, Case{false, true}}) {
-    SCOPED_TRACE(c.endless ? "generated" : "from the file");
+  for (const Case c : {Case{true, 1, false}, Case{false, 1, true}, Case{false, 2, true}}) {
+    SCOPED_TRACE(std::string(c.endless ? "generated" : "from the file") + ", from level " +
+                 std::to_string(c.firstLevel));
     SoundPack pack;
     GameRun run;
     run.writeSounds(pack);
     run.writeMap(1, game::endlessLevel(Seed, 1).mapText);
+    run.writeMap(2, game::endlessLevel(Seed, 2).mapText);
     // Level 1's own footstep and bump for player 1, as a level author would give them.
     std::vector<float> tone(pack.sampleRate / 5);
     for (size_t i = 0; i < tone.size(); ++i) {
@@ -170,12 +166,13 @@ TEST(EndlessScenario, ALevelFoldersOwnSoundsDoNotApplyToGeneratedLevels) {
                     pack.sampleRate, audio::SoundFileFormat::Wav16),
                 audio::Ok);
     }
-    std::vector<std::string> arguments = {"--niveau", "1"};
+    std::vector<std::string> arguments = {"--niveau", std::to_string(c.firstLevel)};
     if (c.endless) arguments.insert(arguments.end(), {"--aleatoire", std::to_string(Seed)});
     run.setArguments(arguments);
     run.setEnvironment("DEDALE_TIMER_SECONDS", "30");
     ASSERT_TRUE(run.start());
-    ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience), std::string::npos) << run.transcript();
+    const std::string levelLine = "\nNiveau : " + std::to_string(c.firstLevel) + "\n";
+    ASSERT_NE(run.waitFor(levelLine, Patience), std::string::npos) << run.transcript();
     for (const char* key : {ArrowUp, ArrowDown, ArrowLeft, ArrowRight}) {
       run.send(key);
       run.drain(0.25);
