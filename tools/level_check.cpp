@@ -130,6 +130,21 @@ using board::FileState;
 
 constexpr const char* NotOrdinaryText = "n'est pas un fichier ordinaire, il n'est pas lu";
 
+// Why `file` gives the game nothing, as a finding says it; a file that opened gives the
+// reason its read failed.
+std::string unreadText(const board::OrdinaryFile& file) {
+  switch (file.state()) {
+    case FileState::NotOrdinary:
+      return NotOrdinaryText;
+    case FileState::Readable:
+      return board::fileProblem(FileState::Unreadable, file.error());
+    case FileState::Missing:
+    case FileState::Unreadable:
+      break;
+  }
+  return board::fileProblem(file.state(), file.error());
+}
+
 // Creates each sound as the game would, to learn whether it decodes and how many bytes it
 // holds, and lets it go at once. Hard links to one file are decoded once, though the game
 // holds one sound per path.
@@ -225,12 +240,8 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
   const FileState state = listFile.state();
   if (state != FileState::Readable ||
       !listFile.readPrefix(sound::soundListReadBytes(slots::SoundBankCapacity), text)) {
-    const std::string problem = state == FileState::NotOrdinary ? NotOrdinaryText
-                                : state == FileState::Missing
-                                    ? "introuvable"
-                                    : board::fileProblem(FileState::Unreadable, listFile.error());
     add(findings, Severity::Error, 0, SoundListName, 0,
-        problem + ", le jeu s'arrête avant le premier niveau");
+        unreadText(listFile) + ", le jeu s'arrête avant le premier niveau");
     return std::nullopt;
   }
   std::istringstream in(text);
@@ -261,10 +272,7 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
     board::OrdinaryFile file(path);
     const FileState state = file.state();
     if (state != FileState::Readable) {
-      add(findings, Severity::Error, 0, SoundListName, slot + 1,
-          where + " " +
-              (state == FileState::NotOrdinary ? NotOrdinaryText
-                                               : board::fileProblem(state, file.error())));
+      add(findings, Severity::Error, 0, SoundListName, slot + 1, where + " " + unreadText(file));
       if (isPlayed(slot)) silentSlots.push_back(slot);
       continue;
     }
@@ -306,9 +314,7 @@ double checkOverrides(const std::string& root, int level, SoundList& list, Sound
     const FileState state = file.state();
     // The game leaves the row alone, but the author meant the file as a sound.
     if (state == FileState::NotOrdinary || state == FileState::Unreadable) {
-      add(findings, Severity::Error, level, name, 0,
-          state == FileState::NotOrdinary ? NotOrdinaryText
-                                          : board::fileProblem(state, file.error()));
+      add(findings, Severity::Error, level, name, 0, unreadText(file));
       replacing.insert(name);
     }
     if (state != FileState::Readable) continue;
@@ -613,7 +619,7 @@ TreeReport checkTree(const std::string& folder) {
     if (state == FileState::Unreadable ||
         (state == FileState::Readable && !mapFile.readPrefix(board::MapReadBytes, text))) {
       add(findings, Severity::Error, level, MapName, 0,
-          board::fileProblem(FileState::Unreadable, mapFile.error()) + ", le jeu s'arrête là");
+          unreadText(mapFile) + ", le jeu s'arrête là");
       break;
     }
     if (state == FileState::Missing) {

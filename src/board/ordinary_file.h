@@ -1,5 +1,5 @@
-// Files of a level tree opened for reading: only ordinary files count, and opening never
-// blocks (a pipe with no writer, a device or a folder is refused without being read).
+// Files the game reads (level trees, the progress file), opened without blocking: only
+// ordinary files count; a pipe with no writer, a device or a folder is never read.
 #pragma once
 
 #include <cstddef>

@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 
+#include "board/ordinary_file.h"
 #include "cli/command_line.h"
 #include "console/printable.h"
 
@@ -29,7 +30,6 @@ constexpr mode_t FileMode = 0600;
 // reading it whole would cost for nothing.
 constexpr std::size_t MaxProgressBytes = 1 << 20;
 constexpr int MaxLevel = 1000000000;
-constexpr std::size_t ReadChunk = 4096;
 constexpr const char* NoFolderText = "(ni XDG_STATE_HOME ni HOME)";
 
 bool parseLevel(const std::string& text, int& level) {
@@ -168,27 +168,13 @@ bool parseProgress(const std::string& text, Progress& progress) {
 
 ProgressStatus readProgress(const std::string& folder, Progress& progress) {
   if (folder.empty()) return ProgressUnreadable;
-  const int fd = open(filePath(folder).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT ? ProgressMissing : ProgressUnreadable;
-  struct stat info {};
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
+  board::OrdinaryFile file(filePath(folder));
+  // A folder in the file's place is no missing file: the progress there cannot be read.
+  if (file.state() == board::FileState::Missing && file.error() == ENOENT) return ProgressMissing;
+  std::string text;
+  if (file.state() != board::FileState::Readable || !file.readPrefix(MaxProgressBytes + 1, text)) {
     return ProgressUnreadable;
   }
-  std::string text;
-  char chunk[ReadChunk];
-  for (;;) {
-    const ssize_t n = read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      close(fd);
-      return ProgressUnreadable;
-    }
-    if (n == 0) break;
-    text.append(chunk, static_cast<std::size_t>(n));
-    if (text.size() > MaxProgressBytes) break;
-  }
-  close(fd);
   if (text.size() > MaxProgressBytes || !parseProgress(text, progress)) return ProgressCorrupt;
   return ProgressOk;
 }

@@ -1,6 +1,5 @@
-// The player's progress between runs: the highest level reached in the level pack and in each
-// endless run, kept in a small text file of the user's state folder and replaced whole on
-// every save, so that a reader never sees half of one.
+// The player's progress between runs: the highest level reached in the pack and in each endless
+// run, in a small file of the user's state folder that every save replaces whole.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,5 @@
-// Small sound-making kit of the pack's sounds, for the pack generator and the game: sine
-// partials with glides and decays, filtered noise from a fixed seed, and the mixing, fading
-// and padding of mono buffers.
+// The kit the pack's sounds are made with, by the pack generator and the game: sine partials
+// with glides and decays, seeded filtered noise, and mixing, fading and padding mono buffers.
 #pragma once
 
 #include <cstdint>

@@ -5,9 +5,7 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "audio/audio.h"
@@ -16,6 +14,7 @@
 #include "game/game_runner.h"
 #include "game/progress.h"
 #include "sound/slot_plan.h"
+#include "support/temp_dir.h"
 
 namespace game_test {
 namespace {
@@ -24,13 +23,6 @@ constexpr double Patience = 5;       // seconds for any expected line
 constexpr double FileTimerHz = 300;  // the pack's own timer, which endless play must not use
 
 using Clock = std::chrono::steady_clock;
-
-std::string fileText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
   constexpr double TimerSeconds = 3;
@@ -63,7 +55,7 @@ TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
   EXPECT_GT(energy(mix.left), 1e-5) << "the made timer is heard";
   // The pack's timer tone would give about 1e-2; the made timer's clicks leave some 1e-5.
   EXPECT_LT(tonePower(mix.left, mix.sampleRate, FileTimerHz), 1e-3) << "the pack's timer played";
-  EXPECT_EQ(fileText(run.folder().file("state/dedale/progression.txt")),
+  EXPECT_EQ(testing_support::readWholeFile(run.folder().file("state/dedale/progression.txt")),
             "dedale-progression 1\ngraine 5 0\n");
 }
 

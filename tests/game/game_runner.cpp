@@ -148,8 +148,7 @@ void GameRun::setEnvironment(const std::string& name, const std::string& value) 
 }
 
 std::string GameRun::errorOutput() const {
-  std::ifstream in(dir_.file("stderr.txt"), std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return testing_support::readWholeFile(dir_.file("stderr.txt"));
 }
 
 void GameRun::send(const std::string& bytes) {

@@ -1,6 +1,5 @@
-// Runs the real game binary in a pseudo-terminal inside a level folder made for one test:
-// sound files written on the spot, map files from text, keys sent as a terminal sends them,
-// the console transcript read back, and the mix the audio layer wrote to a WAV file.
+// The real game in a pseudo-terminal, in a level folder made for one test: sounds and maps
+// written on the spot, keys sent as a terminal sends them, the transcript and the mix read back.
 #pragma once
 
 #include <sys/types.h>

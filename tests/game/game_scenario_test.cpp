@@ -167,7 +167,12 @@ TEST(Scenario, ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame) {
 TEST(Scenario, TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel) {
   SoundPack pack;
   pack.timerSeconds = 0.5;
-  pack.lengths = {{3, 0.8}, {4, 0.3}};  // intro, lost sound
+  // Intro and lost sound long enough that the test seeing a line late on a loaded machine
+  // cannot pass for either being cut short or played again.
+  constexpr double IntroSeconds = 2.0;
+  constexpr double LostSeconds = 1.0;
+  constexpr double Slack = 0.3;
+  pack.lengths = {{3, IntroSeconds}, {4, LostSeconds}};
   GameRun run;
   run.writeSounds(pack);
   run.writeMap(0, openMap(5, 5, 20, 20, 10, 10));
@@ -177,7 +182,7 @@ TEST(Scenario, TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel) {
   ASSERT_NE(first, std::string::npos);
   const double untilFirst =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-  EXPECT_GE(untilFirst, 0.8) << "the level began before the intro ended";
+  EXPECT_GE(untilFirst, IntroSeconds) << "the level began before the intro ended";
 
   const size_t lost = run.waitFor("\nPERDU\n", Patience, first);
   ASSERT_NE(lost, std::string::npos);
@@ -185,8 +190,8 @@ TEST(Scenario, TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel) {
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos);
   const double untilAgain =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - lostAt).count();
-  EXPECT_GE(untilAgain, 0.2) << "the lost sound was cut short";
-  EXPECT_LT(untilAgain, 0.7) << "the intro played again";
+  EXPECT_GE(untilAgain, LostSeconds - Slack) << "the lost sound was cut short";
+  EXPECT_LT(untilAgain, IntroSeconds - Slack) << "the intro played again";
   run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }

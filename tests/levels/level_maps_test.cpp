@@ -12,6 +12,7 @@
 #include "board/board.h"
 #include "board/map_file.h"
 #include "board/paths.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -28,13 +29,6 @@ std::vector<int> committedLevels() {
   return levels;
 }
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 class LevelMap : public testing::TestWithParam<int> {};
 
 TEST(LevelMaps, AtLeastTwelveLevelsNumberedWithoutGaps) {
@@ -42,7 +36,7 @@ TEST(LevelMaps, AtLeastTwelveLevelsNumberedWithoutGaps) {
 }
 
 TEST_P(LevelMap, HasTwentyNineRowsOfTwentyNineCellsWalledAtTheBorder) {
-  const std::string text = readText(mapPath(GetParam()));
+  const std::string text = testing_support::readWholeFile(mapPath(GetParam()));
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.find('\r'), std::string::npos) << "plain line feeds only";
   std::vector<std::string> rows;

@@ -40,18 +40,11 @@ constexpr double NoteLoudnessToleranceDb = 1.0;
 constexpr float NearCopyGain = 1.122f;  // +1 dB
 constexpr float NearCopyNudge = 0.01f;
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 std::string level0(const std::string& root = PackDir) { return root + "/Niveau/level0"; }
 
 std::vector<std::string> soundList(const std::string& root = PackDir) {
   std::vector<std::string> names;
-  std::istringstream in(readText(level0(root) + "/liste_son.txt"));
+  std::istringstream in(testing_support::readWholeFile(level0(root) + "/liste_son.txt"));
   for (std::string name; std::getline(in, name);) names.push_back(name);
   return names;
 }
@@ -290,7 +283,9 @@ TEST(SoundPack, EveryLevelHasItsMapAndATimerAsLongAsTheRuleSays) {
     ++levels;
     const std::string folder = PackDir + "/Niveau/level" + std::to_string(level);
     const std::string source = LevelsDir + "/level" + std::to_string(level) + "/carte.txt";
-    EXPECT_EQ(readText(folder + "/carte.txt"), readText(source)) << "level " << level;
+    EXPECT_EQ(testing_support::readWholeFile(folder + "/carte.txt"),
+              testing_support::readWholeFile(source))
+        << "level " << level;
 
     std::ifstream in(source, std::ios::binary);
     board::Board grid;
@@ -324,13 +319,15 @@ TEST(SoundPackGenerator, GivesTheSameBytesOnEveryRun) {
   ASSERT_EQ(files, filesUnder(second.path()));
   EXPECT_GT(files.size(), static_cast<size_t>(slots::MinimumSoundCount));
   for (const std::string& file : files) {
-    EXPECT_TRUE(readText(first.file(file)) == readText(second.file(file))) << file;
+    EXPECT_TRUE(testing_support::readWholeFile(first.file(file)) ==
+                testing_support::readWholeFile(second.file(file)))
+        << file;
   }
 }
 
 TEST(SoundPackGenerator, ShortIntroLeavesTheRestOfThePackAsItIs) {
   testing_support::TempDir dir;
-  const std::string map = readText(LevelsDir + "/level0/carte.txt");
+  const std::string map = testing_support::readWholeFile(LevelsDir + "/level0/carte.txt");
   dir.write("levels/level0/carte.txt", map);
   ASSERT_EQ(
       runGenerator({"--levels", dir.file("levels"), "--out", dir.file("out"), "--short-intro"}), 0);
@@ -343,8 +340,8 @@ TEST(SoundPackGenerator, ShortIntroLeavesTheRestOfThePackAsItIs) {
   // Only the intro differs from the full pack.
   for (int slot = 0; slot < slots::MinimumSoundCount; ++slot) {
     if (slot == slots::IntroSound) continue;
-    EXPECT_TRUE(readText(level0(dir.file("out")) + "/" + names[slot]) ==
-                readText(level0() + "/" + names[slot]))
+    EXPECT_TRUE(testing_support::readWholeFile(level0(dir.file("out")) + "/" + names[slot]) ==
+                testing_support::readWholeFile(level0() + "/" + names[slot]))
         << names[slot];
   }
   EXPECT_FALSE(fs::exists(dir.file("out/Niveau/level1"))) << "only the levels given are laid out";

@@ -5,8 +5,6 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "support/temp_dir.h"
@@ -17,13 +15,6 @@ struct CommandOutput {
   int status = -1;  // exit status, or -1 when the command did not exit normally
   std::string out, err;
 };
-
-inline std::string readWholeFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 inline CommandOutput runShellCommand(const std::string& command) {
   TempDir dir;

@@ -1,14 +1,21 @@
-// A temporary folder for one test, removed with everything in it when the test ends, and a
-// helper that writes a text file into it.
+// A temporary folder for one test, removed with everything in it when the test ends, with
+// helpers that write a text file into it and read any file whole.
 #pragma once
 
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace testing_support {
+
+// The whole of the file at `path`; "" when it cannot be read.
+inline std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 class TempDir {
  public:

@@ -1,6 +1,5 @@
-// Runs a program in a folder of its own with standard input from a file and its output
-// captured, under a watchdog that kills it when it overstays, and reports its exit status,
-// time and peak resident memory (what the kernel's VmHWM counts, through wait4).
+// A program run in a folder of its own, input from a file and output captured, under a
+// watchdog; its exit status, time and peak resident memory (VmHWM, through wait4).
 #pragma once
 
 #include <fcntl.h>
@@ -10,12 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 namespace testing_support {
 
@@ -28,13 +27,6 @@ struct WatchedRun {
   std::string out;
   std::string err;
 };
-
-inline std::string readWhole(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // args[0] is the program's path. `input` is the file read as standard input; `outputs` a
 // folder for the two captured streams (and the program's state folder); `environment` is added
@@ -86,8 +78,8 @@ inline WatchedRun watchedRun(const std::vector<std::string>& args, const std::st
   run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   run.peakKilobytes = usage.ru_maxrss;
   if (!run.killed && WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
-  run.out = readWhole(outPath);
-  run.err = readWhole(errPath);
+  run.out = readWholeFile(outPath);
+  run.err = readWholeFile(errPath);
   return run;
 }
 

@@ -22,7 +22,7 @@ int run(const std::string& command, std::string& err) {
   TempDir dir;
   const std::string errPath = dir.file("stderr");
   const int status = std::system((command + " 2> " + errPath).c_str());
-  err = testing_support::readWhole(errPath);
+  err = testing_support::readWholeFile(errPath);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
@@ -92,8 +92,8 @@ TEST(ToolFailures, AnUnreadableFolderIsCalledUnreadable) {
     const int status = run(asOther + DEDALE_CHECK + " " + tree.path() + " > " + out, err);
     fs::permissions(c.closed, open);
     EXPECT_EQ(status, c.status) << c.closed << "\n" << err;
-    EXPECT_NE(testing_support::readWhole(out).find(c.finding), std::string::npos)
-        << testing_support::readWhole(out);
+    EXPECT_NE(testing_support::readWholeFile(out).find(c.finding), std::string::npos)
+        << testing_support::readWholeFile(out);
   }
 }
 
