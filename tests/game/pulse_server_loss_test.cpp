@@ -64,13 +64,20 @@ void expectMovesAnswered(GameRun& run) {
       << run.transcript().substr(from);
 }
 
-// The first time the timer's tone was heard on the monitor, as seconds after `since`, or a
-// negative number when it was not heard.
-double timerHeardAfter(const PulseServer& server, SteadyTime since) {
+// Starts `server` (again) with the game running, and expects its timer, still playing, on
+// the monitor within BackWithin, then a key's footstep, and no level lost meanwhile.
+void expectHeardOnceStarted(GameRun& run, PulseServer& server) {
+  ASSERT_TRUE(server.start(RecorderFirst)) << server.log();
+  ASSERT_TRUE(server.startRecording());
+  const SteadyTime started = now();
+  ASSERT_TRUE(server.openToClients());
+  run.drain(BackWithin + 0.2 - secondsSince(started));
   const Recording heard = server.recording();
   const size_t onset = toneOnset(heard, TimerHz, 0, HeardPower);
-  if (onset >= heard.frames()) return -1;
-  return std::chrono::duration<double>(heard.timeOf(onset) - since).count();
+  ASSERT_LT(onset, heard.frames()) << "the timer was not heard on the server";
+  EXPECT_LE(std::chrono::duration<double>(heard.timeOf(onset) - started).count(), BackWithin);
+  EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
+  EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
 }
 
 #define SKIP_WITHOUT_SERVER()                              \
@@ -174,16 +181,7 @@ TEST(PulseScenario, AServerStartedAgainHearsTheGameWithinTwoSeconds) {
   server.kill();
   run.drain(1.5);
 
-  ASSERT_TRUE(server.start(RecorderFirst)) << server.log();
-  ASSERT_TRUE(server.startRecording());
-  const SteadyTime back = now();
-  ASSERT_TRUE(server.openToClients());
-  run.drain(BackWithin + 0.2 - secondsSince(back));
-  const double heard = timerHeardAfter(server, back);
-  EXPECT_GE(heard, 0) << "the timer, still playing, was not heard on the new server";
-  EXPECT_LE(heard, BackWithin);
-  EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
-  EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(expectHeardOnceStarted(run, server));
   const std::string errors = run.errorOutput().substr(errorsBefore.size());
   EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
   quitGame(run);
@@ -198,16 +196,7 @@ TEST(PulseScenario, AGameStartedBeforeAnyServerIsHeardOnceOneStarts) {
   ASSERT_TRUE(startGameOn(run, server, tonePack(20), why)) << why;
   ASSERT_NO_FATAL_FAILURE(expectMovesAnswered(run));
 
-  ASSERT_TRUE(server.start(RecorderFirst)) << server.log();
-  ASSERT_TRUE(server.startRecording());
-  const SteadyTime started = now();
-  ASSERT_TRUE(server.openToClients());
-  run.drain(BackWithin + 0.2 - secondsSince(started));
-  const double heard = timerHeardAfter(server, started);
-  EXPECT_GE(heard, 0) << "the timer was not heard on the server started after the game";
-  EXPECT_LE(heard, BackWithin);
-  EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
-  EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+  ASSERT_NO_FATAL_FAILURE(expectHeardOnceStarted(run, server));
   quitGame(run);
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
