@@ -20,9 +20,11 @@ namespace {
 // PULSE_PROP_OVERRIDE replace it: OpenAL Soft names the client after the program file.
 constexpr const char* StreamProperties = "application.name='Dédale' media.role=game";
 
-// The period of our own low-latency configuration: 3 periods of 256 frames, about 16 ms at
-// 48 kHz.
-constexpr const char* LowLatencyConfig = "[general]\nperiod_size = 256\nperiods = 3\n";
+// Our own low-latency configuration: 3 periods of 256 frames, about 16 ms at 48 kHz, and a
+// real-time priority for the mixing thread where the system grants one (OpenAL Soft asks for
+// none unless told; a refusal leaves the thread as it was). The period alone held with the
+// processor twice oversubscribed; the priority is for machines busier than ours.
+constexpr const char* LowLatencyConfig = "[general]\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n";
 
 std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -46,8 +46,10 @@ TEST(PulseLate, AServerThatStartsAfterTheGameIsTakenUp) {
     system.update();
   }
   const std::string lines = testing::internal::GetCapturedStderr();
-  EXPECT_NE(lines.find("aucune sortie audio disponible"), std::string::npos) << lines;
-  EXPECT_NE(lines.find("La sortie audio est revenue"), std::string::npos) << lines;
+  // The drivers' complaints at each look for a device stay off the screen.
+  EXPECT_EQ(lines,
+            "Attention : aucune sortie audio disponible, le jeu continue sans son.\n"
+            "La sortie audio est revenue ; le son reprend.\n");
   const Recording heard = server.recording();
   const size_t onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
   ASSERT_LT(onset, heard.frames()) << "the loop was not heard once the server started";

@@ -23,12 +23,6 @@ using testing_support::secondsSince;
 constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
 
-int count(const std::string& text, const std::string& part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-  return n;
-}
-
 TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack) {
   std::string why;
   if (!PulseServer::installed(why)) GTEST_SKIP() << why;
@@ -85,8 +79,10 @@ TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack)
   EXPECT_LT(secondsSince(timerStarted), 4.0);
   gamePasses(system, looping, std::max(0.5, 3.0 - secondsSince(back)));
   const std::string lines = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(count(lines, "la sortie audio est perdue"), 1) << lines;
-  EXPECT_EQ(count(lines, "La sortie audio est revenue"), 1) << lines;
+  // Exactly one line each way, and none of the drivers' own complaints.
+  EXPECT_EQ(lines,
+            "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie de la "
+            "retrouver.\nLa sortie audio est revenue ; le son reprend.\n");
   heard = server.recording();
   const size_t onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
   ASSERT_LT(onset, heard.frames()) << "the loop was not heard after the server came back";

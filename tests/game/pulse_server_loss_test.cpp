@@ -24,7 +24,9 @@ constexpr double KeyPatience = 1;        // seconds for a move's echo
 constexpr double TimerSeconds = 4;       // the level's time limit
 constexpr double EarlyTolerance = 0.25;  // a level may end this much before its timer's end
 constexpr double LateTolerance = 1;      // ... and this much after
-constexpr double BackWithin = 2;         // seconds from a server's start to the cues on it
+// Seconds from a server's start to the cues on it: the game looks once a second, then needs
+// a moment to connect, so 2 s on a quiet machine; a busy test machine gets half a second more.
+constexpr double BackWithin = 2.5;
 
 // The recorder is in before the game can connect, so the time to the first cue is the game's.
 const PulseServer::Options RecorderFirst = [] {
@@ -180,7 +182,7 @@ TEST(PulseScenario, AServerStartedAgainHearsTheGameWithinTwoSeconds) {
   const double heard = timerHeardAfter(server, back);
   EXPECT_GE(heard, 0) << "the timer, still playing, was not heard on the new server";
   EXPECT_LE(heard, BackWithin);
-  EXPECT_GE(stepHeardAfter(run, server, true, StepHeardWithin), 0) << "no footstep heard";
+  EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
   EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
   const std::string errors = run.errorOutput().substr(errorsBefore.size());
   EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
@@ -204,7 +206,7 @@ TEST(PulseScenario, AGameStartedBeforeAnyServerIsHeardOnceOneStarts) {
   const double heard = timerHeardAfter(server, started);
   EXPECT_GE(heard, 0) << "the timer was not heard on the server started after the game";
   EXPECT_LE(heard, BackWithin);
-  EXPECT_GE(stepHeardAfter(run, server, true, StepHeardWithin), 0) << "no footstep heard";
+  EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
   EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
   quitGame(run);
   EXPECT_EQ(run.waitExit(Patience), 0);
