@@ -1,6 +1,9 @@
 # `cmake --install`: the three programs, the generated level pack, the manual pages, the
 # README files and the licence. `cpack -G DEB` in the build folder packs the same files as a
 # Debian package, with its copyright file and changelog.
+# Installing and packing take what the last build made and build nothing themselves: cpack
+# run by a test must not rebuild the tree, the pack included, while other tests read it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS dedale dedale-check dedale-gen RUNTIME DESTINATION ${DEDALE_INSTALL_GAMESDIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/pack/Niveau DESTINATION ${DEDALE_INSTALL_PACKDIR})
 
