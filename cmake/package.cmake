@@ -57,4 +57,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # dedale_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# OpenAL Soft checks its drivers once, at the game's start: a sound server that starts later, or
+# comes back after a crash, is reached through ALSA's PulseAudio plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins | pipewire-alsa")
 include(CPack)
