@@ -44,12 +44,18 @@ TEST(WaveOutput, APlayedToneIsWrittenAndEndsInRealTime) {
     for (int delayMs : {0, 7, 31, 66, 103, 150}) {
       ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
       std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+      // The end is timed from just before the question for the lower bound and from just
+      // after it for the upper one, so that a test thread put aside between the two by a busy
+      // machine cannot make a right answer look wrong.
       double left = 0;
+      const auto beforeAsking = std::chrono::steady_clock::now();
       ASSERT_EQ(channel.timeToEnd(left), audio::Ok);
-      const double endedAfter = testing_support::secondsUntilEnded(channel);
-      ASSERT_GE(endedAfter, 0.0) << "the sound never ended";
-      EXPECT_GE(endedAfter, left - period - 0.001) << "asked " << delayMs << " ms in";
-      EXPECT_LE(endedAfter, left + 2 * period) << "asked " << delayMs << " ms in";
+      const auto afterAsking = std::chrono::steady_clock::now();
+      ASSERT_GE(testing_support::secondsUntilEnded(channel), 0.0) << "the sound never ended";
+      EXPECT_GE(testing_support::secondsSince(beforeAsking), left - period - 0.001)
+          << "asked " << delayMs << " ms in";
+      EXPECT_LE(testing_support::secondsSince(afterAsking), left + 2 * period)
+          << "asked " << delayMs << " ms in";
     }
     ASSERT_EQ(system.close(), audio::Ok);
   }

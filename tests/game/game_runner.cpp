@@ -187,7 +187,8 @@ void GameRun::drain(double seconds) {
 }
 
 void GameRun::quit() {
-  // Sent at once, the second Esc would be read as the first one's Alt.
+  // Each Esc comes alone, past the console's wait for the rest of an escape sequence, as a
+  // player's two presses do.
   constexpr double EscapeGapSeconds = 0.15;
   send(Escape);
   drain(EscapeGapSeconds);

@@ -21,19 +21,13 @@ using testing_support::TempDir;
 
 constexpr double Patience = 10;  // seconds for any expected line; the full pack loads first
 
-// Runs a shell command; its exit status, with stdout and stderr in `output`.
-int shell(const std::string& command, std::string& output) {
-  const testing_support::CommandOutput result = testing_support::runShellCommand(command);
-  output = result.out + result.err;
-  return result.status;
-}
-
 // `cmake --install` of this build into `prefix`.
 bool install(const std::string& prefix) {
   std::string output;
-  const int status = shell(std::string("'") + CMAKE_COMMAND_PATH + "' --install '" + BUILD_DIR +
-                               "' --prefix '" + prefix + "'",
-                           output);
+  const int status =
+      testing_support::runShellCommand(std::string("'") + CMAKE_COMMAND_PATH + "' --install '" +
+                                           BUILD_DIR + "' --prefix '" + prefix + "'",
+                                       output);
   EXPECT_EQ(status, 0) << output;
   return status == 0;
 }
@@ -76,7 +70,9 @@ TEST(InstalledGame, PlaysItsPackFromAnEmptyFolderAndAfterThePrefixMoves) {
   std::string output;
   TempDir empty;
   const std::string check = moved + "/" GAMES_DIR "/dedale-check";
-  EXPECT_EQ(shell("cd '" + empty.path() + "' && '" + check + "'", output), 0) << output;
+  EXPECT_EQ(
+      testing_support::runShellCommand("cd '" + empty.path() + "' && '" + check + "'", output), 0)
+      << output;
   EXPECT_NE(output.find("Les niveaux sont jouables."), std::string::npos) << output;
 
   // With the pack gone, both programs say where they looked.
@@ -90,7 +86,9 @@ TEST(InstalledGame, PlaysItsPackFromAnEmptyFolderAndAfterThePrefixMoves) {
     run.send("x");
     EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
   }
-  EXPECT_EQ(shell("cd '" + empty.path() + "' && '" + check + "'", output), 2) << output;
+  EXPECT_EQ(
+      testing_support::runShellCommand("cd '" + empty.path() + "' && '" + check + "'", output), 2)
+      << output;
   EXPECT_NE(output.find(looked + "\n"), std::string::npos) << output;
 }
 
@@ -138,13 +136,14 @@ TEST(GameOptions, NiveauxPlaysATreeOfItsOwnFromTheChosenLevelWithoutTheBoard) {
 TEST(Package, HoldsTheGameItsPackAndManualPagesAndPassesLintian) {
   TempDir out;
   std::string output;
-  ASSERT_EQ(shell(std::string("'") + CPACK_COMMAND_PATH + "' -G DEB --config '" + BUILD_DIR +
-                      "/CPackConfig.cmake' -B '" + out.path() + "'",
-                  output),
+  ASSERT_EQ(testing_support::runShellCommand(std::string("'") + CPACK_COMMAND_PATH +
+                                                 "' -G DEB --config '" + BUILD_DIR +
+                                                 "/CPackConfig.cmake' -B '" + out.path() + "'",
+                                             output),
             0)
       << output;
   const std::string deb = out.file("dedale_" DEDALE_VERSION "_") + "*.deb";
-  ASSERT_EQ(shell("dpkg-deb -c " + deb, output), 0) << output;
+  ASSERT_EQ(testing_support::runShellCommand("dpkg-deb -c " + deb, output), 0) << output;
   for (const char* path :
        {"./usr/games/dedale\n", "./usr/games/dedale-check\n", "./usr/games/dedale-gen\n",
         "./usr/share/games/dedale/Niveau/level0/liste_son.txt\n",
@@ -154,25 +153,32 @@ TEST(Package, HoldsTheGameItsPackAndManualPagesAndPassesLintian) {
         "./usr/share/doc/dedale/README.md\n", "./usr/share/doc/dedale/levels/README.md\n"}) {
     EXPECT_NE(output.find(path), std::string::npos) << path << output;
   }
-  ASSERT_EQ(shell("dpkg-deb -f " + deb + " Version Section Depends", output), 0) << output;
+  ASSERT_EQ(testing_support::runShellCommand(
+                "dpkg-deb -f " + deb + " Version Section Depends Recommends", output),
+            0)
+      << output;
   EXPECT_NE(output.find("Version: " DEDALE_VERSION "\n"), std::string::npos) << output;
   EXPECT_NE(output.find("Section: games\n"), std::string::npos) << output;
   for (const char* library : {"libopenal1", "libsndfile1", "libstdc++6", "libc6"})
     EXPECT_NE(output.find(library), std::string::npos) << library << " in " << output;
   EXPECT_EQ(output.find("espeak"), std::string::npos) << "only the pack's maker speaks";
+  EXPECT_NE(output.find("Recommends: libasound2-plugins"), std::string::npos)
+      << "a server that starts after the game is reached through ALSA: " << output;
 
   // The changelog's last entry is this version's.
-  ASSERT_EQ(shell("dpkg-deb --fsys-tarfile " + deb +
-                      " | tar -xO ./usr/share/doc/dedale/changelog.gz | gzip -dc | head -n 1",
-                  output),
+  ASSERT_EQ(testing_support::runShellCommand(
+                "dpkg-deb --fsys-tarfile " + deb +
+                    " | tar -xO ./usr/share/doc/dedale/changelog.gz | gzip -dc | head -n 1",
+                output),
             0)
       << output;
   EXPECT_EQ(output.rfind("dedale (" DEDALE_VERSION ") ", 0), 0u) << output;
 
-  if (shell("command -v lintian", output) != 0) {
+  if (testing_support::runShellCommand("command -v lintian", output) != 0) {
     GTEST_SKIP() << "lintian is not installed (scripts/install-deps installs it)";
   }
-  EXPECT_EQ(shell("lintian --fail-on error,warning " + deb, output), 0) << output;
+  EXPECT_EQ(testing_support::runShellCommand("lintian --fail-on error,warning " + deb, output), 0)
+      << output;
 }
 
 }  // namespace

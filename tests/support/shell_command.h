@@ -28,4 +28,12 @@ inline CommandOutput runShellCommand(const std::string& command) {
   return output;
 }
 
+// The same, with what the command wrote on stdout and then on stderr in `output`; returns the
+// exit status.
+inline int runShellCommand(const std::string& command, std::string& output) {
+  const CommandOutput result = runShellCommand(command);
+  output = result.out + result.err;
+  return result.status;
+}
+
 }  // namespace testing_support

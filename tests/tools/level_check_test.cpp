@@ -2,17 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "audio/sound_file.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -306,32 +303,29 @@ TEST(Printable, EscapesControlsAndBrokenUtf8Only) {
   for (const auto& c : cases) EXPECT_EQ(check::printable(c.in), c.out) << c.in;
 }
 
-int run(const std::string& command, std::string& output) {
-  TempDir dir;
-  const std::string out = dir.file("out.txt");
-  const int status = std::system((command + " > " + out + " 2>&1").c_str());
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  output = text.str();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST(DedaleCheck, PrintsFindingsAndSummaryWithItsExitStatus) {
   TempDir dir;
   writeTree(dir);
   std::string output;
-  EXPECT_EQ(run(std::string(DEDALE_CHECK) + " " + dir.path(), output), 0) << output;
+  EXPECT_EQ(testing_support::runShellCommand(std::string(DEDALE_CHECK) + " " + dir.path(), output),
+            0)
+      << output;
   EXPECT_EQ(output, "Bilan : 2 niveaux, 0 erreur, 0 avertissement. Les niveaux sont jouables.\n");
 
   dir.write("Niveau/level1/carte.txt", replaced(CorridorMap, "1", "#"));
-  EXPECT_EQ(run("cd " + dir.path() + " && " + DEDALE_CHECK, output), 1) << output;
+  EXPECT_EQ(testing_support::runShellCommand("cd " + dir.path() + " && " + DEDALE_CHECK, output), 1)
+      << output;
   EXPECT_NE(output.find("Niveau 1 : erreur : carte.txt : refusée par le jeu"), std::string::npos);
   EXPECT_NE(output.find("Bilan : 2 niveaux, 1 erreur, 0 avertissement."), std::string::npos);
 
-  EXPECT_EQ(run(std::string(DEDALE_CHECK) + " " + dir.file("Niveau"), output), 2) << output;
-  EXPECT_EQ(run(std::string(DEDALE_CHECK) + " --bogus", output), 2) << output;
-  EXPECT_EQ(run(std::string(DEDALE_CHECK) + " a b", output), 2) << output;
+  EXPECT_EQ(testing_support::runShellCommand(std::string(DEDALE_CHECK) + " " + dir.file("Niveau"),
+                                             output),
+            2)
+      << output;
+  EXPECT_EQ(testing_support::runShellCommand(std::string(DEDALE_CHECK) + " --bogus", output), 2)
+      << output;
+  EXPECT_EQ(testing_support::runShellCommand(std::string(DEDALE_CHECK) + " a b", output), 2)
+      << output;
 }
 
 TEST(DedaleCheck, DefaultPackHasNoErrors) {

@@ -1,17 +1,15 @@
 #include "pack/maze_gen.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "board/map_file.h"
 #include "pack/level_timer.h"
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
 #include "tools/level_check.h"
 
@@ -86,16 +84,9 @@ TEST(MazeGen, SmallerMazeIsCentredInWalls) {
     }
 }
 
+// Runs dedale-gen with `arguments`; its exit status, with what it wrote in `output`.
 int run(const std::string& arguments, std::string& output) {
-  TempDir dir;
-  const std::string out = dir.file("out.txt");
-  const std::string command = std::string(DEDALE_GEN) + " " + arguments + " > " + out + " 2>&1";
-  const int status = std::system(command.c_str());
-  std::ifstream in(out);
-  std::stringstream text;
-  text << in.rdbuf();
-  output = text.str();
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing_support::runShellCommand(std::string(DEDALE_GEN) + " " + arguments, output);
 }
 
 TEST(DedaleGen, WritesTheSeededMapOrItsTimer) {
@@ -109,10 +100,7 @@ TEST(DedaleGen, WritesTheSeededMapOrItsTimer) {
             0);
   const int seconds = pack::timerSecondsFor(4, std::max(maze.player1Steps, maze.player2Steps));
   EXPECT_EQ(output, std::to_string(seconds) + "\n");
-  std::ifstream written(dir.file("carte.txt"));
-  std::stringstream text;
-  text << written.rdbuf();
-  EXPECT_EQ(text.str(), mazegen::mapText(maze));
+  EXPECT_EQ(testing_support::readWholeFile(dir.file("carte.txt")), mazegen::mapText(maze));
 
   ASSERT_EQ(run("--help", output), 0);
   for (const char* option : {"--seed", "--loops", "--size", "--out", "--timer"})

@@ -2,29 +2,18 @@
 // reach: each says why on stderr and exits with an error status, never 0.
 #include <gtest/gtest.h>
 #include <limits.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/shell_command.h"
 #include "support/temp_dir.h"
-#include "support/watched_run.h"
 
 namespace {
 
 using testing_support::TempDir;
-
-// Runs a shell command line with stderr to a file; the exit status and what stderr got.
-int run(const std::string& command, std::string& err) {
-  TempDir dir;
-  const std::string errPath = dir.file("stderr");
-  const int status = std::system((command + " 2> " + errPath).c_str());
-  err = testing_support::readWholeFile(errPath);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 TEST(ToolFailures, EachSaysWhyAndExitsWithAnError) {
   TempDir tree;
@@ -53,9 +42,9 @@ TEST(ToolFailures, EachSaysWhyAndExitsWithAnError) {
        "map.txt : No such file or directory\n"},
   };
   for (const Case& c : cases) {
-    std::string err;
-    EXPECT_EQ(run(c.command, err), c.status) << c.name << "\n" << err;
-    EXPECT_NE(err.find(c.message), std::string::npos) << c.name << "\n" << err;
+    const testing_support::CommandOutput run = testing_support::runShellCommand(c.command);
+    EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << "\n" << run.err;
   }
 }
 
@@ -87,13 +76,11 @@ TEST(ToolFailures, AnUnreadableFolderIsCalledUnreadable) {
   };
   for (const Case& c : cases) {
     fs::permissions(c.closed, fs::perms::none);
-    std::string err;
-    const std::string out = tree.path() + "/report";
-    const int status = run(asOther + DEDALE_CHECK + " " + tree.path() + " > " + out, err);
+    const testing_support::CommandOutput run =
+        testing_support::runShellCommand(asOther + DEDALE_CHECK + " " + tree.path());
     fs::permissions(c.closed, open);
-    EXPECT_EQ(status, c.status) << c.closed << "\n" << err;
-    EXPECT_NE(testing_support::readWholeFile(out).find(c.finding), std::string::npos)
-        << testing_support::readWholeFile(out);
+    EXPECT_EQ(run.status, c.status) << c.closed << "\n" << run.err;
+    EXPECT_NE(run.out.find(c.finding), std::string::npos) << run.out;
   }
 }
 
