@@ -1,6 +1,9 @@
 # `cmake --install`: the three programs, the generated level pack, the manual pages, the
 # README files and the licence. `cpack -G DEB` in the build folder packs the same files as a
 # Debian package, with its copyright file and changelog.
+# Installing and packing take what the last build made and build nothing themselves: cpack
+# run by a test must not rebuild the tree, the pack included, while other tests read it.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS dedale dedale-check dedale-gen RUNTIME DESTINATION ${DEDALE_INSTALL_GAMESDIR})
 install(DIRECTORY ${CMAKE_BINARY_DIR}/pack/Niveau DESTINATION ${DEDALE_INSTALL_PACKDIR})
 
@@ -54,4 +57,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # dedale_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# OpenAL Soft checks its drivers once, at the game's start: a sound server that starts later, or
+# comes back after a crash, is reached through ALSA's PulseAudio plugin.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins | pipewire-alsa")
 include(CPack)

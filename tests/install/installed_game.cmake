@@ -9,6 +9,6 @@ target_compile_definitions(installed_game_test PRIVATE
   GAMES_DIR="${DEDALE_INSTALL_GAMESDIR}" PACK_DIR="${DEDALE_INSTALL_PACKDIR}"
   DEDALE_VERSION="${PROJECT_VERSION}")
 add_dependencies(installed_game_test dedale dedale-check dedale-gen level_pack install_files)
-# Every install and the package's write the build folder's install_manifest.txt (and cpack
-# builds its preinstall target there): one test at a time.
+# Every install and the package's write the build folder's install_manifest.txt: one test at
+# a time.
 gtest_discover_tests(installed_game_test PROPERTIES TIMEOUT 120 RESOURCE_LOCK build_install)

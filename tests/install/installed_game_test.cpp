@@ -153,15 +153,17 @@ TEST(Package, HoldsTheGameItsPackAndManualPagesAndPassesLintian) {
         "./usr/share/doc/dedale/README.md\n", "./usr/share/doc/dedale/levels/README.md\n"}) {
     EXPECT_NE(output.find(path), std::string::npos) << path << output;
   }
-  ASSERT_EQ(
-      testing_support::runShellCommand("dpkg-deb -f " + deb + " Version Section Depends", output),
-      0)
+  ASSERT_EQ(testing_support::runShellCommand(
+                "dpkg-deb -f " + deb + " Version Section Depends Recommends", output),
+            0)
       << output;
   EXPECT_NE(output.find("Version: " DEDALE_VERSION "\n"), std::string::npos) << output;
   EXPECT_NE(output.find("Section: games\n"), std::string::npos) << output;
   for (const char* library : {"libopenal1", "libsndfile1", "libstdc++6", "libc6"})
     EXPECT_NE(output.find(library), std::string::npos) << library << " in " << output;
   EXPECT_EQ(output.find("espeak"), std::string::npos) << "only the pack's maker speaks";
+  EXPECT_NE(output.find("Recommends: libasound2-plugins"), std::string::npos)
+      << "a server that starts after the game is reached through ALSA: " << output;
 
   // The changelog's last entry is this version's.
   ASSERT_EQ(testing_support::runShellCommand(
