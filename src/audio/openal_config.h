@@ -32,7 +32,7 @@ void nameStreamForTheMixer();
 void quietOpenAlLog();
 
 // Keeps ALSA's library loaded, with its error lines turned off, while a device is opened:
-// a look for a device through ALSA where there is none prints ten lines of them, from the
+// a look for a device through ALSA where there is none prints several of them, from the
 // thread that looks. The lines stay off for as long as the library stays loaded, which OpenAL
 // Soft sees to while it plays through ALSA, so its mixing thread prints none on a lost device
 // either. Nothing else is touched: stderr stays the game's own for every other thread.
