@@ -1,11 +1,10 @@
 #include "audio/openal_config.h"
 
-#include <fcntl.h>
+#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -25,6 +24,12 @@ constexpr const char* StreamProperties = "application.name='Dédale' media.role=
 // none unless told; a refusal leaves the thread as it was). The period alone held with the
 // processor twice oversubscribed; the priority is for machines busier than ours.
 constexpr const char* LowLatencyConfig = "[general]\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n";
+
+// ALSA's error handler: where it would print the file, line and function of a complaint.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+
+void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
 std::string readWholeFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -118,19 +123,17 @@ void nameStreamForTheMixer() {
 
 void quietOpenAlLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
 
-QuietStderr::QuietStderr() {
-  std::fflush(stderr);
-  saved_ = dup(STDERR_FILENO);
-  const int null = open("/dev/null", O_WRONLY);
-  if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-  if (null >= 0) ::close(null);
+QuietAlsa::QuietAlsa() {
+  // Reached through dlsym, as OpenAL Soft itself reaches ALSA: the layer does not link it.
+  library_ = dlopen("libasound.so.2", RTLD_NOW);
+  if (library_ == nullptr) return;
+  using SetHandler = int (*)(AlsaErrorHandler);
+  auto setHandler = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
+  if (setHandler != nullptr) setHandler(dropAlsaError);
 }
 
-QuietStderr::~QuietStderr() {
-  std::fflush(stderr);
-  if (saved_ < 0) return;
-  dup2(saved_, STDERR_FILENO);
-  ::close(saved_);
+QuietAlsa::~QuietAlsa() {
+  if (library_ != nullptr) dlclose(library_);
 }
 
 }  // namespace detail

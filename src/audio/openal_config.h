@@ -26,22 +26,25 @@ class LowLatencyOverride {
 void nameStreamForTheMixer();
 
 // Turns OpenAL Soft's own log off for the rest of the process, unless the user set its level:
-// a device lost while the game runs makes its drivers print errors from their own threads,
-// where no QuietStderr can reach, and the layer already says in one line what happened.
+// a device lost while the game runs, or looked for where there is none, makes it print errors
+// from its own threads, and the layer already says in one line what happened.
 // OpenAL Soft reads the level once, at its first device: call this before.
 void quietOpenAlLog();
 
-// Sends stderr to /dev/null while it lives: the sound drivers print their own complaints while
-// the device is looked for, and a player with a screen reader should hear one line, not ten.
-class QuietStderr {
+// Keeps ALSA's library loaded, with its error lines turned off, while a device is opened:
+// a look for a device through ALSA where there is none prints several of them, from the
+// thread that looks. The lines stay off for as long as the library stays loaded, which OpenAL
+// Soft sees to while it plays through ALSA, so its mixing thread prints none on a lost device
+// either. Nothing else is touched: stderr stays the game's own for every other thread.
+class QuietAlsa {
  public:
-  QuietStderr();
-  ~QuietStderr();
-  QuietStderr(const QuietStderr&) = delete;
-  QuietStderr& operator=(const QuietStderr&) = delete;
+  QuietAlsa();
+  ~QuietAlsa();
+  QuietAlsa(const QuietAlsa&) = delete;
+  QuietAlsa& operator=(const QuietAlsa&) = delete;
 
  private:
-  int saved_ = -1;
+  void* library_ = nullptr;  // none on a machine without ALSA
 };
 
 }  // namespace audio::detail

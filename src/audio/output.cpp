@@ -58,7 +58,7 @@ int Output::openDevice(int sources) {
 
 int Output::reopenDevice(int sources) {
   if (isOpen()) return ErrAlreadyInitialised;
-  QuietStderr quiet;
+  QuietAlsa quiet;
   device_ = alcOpenDevice(nullptr);
   if (device_ == nullptr) return ErrOutputDevice;
   kind_ = OutputKind::Device;

@@ -1,8 +1,9 @@
 # The layer on a real PulseAudio server of the test's own, one process per test since OpenAL
 # Soft picks its drivers once per process: a server lost and back, one that starts late,
-# streamed sounds through a loss and return, and the names the desktop's volume control shows.
+# streamed sounds through a loss and return, the names the desktop's volume control shows, and
+# the quiet looks for a device while none answers.
 foreach(name audio_pulse_loss_test audio_pulse_late_test audio_pulse_stream_test
-        audio_pulse_mixer_test)
+        audio_pulse_mixer_test audio_pulse_quiet_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_audio dedale_pulse_server GTest::gtest_main)
   gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)
