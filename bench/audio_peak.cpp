@@ -9,15 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 
 #include "game/game_runner.h"
 
 namespace {
 
 using game_test::GameRun;
-
-void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
 }  // namespace
 
@@ -47,9 +44,7 @@ int main(int argc, char** argv) {
     run.send(forth ? "v" : "n");
     run.drain(0.7);
   }
-  run.send(game_test::Escape);
-  pause(0.15);
-  run.send(game_test::Escape);
+  run.quit();
   if (run.waitExit(10) < 0) {
     std::fprintf(stderr, "audio_peak: the game did not end\n");
     return 1;

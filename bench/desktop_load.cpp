@@ -166,7 +166,7 @@ bool measure(const Setting& setting, int steps, int cores) {
   run.drain(SettleSeconds);
   const Phase loaded = play(run, server, steps);
   endLoad(load);
-  game_test::quitGame(run);
+  run.quit();
   run.waitExit(5);
   print("  idle", idle, steps);
   char name[32];

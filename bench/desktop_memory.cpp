@@ -59,9 +59,7 @@ Run launch(double timerSeconds) {
   result.levelKiB = game_test::processStatusKiB(run.pid(), "VmRSS");
   run.drain(PlaySeconds);
   result.peakKiB = game_test::processStatusKiB(run.pid(), "VmHWM");
-  run.send(game_test::Escape);
-  run.drain(0.15);
-  run.send(game_test::Escape);
+  run.quit();
   run.waitExit(5);
   return result;
 }

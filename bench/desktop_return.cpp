@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         game_test::stepHeardAfter(run, server, round % 2 == 0, game_test::StepHeardWithin);
     if (after >= 0) step.ms.push_back(after * 1000);
   }
-  game_test::quitGame(run);
+  run.quit();
   run.waitExit(5);
   std::printf("server away %.1f s, %d rounds\n", AwaySeconds, rounds);
   report("server's return to the timer heard", timer, rounds);

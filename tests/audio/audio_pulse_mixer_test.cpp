@@ -30,9 +30,7 @@ std::string streamProperties(const PulseServer& server) {
 void playAndRead(PulseServer& server, std::string& properties) {
   std::string why;
   ASSERT_TRUE(server.start()) << server.log();
-  server.exportEnvironment();
-  unsetenv("ALSOFT_CONF");
-  setenv("ALSOFT_DRIVERS", "pulse", 1);
+  server.exportForOpenAl();
   audio::System system;
   ASSERT_EQ(system.create(), audio::Ok);
   ASSERT_EQ(system.init(4), audio::Ok);

@@ -51,9 +51,7 @@ TEST(PulseStream, StreamsGoOnThroughTheServersLossAndReturn) {
   PulseServer server;
   ASSERT_TRUE(server.start()) << server.log();
   ASSERT_TRUE(server.startRecording());
-  server.exportEnvironment();
-  unsetenv("ALSOFT_CONF");
-  setenv("ALSOFT_DRIVERS", "pulse", 1);
+  server.exportForOpenAl();
   audio::System system;
   ASSERT_EQ(system.create(), audio::Ok);
   ASSERT_EQ(system.init(8), audio::Ok);

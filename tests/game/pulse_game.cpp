@@ -1,7 +1,6 @@
 #include "game/pulse_game.h"
 
 #include <chrono>
-#include <thread>
 
 #include "sound/slot_plan.h"
 
@@ -9,7 +8,6 @@ namespace game_test {
 
 namespace {
 constexpr double LevelPatience = 5;    // seconds from the start to the level line
-constexpr double EscapeWait = 0.15;    // longer than the console's wait for an escape sequence
 constexpr int RecorderLagSteps = 200;  // of 10 ms: how late the recorder may be
 }  // namespace
 
@@ -57,12 +55,6 @@ double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server, 
   if (onset >= heard.frames()) return -1;
   const double after = std::chrono::duration<double>(heard.timeOf(onset) - sent).count();
   return after <= seconds ? after : -1;
-}
-
-void quitGame(GameRun& run) {
-  run.send(Escape);
-  std::this_thread::sleep_for(std::chrono::duration<double>(EscapeWait));
-  run.send(Escape);
 }
 
 }  // namespace game_test

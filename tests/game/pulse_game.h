@@ -28,7 +28,4 @@ bool startGameOn(GameRun& run, const testing_support::PulseServer& server, const
 double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server, bool right,
                       double seconds);
 
-// Esc, the console's escape wait, Esc: the quit prompt answered yes.
-void quitGame(GameRun& run);
-
 }  // namespace game_test

@@ -43,7 +43,7 @@ TEST(PulseScenario, TheGameConnectsAndItsCuesAreHeardOnTheMonitor) {
   for (int step = 0; step < 3; ++step) {
     EXPECT_GE(stepHeardAfter(run, server, step % 2 == 0, StepHeardWithin), 0) << "step " << step;
   }
-  quitGame(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 

@@ -155,7 +155,7 @@ TEST_P(ServerKilled, TheLevelGoesOnToItsTimersEndWithOneErrorLine) {
 
   const std::string errors = run.errorOutput().substr(errorsBefore.size());
   EXPECT_EQ(lineCount(errors), 1) << "error output after the loss:\n" << errors;
-  quitGame(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
@@ -184,7 +184,7 @@ TEST(PulseScenario, AServerStartedAgainHearsTheGameWithinTwoSeconds) {
   ASSERT_NO_FATAL_FAILURE(expectHeardOnceStarted(run, server));
   const std::string errors = run.errorOutput().substr(errorsBefore.size());
   EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
-  quitGame(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
@@ -197,7 +197,7 @@ TEST(PulseScenario, AGameStartedBeforeAnyServerIsHeardOnceOneStarts) {
   ASSERT_NO_FATAL_FAILURE(expectMovesAnswered(run));
 
   ASSERT_NO_FATAL_FAILURE(expectHeardOnceStarted(run, server));
-  quitGame(run);
+  run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 

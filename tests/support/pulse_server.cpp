@@ -212,6 +212,12 @@ void PulseServer::exportEnvironment() const {
   for (const auto& [name, value] : clientEnvironment()) setenv(name.c_str(), value.c_str(), 1);
 }
 
+void PulseServer::exportForOpenAl() const {
+  exportEnvironment();
+  unsetenv("ALSOFT_CONF");
+  setenv("ALSOFT_DRIVERS", "pulse", 1);
+}
+
 bool PulseServer::start(const Options& options, double patienceSeconds) {
   if (pid_ > 0 || dir_.path().empty()) return false;
   const std::string program = findInPath("pulseaudio");

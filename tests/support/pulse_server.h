@@ -71,6 +71,9 @@ class PulseServer {
   std::vector<std::pair<std::string, std::string>> clientEnvironment() const;
   // Sets them in this process too, for clients started from it.
   void exportEnvironment() const;
+  // Exports them and leaves OpenAL Soft in this process the PulseAudio driver alone, with no
+  // configuration file: the layer's next init plays on this server. Call before init.
+  void exportForOpenAl() const;
 
   // Records the monitor from now on (a fresh recording each time); false when the recorder
   // could not connect. A killed server ends the recording.
