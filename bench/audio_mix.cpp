@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "figures.h"
 
 namespace {
 
@@ -16,12 +17,6 @@ constexpr int Voices = 32;
 constexpr int Chunk = 256;         // frames per render, one period of the game's output
 constexpr double RunSeconds = 10;  // of audio per run
 constexpr int Runs = 7;
-
-double cpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec + now.tv_nsec / 1e9;
-}
 
 }  // namespace
 
@@ -46,13 +41,13 @@ int main() {
   const int chunks = static_cast<int>(RunSeconds * Rate / Chunk);
   std::vector<double> multiples;
   for (int run = 0; run < Runs; ++run) {
-    const double start = cpuSeconds();
+    const double start = bench::threadCpuSeconds();
     for (int c = 0; c < chunks; ++c) {
       // The game sets pan, pitch and volume of its cues on every pass: move them a little.
       if (c % 8 == 0) channels[c / 8 % Voices].setPan(std::sin(c * 0.01f));
       system.renderLoopback(out.data(), Chunk);
     }
-    multiples.push_back(RunSeconds / (cpuSeconds() - start));
+    multiples.push_back(RunSeconds / (bench::threadCpuSeconds() - start));
   }
   std::sort(multiples.begin(), multiples.end());
   std::printf("mixing %d voices with pan and pitch, %d-frame periods at %d Hz, %d runs of %.0f s\n",
@@ -66,13 +61,13 @@ int main() {
   std::vector<double> callCosts;
   constexpr int Calls = 100000;
   for (int run = 0; run < Runs; ++run) {
-    const double start = cpuSeconds();
+    const double start = bench::threadCpuSeconds();
     bool playing = false;
     for (int i = 0; i < Calls; ++i) {
       channels[i % Voices].isPlaying(playing);
       if (i % Voices == 0) system.update();
     }
-    callCosts.push_back((cpuSeconds() - start) / Calls * 1e9);
+    callCosts.push_back((bench::threadCpuSeconds() - start) / Calls * 1e9);
   }
   std::sort(callCosts.begin(), callCosts.end());
   std::printf("isPlaying (with an update every %d calls): median %.0f ns a call\n", Voices,

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "figures.h"
 #include "game/pulse_game.h"
 
 extern char** environ;
@@ -41,11 +42,7 @@ struct Phase {
   double seconds = 0;
 };
 
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::median;
 
 // `stress-ng --cpu N`, bounded in time even if we die first.
 pid_t startLoad(int workers, int seconds) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "game/desktop_long_sound.h"
 #include "game/game_runner.h"
 
@@ -64,11 +65,7 @@ Run launch(double timerSeconds) {
   return result;
 }
 
-template <typename T>
-T median(std::vector<T> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::median;
 
 }  // namespace
 

@@ -13,6 +13,7 @@
 #include "audio/audio.h"
 #include "board/map_file.h"
 #include "board/paths.h"
+#include "figures.h"
 #include "game/endless_level.h"
 #include "game/endless_run.h"
 #include "game/game_runner.h"
@@ -33,10 +34,7 @@ double msSince(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values.empty() ? 0 : values[values.size() / 2];
-}
+using bench::median;
 
 // Player 1's keys from its start to the goal, the last one onto the goal.
 std::vector<const char*> winningKeys(const std::string& mapText) {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "figures.h"
 #include "game/game_runner.h"
 
 namespace {
@@ -65,10 +66,7 @@ Window measure(game_test::GameRun& run, bool keys) {
   return perSecond;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::median;
 
 void report(const char* what, const Window& window) {
   double total = 0;

@@ -17,6 +17,7 @@
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
+#include "figures.h"
 
 namespace {
 
@@ -26,12 +27,6 @@ constexpr double FileSeconds = 40;  // streamed: past StreamedSoundSeconds
 constexpr int Chunk = 256;          // frames per render, one period of the game's output
 constexpr double RunSeconds = 20;   // of audio per run
 constexpr int DefaultRuns = 7;
-
-double cpuSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-  return now.tv_sec + now.tv_nsec / 1e9;
-}
 
 struct Figures {
   double microsecondsPerAudioSecond = -1;  // processor time to render one second of audio
@@ -68,9 +63,9 @@ Figures measure(const std::string& path, bool streamed, int voices, int runs) {
   const int chunks = static_cast<int>(RunSeconds * OutputRate / Chunk);
   std::vector<double> costs;
   for (int run = 0; run < runs; ++run) {
-    const double start = cpuSeconds();
+    const double start = bench::threadCpuSeconds();
     for (int c = 0; c < chunks; ++c) system.renderLoopback(out.data(), Chunk);
-    costs.push_back((cpuSeconds() - start) / RunSeconds * 1e6);
+    costs.push_back((bench::threadCpuSeconds() - start) / RunSeconds * 1e6);
   }
   std::sort(costs.begin(), costs.end());
   figures.microsecondsPerAudioSecond = costs[costs.size() / 2];
