@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "support/pulse_layer.h"
 #include "support/pulse_server.h"
 
 namespace {
@@ -32,8 +33,7 @@ TEST(PulseLate, AServerThatStartsAfterTheGameIsTakenUp) {
   ASSERT_EQ(system.init(8), audio::Ok);
   int rate = 0;
   ASSERT_EQ(system.outputRate(rate), audio::Ok);
-  std::vector<float> tone(rate);
-  for (int i = 0; i < rate; ++i) tone[i] = 0.5f * std::sin(2 * M_PI * ToneHz * i / rate);
+  const std::vector<float> tone = testing_support::sineTone(ToneHz, rate, rate);
   audio::Sound loop;
   ASSERT_EQ(system.createSoundFromSamples(tone, rate, audio::ModeLoopNormal, loop), audio::Ok);
   audio::Channel looping;

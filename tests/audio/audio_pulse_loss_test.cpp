@@ -11,6 +11,7 @@
 
 #include "audio/audio.h"
 #include "support/channel_wait.h"
+#include "support/pulse_layer.h"
 #include "support/pulse_server.h"
 
 namespace {
@@ -27,18 +28,10 @@ TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack)
   std::string why;
   if (!PulseServer::installed(why)) GTEST_SKIP() << why;
   PulseServer server;
-  // The recorder is in once the new server answers its clients, a second or two after its
-  // socket does; every test waits for that before it plays.
-  ASSERT_TRUE(server.start()) << server.log();
-  ASSERT_TRUE(server.startRecording());
-  server.exportForOpenAl();
   audio::System system;
-  ASSERT_EQ(system.create(), audio::Ok);
-  ASSERT_EQ(system.init(8), audio::Ok);
   int rate = 0;
-  ASSERT_EQ(system.outputRate(rate), audio::Ok);
-  std::vector<float> tone(rate);
-  for (int i = 0; i < rate; ++i) tone[i] = 0.5f * std::sin(2 * M_PI * ToneHz * i / rate);
+  ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 8, rate));
+  const std::vector<float> tone = testing_support::sineTone(ToneHz, rate, rate);
   audio::Sound loop, timer;
   ASSERT_EQ(system.createSoundFromSamples(tone, rate, audio::ModeLoopNormal, loop), audio::Ok);
   ASSERT_EQ(system.createSoundFromSamples(std::vector<float>(rate * 3, 0.0f), rate,

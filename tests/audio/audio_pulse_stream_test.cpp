@@ -12,6 +12,7 @@
 #include "audio/audio.h"
 #include "audio/sound_file.h"
 #include "support/channel_wait.h"
+#include "support/pulse_layer.h"
 #include "support/pulse_server.h"
 
 namespace {
@@ -49,18 +50,11 @@ TEST(PulseStream, StreamsGoOnThroughTheServersLossAndReturn) {
   if (!PulseServer::installed(why)) GTEST_SKIP() << why;
   testing_support::TempDir dir;
   PulseServer server;
-  ASSERT_TRUE(server.start()) << server.log();
-  ASSERT_TRUE(server.startRecording());
-  server.exportForOpenAl();
   audio::System system;
-  ASSERT_EQ(system.create(), audio::Ok);
-  ASSERT_EQ(system.init(8), audio::Ok);
   int rate = 0;
-  ASSERT_EQ(system.outputRate(rate), audio::Ok);
-  std::vector<float> tone(static_cast<size_t>(LongSeconds * rate));
-  for (size_t i = 0; i < tone.size(); ++i) {
-    tone[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * ToneHz * i / rate));
-  }
+  ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 8, rate));
+  const std::vector<float> tone =
+      testing_support::sineTone(ToneHz, static_cast<size_t>(LongSeconds * rate), rate);
   const std::string loopPath = dir.file("loop.wav");
   const std::string timerPath = dir.file("timer.flac");
   ASSERT_EQ(audio::writeSoundFile(loopPath, tone, rate, audio::SoundFileFormat::Wav16), audio::Ok);

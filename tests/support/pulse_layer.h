@@ -1,0 +1,39 @@
+// The audio layer of a test on its own PulseAudio server: the server started and recorded
+// before the layer opens its output there, and the tones the tests listen for on its monitor.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "audio/audio.h"
+#include "support/pulse_server.h"
+
+namespace testing_support {
+
+// `frames` samples of a sine at `hz`, half of full scale, at `rate` Hz.
+inline std::vector<float> sineTone(double hz, std::size_t frames, int rate) {
+  std::vector<float> tone(frames);
+  for (std::size_t i = 0; i < frames; ++i) {
+    tone[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * hz * i / rate));
+  }
+  return tone;
+}
+
+// Starts `server` and its recorder, then the layer with `voices` voices on it; `rate` is the
+// output's. A fatal test failure when a step fails: call it in ASSERT_NO_FATAL_FAILURE.
+inline void startLayerOnRecordedServer(PulseServer& server, audio::System& system, int voices,
+                                       int& rate) {
+  // The recorder is in once the new server answers its clients, a second or two after its
+  // socket does; every test waits for that before it plays.
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_TRUE(server.startRecording());
+  server.exportForOpenAl();
+  ASSERT_EQ(system.create(), audio::Ok);
+  ASSERT_EQ(system.init(voices), audio::Ok);
+  ASSERT_EQ(system.outputRate(rate), audio::Ok);
+}
+
+}  // namespace testing_support
