@@ -201,6 +201,12 @@ int System::update() {
   return Ok;
 }
 
+int System::outputLost(bool& lost) const {
+  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  lost = engine_->deviceLost;
+  return Ok;
+}
+
 int System::rebuildOutput() {
   if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
   return engine_->rebuild();

@@ -168,6 +168,10 @@ class System {
   // and leaves `channel` unchanged.
   int playSound(const Sound& sound, Channel& channel);
 
+  // True from the loss of the device the game played on until update() takes a device again;
+  // false on a system that started without any device and plays silently.
+  int outputLost(bool& lost) const;
+
   // The output latency the device reports, in seconds (0 on a loopback system).
   int outputLatency(double& seconds) const;
   // The device's mixing rate in Hz.

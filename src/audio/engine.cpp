@@ -262,6 +262,7 @@ void Engine::checkOutput() {
     return;
   }
   watch->retire(std::move(old));
+  deviceLost = false;
   std::fprintf(stderr, "%s\n", OutputBackNotice);
 }
 
@@ -271,6 +272,7 @@ void Engine::loseDevice() {
   // again.
   if (silent == nullptr || silent->openSilent(sourcesPerOutput) != Ok) return;
   if (moveTo(std::move(silent)) != Ok) return;
+  deviceLost = true;
   std::fprintf(stderr, "%s\n", LostOutputWarning);
   startWatch();
 }
@@ -301,6 +303,7 @@ void Engine::soundsChanged() {
 
 void Engine::shutDown() {
   watch.reset();
+  deviceLost = false;
   if (output != nullptr) {
     if (output->isOpen()) {
       bind();

@@ -45,6 +45,9 @@ struct Engine {
   StreamFeeder feeder;            // the voices that play streamed sounds
   std::uint32_t nextGeneration = 1;
   std::uint64_t playCount = 0;
+  // True from a device's loss until a device is taken again; a start without any device is
+  // no loss.
+  bool deviceLost = false;
 
   bool initialised() const { return output != nullptr && output->isOpen(); }
   void bind() const { output->bind(); }

@@ -38,6 +38,9 @@ TEST(PulseLate, AServerThatStartsAfterTheGameIsTakenUp) {
   ASSERT_EQ(system.createSoundFromSamples(tone, rate, audio::ModeLoopNormal, loop), audio::Ok);
   audio::Channel looping;
   ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
+  bool lost = true;
+  ASSERT_EQ(system.outputLost(lost), audio::Ok);
+  EXPECT_FALSE(lost) << "a start without a device counts as a lost output";
 
   ASSERT_TRUE(server.start()) << server.log();
   const auto started = std::chrono::steady_clock::now();

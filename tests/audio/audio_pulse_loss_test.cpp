@@ -57,6 +57,9 @@ TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack)
   EXPECT_NEAR(left, 3.0 - secondsSince(timerStarted), 0.1);
   ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
   EXPECT_TRUE(playing);
+  bool lost = false;
+  ASSERT_EQ(system.outputLost(lost), audio::Ok);
+  EXPECT_TRUE(lost) << "the layer does not say that its output is lost";
 
   ASSERT_TRUE(server.start()) << server.log();
   const auto back = std::chrono::steady_clock::now();
@@ -80,6 +83,8 @@ TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack)
   EXPECT_LT(std::chrono::duration<double>(heard.timeOf(onset) - back).count(), 2.5);
   ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
   EXPECT_TRUE(playing);
+  ASSERT_EQ(system.outputLost(lost), audio::Ok);
+  EXPECT_FALSE(lost) << "the output is back, yet the layer says it is lost";
 }
 
 }  // namespace
