@@ -34,7 +34,18 @@ void reportLoadError(board::LoadStatus status) {
   }
 }
 
+std::string endingText(int levelsWon) {
+  if (levelsWon == 1) return "\nBRAVO ! Vous avez gagné 1 niveau, le dernier.\n";
+  return "\nBRAVO ! Vous avez gagné " + std::to_string(levelsWon) + " niveaux, jusqu'au dernier.\n";
+}
+
 namespace {
+
+// Whether the load that failed ends the pack: the level after a won one has no map. Generated
+// levels never end.
+bool packEnded(const Game& game) {
+  return !game.options.endless && game.loadStatus == board::MapMissing && game.levelsWonInARow > 0;
+}
 
 void runLevelLoop(Game& game) {
   while (!game.finished) {
@@ -54,6 +65,7 @@ void runLevelLoop(Game& game) {
       }
     }
     if (game.loadStatus != board::LoadOk) {
+      if (packEnded(game)) console::write(endingText(game.levelsWonInARow));
       reportLoadError(game.loadStatus);
       if (game.loadStatus == board::SoundListMissing && !game.options.levelsNotFound.empty()) {
         std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());

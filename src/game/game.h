@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "audio/audio.h"
 #include "board/board.h"
@@ -33,6 +34,7 @@ struct Game {
   board::LoadStatus loadStatus = board::LoadOk;
   bool introPlayed = false;
   bool finished = false;
+  int levelsWonInARow = 0;  // since the run's first level or its last loss
   LevelAttempt attempt;
   StepTrace trace;
   GameOptions options;
@@ -51,6 +53,10 @@ bool engineVersionAccepted(std::uint32_t version);
 // Prints the message of a load status 2..5 (no line break); any code but 2, 3, 4 gives
 // the message of 5.
 void reportLoadError(board::LoadStatus status);
+
+// The congratulation for winning the pack's last level after `levelsWon` levels in a row
+// (1 or more), as one line between blank lines.
+std::string endingText(int levelsWon);
 
 // Runs the whole game in the level tree of game.options; returns the exit status of an orderly end.
 int runGame(Game& game);

@@ -14,7 +14,10 @@ struct GameOptions {
   std::string levelsNotFound;
   int firstLevel = 0;  // 0..board::HighestLevel; a lost level goes back to it
   bool playIntro = true;
-  bool printBoard = true;     // the board after every move
+  bool printBoard = true;  // the board after every move
+  // False without the clock: the timer is not played and never ends a level, and no level
+  // reached is recorded as progress.
+  bool timed = true;
   bool endless = false;       // generated mazes in place of the level tree's maps
   std::uint64_t runSeed = 0;  // the endless run's seed
 };

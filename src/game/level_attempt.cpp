@@ -22,6 +22,12 @@ namespace {
 constexpr int WallSensesPerPlayer = 8;
 constexpr useconds_t MicrosPerMs = 1000;
 
+constexpr const char* SoundLostLine =
+    "\nPlus de son : le niveau est en pause jusqu'au retour du son ; Entrée ou Espace pour jouer "
+    "sans le son.\n";
+constexpr const char* SoundBackLine = "\nLe son est revenu : le niveau reprend.\n";
+constexpr const char* SilentPlayLine = "\nLe niveau reprend sans le son.\n";
+
 bool isPlaying(Game& game, int slot) {
   bool playing = false;
   game.channels[slot].isPlaying(playing);
@@ -40,7 +46,55 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
   }
 }
 
+// Plays the intro until it ends or a key comes; the key is read whole, so that nothing of it
+// is played afterwards. Returns the key's first code, or -1 when the intro ended on its own.
+int playIntroUntilKey(Game& game) {
+  playSlot(game, slots::IntroSound);
+  while (isPlaying(game, slots::IntroSound)) {
+    if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels, {slots::IntroSound}))) {
+      game.channels[slots::IntroSound].stop();
+      return console::readChar(game.keyboard);
+    }
+  }
+  return -1;
+}
+
+// The quit prompt of an Esc that ended the intro, answered as in play: Esc (or an input that
+// has ended) quits, any other key goes on. True for a quit, with attempt.lastKey at Esc.
+bool quitConfirmedAtIntro(Game& game, LevelAttempt& attempt) {
+  playSlot(game, slots::QuitPromptSound);
+  attempt.lastKey = -1;
+  while (attempt.lastKey == -1) {
+    if (keyWaitingOrRest(game, MaxPassWaitMs)) {
+      attempt.lastKey = game.keyboard.readKey();
+    } else {
+      quitAtEndOfInput(game, attempt);
+    }
+  }
+  if (attempt.lastKey == console::KeyEscape) return true;
+  attempt.lastKey = -1;
+  return false;
+}
+
+// Plays the level's timer; false after an audio error.
+bool startTimer(Game& game) {
+  // Its length is the level's time limit. A generated level's is its own, protected as the
+  // pack's is.
+  if (!game.options.endless) {
+    playSlot(game, slots::TimerSound);
+    return true;
+  }
+  if (!checkResult(game, game.engineSystem.playSound(game.endless.timer,
+                                                     game.channels[slots::TimerSound]))) {
+    return false;
+  }
+  game.channels[slots::TimerSound].setProtected(true);
+  return true;
+}
+
 void recordLevelReached(Game& game) {
+  // A level reached without the clock was not won against it.
+  if (!game.options.timed) return;
   if (game.options.endless) {
     game.progress.recordSeedLevel(game.options.runSeed, game.board.level());
   } else {
@@ -68,8 +122,12 @@ void startLevel(Game& game, LevelAttempt& attempt) {
     }
   }
   const std::int64_t idleSince = attempt.idleSince;
+  // A player who chose to play without sound keeps that choice from level to level until the
+  // sound is back; a hold is looked at again in the first pass.
+  const bool silent = attempt.soundHold == SoundHold::Silent;
   attempt = LevelAttempt{};
   attempt.idleSince = idleSince;
+  if (silent) attempt.soundHold = SoundHold::Silent;
   stopAllButEndSounds(game);
   board::senseWalls(board, 1);
   board::senseWalls(board, 2);
@@ -77,24 +135,18 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   board.player2().setInPlay(0);
   if (!game.introPlayed) {
     game.introPlayed = true;
-    playSlot(game, slots::IntroSound);
-    sleepWhilePlaying(game, {slots::IntroSound});
+    // Esc is the first of the quit pair, so that Esc Esc quits during the intro as in play.
+    if (playIntroUntilKey(game) == console::KeyEscape && quitConfirmedAtIntro(game, attempt)) {
+      attempt.levelOver = true;
+      return;
+    }
   }
   waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
   // The sounds of the level before are let go only now, so their last plays end as they were.
   if (!checkResult(game, game.soundBank.releaseUnusedSounds())) return;
   attempt.idleSince = game.clock.now();
-  // Its length is the level's time limit. A generated level's is its own, protected as the
-  // pack's is.
-  if (game.options.endless) {
-    if (!checkResult(game, game.engineSystem.playSound(game.endless.timer,
-                                                       game.channels[slots::TimerSound]))) {
-      return;
-    }
-    game.channels[slots::TimerSound].setProtected(true);
-  } else {
-    playSlot(game, slots::TimerSound);
-  }
+  // Without the clock the level has no time limit, and its timer is not heard.
+  if (game.options.timed && !startTimer(game)) return;
   console::print("\nNiveau : %d\n", board.level());
   recordLevelReached(game);
 }
@@ -144,14 +196,60 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
     quitAtEndOfInput(game, attempt);
   }
   if (attempt.paused) {
-    if (!isPlaying(game, slots::PauseSound)) playSlot(game, slots::PauseSound);
+    // A hold for the lost output has no pause loop: nobody would hear it, and the level goes
+    // on by itself once the sound is back.
+    if (attempt.soundHold != SoundHold::Held && !isPlaying(game, slots::PauseSound)) {
+      playSlot(game, slots::PauseSound);
+    }
     attempt.idleSince = game.clock.now();
   }
   attempt.levelOver = isLevelOver(game.board, attempt.player1Reached, attempt.player2Reached);
   // After a key handling the last key is Esc only when Esc confirmed a quit.
   if (attempt.lastKey == console::KeyEscape) attempt.levelOver = true;
-  if (!attempt.paused && !isPlaying(game, slots::TimerSound)) attempt.levelOver = true;
+  if (game.options.timed && !attempt.paused && !isPlaying(game, slots::TimerSound)) {
+    attempt.levelOver = true;
+  }
   game.engineSystem.update();
+  // The update is where the layer notices a lost device and takes one back. A level that has
+  // just ended is held by the next one's first pass, if still need be.
+  if (!attempt.levelOver) followSoundOutput(game, attempt);
+}
+
+void followSoundOutput(Game& game, LevelAttempt& attempt) {
+  bool lost = false;
+  game.engineSystem.outputLost(lost);
+  switch (attempt.soundHold) {
+    case SoundHold::None:
+      if (!lost) return;
+      console::write(SoundLostLine);
+      if (attempt.paused) {
+        attempt.soundHold = SoundHold::HeldInPause;
+        return;
+      }
+      attempt.paused = true;
+      attempt.soundHold = SoundHold::Held;
+      setPausedAllBut(game, true, slots::PauseSound);
+      return;
+    case SoundHold::Held:
+    case SoundHold::HeldInPause:
+      if (!attempt.paused) {
+        // The pause key resumed the level, as it resumes a pause of the player's own.
+        attempt.soundHold = lost ? SoundHold::Silent : SoundHold::None;
+        if (lost) console::write(SilentPlayLine);
+        return;
+      }
+      if (lost) return;
+      if (attempt.soundHold == SoundHold::Held) {
+        attempt.paused = false;
+        setPausedAllBut(game, false, slots::PauseSound);
+        console::write(SoundBackLine);
+      }
+      attempt.soundHold = SoundHold::None;
+      return;
+    case SoundHold::Silent:
+      if (!lost) attempt.soundHold = SoundHold::None;
+      return;
+  }
 }
 
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached) {
@@ -164,18 +262,20 @@ void runLevelAttempt(Game& game) {
   startLevel(game, attempt);
   if (game.audioFailed()) return;
   const int level = game.board.level();
-  do {
+  while (!attempt.levelOver) {
     runLevelPass(game, attempt);
     if (game.audioFailed()) return;
-  } while (!attempt.levelOver);
+  }
 
   stopAllButEndSounds(game);
   if (attempt.lastKey == console::KeyEscape) {
     game.finished = true;
   } else if (attempt.player1Reached == 1 || attempt.player2Reached == 1) {
     advanceLevel(game.board, level);
+    ++game.levelsWonInARow;
   } else {
     loseGame(game, slots::LostSound);
+    game.levelsWonInARow = 0;
   }
   game.engineSystem.update();
 }

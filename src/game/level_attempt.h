@@ -13,13 +13,23 @@ struct Game;
 
 constexpr int IdleReminderSeconds = 20;  // whole seconds without a key before the reminder
 
+// What the attempt does about a lost sound output: a player who hears nothing cannot play, so
+// the level waits for the sound unless the player chooses to go on without it.
+enum class SoundHold {
+  None,         // the output plays, or there was none from the start (the level plays silently)
+  Held,         // the output is lost: the level is held as by the pause key until it is back
+  HeldInPause,  // lost during the player's own pause, which goes on after the sound's return
+  Silent,       // the player went on without sound through the pause key, until it is back
+};
+
 struct LevelAttempt {
   int lastMoveResult = board::NoMoveResult;
   int player1Reached = 0;  // 1 once player 1 has reached the goal in this attempt
   int player2Reached = 0;
   int player1LastCorner = 0;  // corner combination of the last corner cue, 0..15
   int player2LastCorner = 0;
-  bool paused = false;
+  bool paused = false;  // held: by the pause key, or by the game while the output is lost
+  SoundHold soundHold = SoundHold::None;
   std::int64_t idleSince = 0;  // game clock's seconds at the last key or the last paused pass
   int lastKey = -1;            // code of the last key read; -1 none
   bool levelOver = false;
@@ -32,13 +42,19 @@ bool isLevelOver(const board::Board& board, int player1Reached, int player2Reach
 // the level advanced (won), or the level set back to the first level (lost).
 void runLevelAttempt(Game& game);
 
-// The start of an attempt: the level's sounds, the intro the first time, the wait for the end
-// sounds of the last attempt, the idle count started and the timer sound played.
+// The start of an attempt: the level's sounds, the intro the first time (until its end or a
+// key; Esc there asks to quit as in play, and a quit ends the attempt at once with
+// attempt.levelOver), the wait for the end sounds of the last attempt, the idle count started
+// and the timer sound played (none without the clock).
 void startLevel(Game& game, LevelAttempt& attempt);
 // One pass of the attempt: the idle reminder once IdleReminderSeconds of the game's clock have
 // passed without a key (never while paused), the cues, at most one key handled after waiting
-// up to the next sound's end, and the end-of-level test into attempt.levelOver.
+// up to the next sound's end, the end-of-level test into attempt.levelOver, and the hold
+// while the sound output is lost.
 void runLevelPass(Game& game, LevelAttempt& attempt);
+// Holds the level when the sound output is lost and lets it go on when the output is back or
+// when the player has resumed it with the pause key, each with one line on the console.
+void followSoundOutput(Game& game, LevelAttempt& attempt);
 
 // Plays the sound of `slot` on the channel slot of the same number; returns the play's result.
 int playSlot(Game& game, int slot);

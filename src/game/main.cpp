@@ -41,6 +41,10 @@ int main(int argc, char** argv) {
                 "commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N"});
   const int noIntroOption =
       line.add({"sans-intro", cli::ValueKind::None, "", "ne joue pas l'introduction parlée"});
+  const int noClockOption = line.add({"sans-chrono", cli::ValueKind::None, "",
+                                      "pour apprendre : la minuterie ne sonne pas et ne\n"
+                                      "finit jamais le niveau ; les niveaux gagnés ne\n"
+                                      "comptent pas dans la progression"});
   const int noBoardOption = line.add({"sans-plateau", cli::ValueKind::None, "",
                                       "n'affiche pas le plateau après chaque déplacement ;\n"
                                       "les lignes d'état et les sons restent (pour suivre\n"
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
   }
   options.playIntro = !cli::wasGiven(args, noIntroOption);
   options.printBoard = !cli::wasGiven(args, noBoardOption);
+  options.timed = !cli::wasGiven(args, noClockOption);
 
   const board::LevelTreeSearch search = board::findLevelTree(
       folder != nullptr ? *folder : "", board::installedPackFolder(board::runningProgramFolder()));

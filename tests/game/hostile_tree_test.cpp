@@ -304,8 +304,9 @@ TEST_P(HostileTree, GameAndCheckerEndOnTheirOwnInBoundedMemoryAndSayWhy) {
   // The null output plays in real time and needs no sound device.
   const std::vector<std::pair<std::string, std::string>> quiet = {{"ALSOFT_DRIVERS", "null"}};
 
+  // The keys are for the level: a key during the intro would end it and be gone.
   const testing_support::WatchedRun game = testing_support::watchedRun(
-      {DEDALE_BINARY}, dir.path(), keys, outputs.path(), WatchdogSeconds, quiet);
+      {DEDALE_BINARY, "--sans-intro"}, dir.path(), keys, outputs.path(), WatchdogSeconds, quiet);
   ASSERT_TRUE(game.started);
   EXPECT_FALSE(game.killed) << "the watchdog ended the game\n" << game.out << game.err;
   EXPECT_EQ(game.exitStatus, c.gameExit) << game.out << game.err;
