@@ -39,8 +39,9 @@ int main(int argc, char** argv) {
   const int levelOption =
       line.add({"niveau", cli::ValueKind::Required, "N",
                 "commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N"});
-  const int noIntroOption =
-      line.add({"sans-intro", cli::ValueKind::None, "", "ne joue pas l'introduction parlée"});
+  const int noIntroOption = line.add(
+      {"sans-intro", cli::ValueKind::None, "",
+       "ne joue pas l'introduction parlée (une touche\npendant l'introduction l'arrête aussi)"});
   const int noClockOption = line.add({"sans-chrono", cli::ValueKind::None, "",
                                       "pour apprendre : la minuterie ne sonne pas et ne\n"
                                       "finit jamais le niveau ; les niveaux gagnés ne\n"

@@ -1,5 +1,5 @@
-// The game's pure decisions: the engine version check, the end of a level, the key table, and
-// how long a pass may sleep.
+// The game's pure decisions: the engine version check, the ending's words, the end of a level, the
+// key table, and how long a pass may sleep.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +21,10 @@ TEST(EngineVersion, AcceptsFromTheRequiredVersionUp) {
   EXPECT_TRUE(game::engineVersionAccepted(0x40622));
   EXPECT_TRUE(game::engineVersionAccepted(audio::LayerVersion));
   EXPECT_TRUE(game::engineVersionAccepted(0xFFFFFFFFu));  // compared unsigned
+}
+
+TEST(Ending, NamesOneLevelInTheSingular) {
+  EXPECT_EQ(game::endingText(1), "\nBRAVO ! Vous avez gagné 1 niveau, le dernier.\n");
 }
 
 TEST(LevelOver, OnlyWhenNobodyIsInPlayAndSomeoneReachedTheGoal) {

@@ -158,8 +158,35 @@ TEST(Scenario, ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame) {
   ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT : fichier carte.txt manquant", Patience, won),
             std::string::npos)
       << run.transcript();
+  expectInOrder(run.transcript().substr(won),
+                {"J1 OK\n", "\nBRAVO ! Vous avez gagné 2 niveaux, jusqu'au dernier.\n",
+                 "ERREUR DE CHARGEMENT"});
   run.drain(0.2);
   EXPECT_TRUE(run.running());
+  run.send("x");
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+TEST(Scenario, TheEndingCountsTheLevelsWonSinceTheLastLoss) {
+  SoundPack pack;
+  pack.timerSeconds = 1.5;
+  GameRun run;
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(10, 10, 20, 20, 10, 11)));
+  run.writeMap(1, openMap(3, 3, 20, 20, 2, 3));
+  run.send(ArrowRight);
+  const size_t first = run.waitFor("\nNiveau : 1\n", Patience);
+  ASSERT_NE(first, std::string::npos) << run.transcript();
+  const size_t lost = run.waitFor("\nPERDU\n", Patience, first);  // level 1 left to the timer
+  ASSERT_NE(lost, std::string::npos) << run.transcript();
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos) << run.transcript();
+  run.send(ArrowRight);
+  ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience, lost), std::string::npos) << run.transcript();
+  run.send(ArrowUp);
+  ASSERT_NE(run.waitFor("fichier carte.txt manquant", Patience, lost), std::string::npos)
+      << run.transcript();
+  // Three levels were won, the first before the loss.
+  expectInOrder(run.transcript().substr(lost),
+                {"\nBRAVO ! Vous avez gagné 2 niveaux, jusqu'au dernier.\nERREUR DE CHARGEMENT"});
   run.send("x");
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
@@ -194,6 +221,119 @@ TEST(Scenario, TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel) {
   EXPECT_LT(untilAgain, IntroSeconds - Slack) << "the intro played again";
   run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+// What a key does during the intro, with a sound device and without one.
+struct IntroCase {
+  const char* name;
+  bool device;                    // the wave writer; else no output opens and the game is silent
+  std::vector<std::string> keys;  // sent during the intro, each alone
+  bool quits;                     // the keys quit the game; else the level is played
+};
+
+void PrintTo(const IntroCase& c, std::ostream* os) { *os << c.name; }
+
+class DuringTheIntro : public ::testing::TestWithParam<IntroCase> {};
+
+TEST_P(DuringTheIntro, AKeyEndsItAndIsNotReplayed) {
+  const IntroCase& c = GetParam();
+  constexpr double IntroSeconds = 3;
+  constexpr double KeysAt = 0.5;   // seconds after the start
+  constexpr double KeyGap = 0.15;  // past the console's wait for the rest of an escape sequence
+  constexpr double IntroHz = 500;
+  SoundPack pack;
+  pack.lengths[3] = IntroSeconds;
+  pack.tones[3] = IntroHz;
+  GameRun run;
+  if (!c.device) {
+    run.folder().write("silent.conf", "[general]\ndrivers = wave\n[wave]\nfile = " +
+                                          run.folder().file("none/mix.wav") + "\n");
+    run.setEnvironment("ALSOFT_CONF", run.folder().file("silent.conf"));
+  }
+  run.writeSounds(pack);
+  run.writeMap(0, openMap(14, 14, 20, 20, 5, 5));
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_TRUE(run.start());
+  run.drain(KeysAt);
+  ASSERT_EQ(run.transcript().find("Niveau : 0"), std::string::npos) << "the intro was short";
+  for (const std::string& key : c.keys) {
+    run.send(key);
+    run.drain(KeyGap);
+  }
+  if (c.quits) {
+    EXPECT_EQ(run.waitExit(IntroSeconds - KeysAt), 0) << run.transcript();
+    EXPECT_EQ(run.transcript().find("Niveau : 0"), std::string::npos) << run.transcript();
+    return;
+  }
+  const size_t level = run.waitFor("\nNiveau : 0\n", IntroSeconds + Patience);
+  ASSERT_NE(level, std::string::npos) << run.transcript();
+  const double untilLevel =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (c.keys.empty()) {
+    EXPECT_GE(untilLevel, IntroSeconds) << "the intro ended before its length";
+  } else {
+    EXPECT_LT(untilLevel, IntroSeconds - KeysAt) << "the key did not end the intro";
+  }
+  run.drain(0.3);
+  EXPECT_EQ(run.transcript().find("DROITE1"), std::string::npos) << "the key was replayed";
+  run.send(ArrowLeft);
+  ASSERT_NE(run.waitFor("GAUCHE1\n", Patience, level), std::string::npos) << run.transcript();
+  run.quit();
+  ASSERT_EQ(run.waitExit(Patience), 0);
+  if (!c.device) return;
+  Mix mix;
+  ASSERT_TRUE(run.readMix(mix));
+  // The intro's tone stops with the key: about 0.6 s of it, never its 3 s.
+  constexpr size_t Window = 1024;
+  size_t sounding = 0;
+  for (size_t at = 0; at + Window <= mix.left.size(); at += Window) {
+    const std::vector<float> part(mix.left.begin() + at, mix.left.begin() + at + Window);
+    if (tonePower(part, mix.sampleRate, IntroHz) > 1e-3) sounding += Window;
+  }
+  EXPECT_LT(static_cast<double>(sounding) / mix.sampleRate, IntroSeconds / 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, DuringTheIntro,
+    ::testing::Values(IntroCase{"AnArrow", true, {ArrowRight}, false},
+                      IntroCase{"AnArrowWithoutASoundDevice", false, {ArrowRight}, false},
+                      // The Esc that ends the intro is the first of the quit pair.
+                      IntroCase{"EscEscQuits", true, {Escape, Escape}, true},
+                      IntroCase{"EscThenAnotherKeyPlays", true, {Escape, "x"}, false},
+                      IntroCase{"NoKeyWithoutASoundDeviceLastsItsLength", false, {}, false}),
+    [](const ::testing::TestParamInfo<IntroCase>& info) { return info.param.name; });
+
+TEST(Scenario, WithoutTheClockALevelOutlastsItsTimerAndLeavesTheProgressAlone) {
+  constexpr double TimerHz = 1500;
+  SoundPack pack;
+  pack.timerSeconds = 1;
+  pack.tones[0] = TimerHz;
+  pack.tones[5] = 1000;  // player 1's footstep, at the pitch of its row
+  GameRun run;
+  const std::string progress = "state/dedale/progression.txt";
+  const std::string saved = "dedale-progression 1\nniveaux 0\n";
+  run.folder().write(progress, saved);
+  run.setArguments({"--sans-chrono"});
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(10, 10, 20, 20, 10, 12)));
+  run.writeMap(1, openMap(3, 3, 20, 20, 25, 25));
+  run.drain(2.5 * pack.timerSeconds);
+  EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+  run.send(ArrowRight);
+  ASSERT_NE(run.waitFor("DROITE1\n", Patience), std::string::npos) << run.transcript();
+  run.drain(0.3);  // the footstep, which the level's end would cut, is heard whole
+  run.send(ArrowRight);
+  ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience), std::string::npos) << run.transcript();
+  run.drain(2.5 * pack.timerSeconds);
+  EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+  run.quit();
+  ASSERT_EQ(run.waitExit(Patience), 0);
+  EXPECT_EQ(testing_support::readWholeFile(run.folder().file(progress)), saved);
+
+  Mix mix;
+  ASSERT_TRUE(run.readMix(mix));
+  EXPECT_GT(energy(mix.left), 1e-5) << "the footstep is heard";
+  // The timer, once in each level, would give some 1e-2.
+  EXPECT_LT(tonePower(mix.left, mix.sampleRate, TimerHz), 1e-6) << "the timer was heard";
 }
 
 TEST(Scenario, TheTimerRunningOutLosesAndStartsOverAtLevel0) {

@@ -74,7 +74,8 @@ TEST(ProgramOptions, HelpAndVersionPrintAndExitZero) {
     EXPECT_EQ(help.err, "");
   }
   const CommandOutput help = run(DEDALE_GAME, {"--help"});
-  for (const char* option : {"--niveaux DOSSIER", "--niveau N", "--sans-intro", "--sans-plateau"})
+  for (const char* option :
+       {"--niveaux DOSSIER", "--niveau N", "--sans-intro", "--sans-chrono", "--sans-plateau"})
     EXPECT_NE(help.out.find(option), std::string::npos) << option;
 }
 
