@@ -177,6 +177,45 @@ void updateCues(Game& game, LevelAttempt& attempt) {
   updatePlayerCues(game, context, 2, attempt.player2LastCorner);
 }
 
+// Holds the level while the output is lost, as the pause key would but for the pause loop, and
+// follows what ends the hold: the output's return or the pause key.
+void followSoundOutput(Game& game, LevelAttempt& attempt) {
+  bool lost = false;
+  game.engineSystem.outputLost(lost);
+  switch (attempt.soundHold) {
+    case SoundHold::None:
+      if (!lost) return;
+      console::write(SoundLostLine);
+      if (attempt.paused) {
+        attempt.soundHold = SoundHold::HeldInPause;
+        return;
+      }
+      attempt.paused = true;
+      attempt.soundHold = SoundHold::Held;
+      setPausedAllBut(game, true, slots::PauseSound);
+      return;
+    case SoundHold::Held:
+    case SoundHold::HeldInPause:
+      if (!attempt.paused) {
+        // The pause key resumed the level, as it resumes a pause of the player's own.
+        attempt.soundHold = lost ? SoundHold::Silent : SoundHold::None;
+        if (lost) console::write(SilentPlayLine);
+        return;
+      }
+      if (lost) return;
+      if (attempt.soundHold == SoundHold::Held) {
+        attempt.paused = false;
+        setPausedAllBut(game, false, slots::PauseSound);
+        console::write(SoundBackLine);
+      }
+      attempt.soundHold = SoundHold::None;
+      return;
+    case SoundHold::Silent:
+      if (!lost) attempt.soundHold = SoundHold::None;
+      return;
+  }
+}
+
 }  // namespace
 
 void runLevelPass(Game& game, LevelAttempt& attempt) {
@@ -213,43 +252,6 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   // The update is where the layer notices a lost device and takes one back. A level that has
   // just ended is held by the next one's first pass, if still need be.
   if (!attempt.levelOver) followSoundOutput(game, attempt);
-}
-
-void followSoundOutput(Game& game, LevelAttempt& attempt) {
-  bool lost = false;
-  game.engineSystem.outputLost(lost);
-  switch (attempt.soundHold) {
-    case SoundHold::None:
-      if (!lost) return;
-      console::write(SoundLostLine);
-      if (attempt.paused) {
-        attempt.soundHold = SoundHold::HeldInPause;
-        return;
-      }
-      attempt.paused = true;
-      attempt.soundHold = SoundHold::Held;
-      setPausedAllBut(game, true, slots::PauseSound);
-      return;
-    case SoundHold::Held:
-    case SoundHold::HeldInPause:
-      if (!attempt.paused) {
-        // The pause key resumed the level, as it resumes a pause of the player's own.
-        attempt.soundHold = lost ? SoundHold::Silent : SoundHold::None;
-        if (lost) console::write(SilentPlayLine);
-        return;
-      }
-      if (lost) return;
-      if (attempt.soundHold == SoundHold::Held) {
-        attempt.paused = false;
-        setPausedAllBut(game, false, slots::PauseSound);
-        console::write(SoundBackLine);
-      }
-      attempt.soundHold = SoundHold::None;
-      return;
-    case SoundHold::Silent:
-      if (!lost) attempt.soundHold = SoundHold::None;
-      return;
-  }
 }
 
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached) {

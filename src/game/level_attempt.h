@@ -1,5 +1,6 @@
 // One level attempt: the play of a loaded level against its timer sound, from the start
-// sequence through the polling passes to one of three outcomes (quit, won, lost).
+// sequence through the polling passes to one of three outcomes (quit, won, lost), held while
+// the sound output is lost.
 #pragma once
 
 #include <cstdint>
@@ -49,12 +50,11 @@ void runLevelAttempt(Game& game);
 void startLevel(Game& game, LevelAttempt& attempt);
 // One pass of the attempt: the idle reminder once IdleReminderSeconds of the game's clock have
 // passed without a key (never while paused), the cues, at most one key handled after waiting
-// up to the next sound's end, the end-of-level test into attempt.levelOver, and the hold
-// while the sound output is lost.
+// up to the next sound's end, and the end-of-level test into attempt.levelOver. Last, the
+// level is held when the sound output is lost, and goes on when the output is back or when
+// the pause key resumes it; each change has its console line, but for a return during the
+// player's own pause, which its pause loop then tells.
 void runLevelPass(Game& game, LevelAttempt& attempt);
-// Holds the level when the sound output is lost and lets it go on when the output is back or
-// when the player has resumed it with the pause key, each with one line on the console.
-void followSoundOutput(Game& game, LevelAttempt& attempt);
 
 // Plays the sound of `slot` on the channel slot of the same number; returns the play's result.
 int playSlot(Game& game, int slot);
