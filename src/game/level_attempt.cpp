@@ -46,14 +46,19 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
   }
 }
 
-// Plays the intro until it ends or a key comes; the key is read whole, so that nothing of it
-// is played afterwards. Returns the key's first code, or -1 when the intro ended on its own.
+// Plays the intro until it ends, a key comes or the input ends; the key is read whole, so
+// that nothing of it is played afterwards. Returns the key's first code, or -1 for none.
 int playIntroUntilKey(Game& game) {
   playSlot(game, slots::IntroSound);
   while (isPlaying(game, slots::IntroSound)) {
     if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels, {slots::IntroSound}))) {
       game.channels[slots::IntroSound].stop();
       return console::readChar(game.keyboard);
+    }
+    // No key can end the intro any more, and the game ends as in play: at once.
+    if (game.keyboard.inputEnded()) {
+      game.channels[slots::IntroSound].stop();
+      return -1;
     }
   }
   return -1;
@@ -136,7 +141,9 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   if (!game.introPlayed) {
     game.introPlayed = true;
     // Esc is the first of the quit pair, so that Esc Esc quits during the intro as in play.
-    if (playIntroUntilKey(game) == console::KeyEscape && quitConfirmedAtIntro(game, attempt)) {
+    const int key = playIntroUntilKey(game);
+    if (quitAtEndOfInput(game, attempt) ||
+        (key == console::KeyEscape && quitConfirmedAtIntro(game, attempt))) {
       attempt.levelOver = true;
       return;
     }

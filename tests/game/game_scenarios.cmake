@@ -6,4 +6,6 @@ add_dependencies(dedale_game_runner dedale)
 
 add_executable(game_scenario_test ${CMAKE_CURRENT_LIST_DIR}/game_scenario_test.cpp)
 target_link_libraries(game_scenario_test PRIVATE dedale_game_runner GTest::gtest_main)
+# For a run with a file as its input, outside the pseudo-terminal.
+target_compile_definitions(game_scenario_test PRIVATE DEDALE_BINARY="$<TARGET_FILE:dedale>")
 gtest_discover_tests(game_scenario_test PROPERTIES TIMEOUT 60)
