@@ -1,5 +1,6 @@
 // The real game in a pseudo-terminal: load errors, moves and their echoes, winning, losing
-// to the timer, pause, quit, the engine-error exit, and where the cues are heard in the mix.
+// to the timer, the ending, pause, quit, a key during the intro, play without the clock, the
+// engine-error exit, and where the cues are heard in the mix.
 #include <gtest/gtest.h>
 
 #include <chrono>
