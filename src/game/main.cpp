@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
     unsigned long long level = 0;
     if (!cli::parseWholeNumber(*text, board::HighestLevel, level)) {
       return line.fail("--niveau attend un numéro de niveau de 0 à 9999, pas " +
-                       console::quoted(*text));
+                       cli::shownValue(*text));
     }
     options.firstLevel = static_cast<int>(level);
   }
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   if (seedText != nullptr &&
       !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
     return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
-                     console::quoted(*seedText));
+                     cli::shownValue(*seedText));
   }
   options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
@@ -93,7 +93,8 @@ int main(int argc, char** argv) {
   const board::LevelTreeSearch search = board::findLevelTree(
       folder != nullptr ? *folder : "", board::installedPackFolder(board::runningProgramFolder()));
   options.levelRoot = search.root;
-  if (!search.found) options.levelsNotFound = board::notFoundText(search);
+  // The places looked at come from the command line: no byte of them may drive the terminal.
+  if (!search.found) options.levelsNotFound = console::printable(board::notFoundText(search));
 
   auto game = std::make_unique<game::Game>();
   game->progress =
