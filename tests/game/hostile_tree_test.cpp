@@ -337,6 +337,58 @@ TEST_P(HostileTree, GameAndCheckerEndOnTheirOwnInBoundedMemoryAndSayWhy) {
       checker.seconds, checker.peakKilobytes / 1024);
 }
 
+// ALSOFT_CONF naming what OpenAL Soft would wait on forever or read without end: one line,
+// and the game goes on with its own configuration.
+TEST(HostileEnvironment, AnAlsoftConfThatIsNoOrdinaryFileCostsOneLine) {
+  TempDir dir;
+  TempDir outputs;
+  writePlayableTree(dir);
+  fifo(outputs.file("fifo"));
+  fs::create_symlink("/dev/zero", outputs.file("zero"));
+  outputs.write("keys", "");
+  for (const char* name : {"fifo", "zero"}) {
+    SCOPED_TRACE(name);
+    const testing_support::WatchedRun game = testing_support::watchedRun(
+        {DEDALE_BINARY}, dir.path(), outputs.file("keys"), outputs.path(), WatchdogSeconds,
+        {{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", outputs.file(name)}});
+    ASSERT_TRUE(game.started);
+    EXPECT_FALSE(game.killed) << "the watchdog ended the game\n" << game.out << game.err;
+    EXPECT_EQ(game.exitStatus, 0) << game.err;
+    EXPECT_LT(game.peakKilobytes, MemoryCeilingKilobytes);
+    const std::string line = "ALSOFT_CONF ignoré : « " + outputs.file(name) +
+                             " » n'est pas un fichier ordinaire ; le jeu prend sa propre "
+                             "configuration du son.\n";
+    EXPECT_NE(game.err.find(line), std::string::npos) << game.err;
+    EXPECT_EQ(game.err.find(line), game.err.rfind(line)) << game.err;
+    EXPECT_NE(game.err.find(InputEnded), std::string::npos) << game.err;
+  }
+}
+
+// A --niveaux folder whose name holds a window-title escape, as an archive can hand over: the
+// game and the checker name it escaped when they say that no level tree is there.
+TEST(HostileEnvironment, ANiveauxNameWithEscapesIsPrintedEscaped) {
+  TempDir outputs;
+  const std::string folder = outputs.file("x\x1b]0;pwned\x07");
+  fs::create_directories(folder);
+  outputs.write("keys", "");
+  const std::vector<std::pair<std::string, std::string>> quiet = {{"ALSOFT_DRIVERS", "null"}};
+  for (const char* program : {DEDALE_BINARY, DEDALE_CHECK}) {
+    SCOPED_TRACE(program);
+    const testing_support::WatchedRun run =
+        testing_support::watchedRun({program, "--niveaux", folder}, outputs.path(),
+                                    outputs.file("keys"), outputs.path(), WatchdogSeconds, quiet);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.killed);
+    const std::string all = run.out + run.err;
+    EXPECT_NE(all.find("Aucun dossier de niveaux trouvé ; cherché dans : " + outputs.path() +
+                       "/x\\x1B]0;pwned\\x07/Niveau"),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(all.find('\x1b'), std::string::npos) << "an escape byte reached the terminal";
+    EXPECT_EQ(all.find('\x07'), std::string::npos) << "a bell byte reached the terminal";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HostileTree, ::testing::ValuesIn(hostileCases()),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                            std::string name;
