@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "board/level_paths.h"
 #include "board/level_tree.h"
+#include "board/ordinary_file.h"
 #include "cli/command_line.h"
 #include "console/printable.h"
 #include "game/endless_level.h"
@@ -29,6 +31,15 @@ constexpr const char* Epilogue =
     "~/.local/state/dedale).\n"
     "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système\n"
     "audio.";
+
+// The folder's real path, or the path as given when it has none (it went away meanwhile).
+std::string realFolder(const std::string& folder) {
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return folder;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
 
 }  // namespace
 
@@ -97,12 +108,27 @@ int main(int argc, char** argv) {
   if (!search.found) options.levelsNotFound = console::printable(board::notFoundText(search));
 
   auto game = std::make_unique<game::Game>();
-  game->progress =
-      game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
-  if (continuing) {
-    options.firstLevel = options.endless
-                             ? game->progress.continueSeedLevel(options.runSeed)
-                             : std::min(game->progress.continuePackLevel(), board::HighestLevel);
+  const char* home = std::getenv("HOME");
+  game->progress = game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), home),
+                                       home != nullptr ? home : "");
+  // Each --niveaux folder keeps its own progress, under its real path, so that a tree reached
+  // by one path or another is one tree, and one tree's levels never spoil another's.
+  if (folder != nullptr) game->progress.playTree(realFolder(*folder));
+  if (continuing && options.endless) {
+    options.firstLevel = game->progress.continueSeedLevel(options.runSeed);
+  } else if (continuing) {
+    const int saved = std::min(game->progress.continuePackLevel(), board::HighestLevel);
+    const std::string root = options.levelRoot;
+    const auto hasMap = [&root](int level) {
+      return board::OrdinaryFile(board::mapPath(level, root)).state() == board::FileState::Readable;
+    };
+    options.firstLevel = game::continueLevel(saved, hasMap);
+    if (options.firstLevel < saved && hasMap(options.firstLevel)) {
+      std::fprintf(stderr,
+                   "Le niveau %d atteint n'a pas de carte dans ces niveaux : la partie reprend "
+                   "au niveau %d.\n",
+                   saved, options.firstLevel);
+    }
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();

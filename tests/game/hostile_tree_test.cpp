@@ -389,6 +389,67 @@ TEST(HostileEnvironment, ANiveauxNameWithEscapesIsPrintedEscaped) {
   }
 }
 
+// Progress saved in a bigger tree than the one played, and a home that is not there.
+TEST(HostileEnvironment, ContinueStartsWhereTheTreePlayedHasAMap) {
+  TempDir pack;   // the default levels: 0 to 2
+  TempDir other;  // a --niveaux tree: 0 and 1
+  writePlayableTree(pack);
+  writePlayableTree(other);
+  for (const char* level : {"1", "2"}) {
+    pack.write(std::string("Niveau/level") + level + "/carte.txt", corridorMap());
+  }
+  other.write("Niveau/level1/carte.txt", corridorMap());
+  const std::string otherReal = fs::canonical(other.path()).string();
+  const std::string saved =
+      "dedale-progression 1\nniveaux 40\ndossier 9 " + otherReal + "\ngraine 3 4\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string level;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"default levels",
+       {"--continuer"},
+       "\nNiveau : 2\n",
+       "Le niveau 40 atteint n'a pas de carte dans ces niveaux : la partie reprend au niveau 2."},
+      {"a --niveaux tree of its own",
+       {"--continuer", "--niveaux", other.path() + "/."},
+       "\nNiveau : 1\n",
+       "Le niveau 9 atteint n'a pas de carte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir outputs;
+    outputs.write("state/dedale/progression.txt", saved);
+    outputs.write("keys", "");
+    std::vector<std::string> args = {DEDALE_BINARY};
+    args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+    const testing_support::WatchedRun game =
+        testing_support::watchedRun(args, pack.path(), outputs.file("keys"), outputs.path(),
+                                    WatchdogSeconds, {{"ALSOFT_DRIVERS", "null"}});
+    EXPECT_EQ(game.exitStatus, 0) << game.out << game.err;
+    EXPECT_NE(game.out.find(c.level), std::string::npos) << game.out << game.err;
+    EXPECT_EQ(game.out.find("manquant"), std::string::npos) << game.out;
+    EXPECT_NE(game.err.find(c.said), std::string::npos) << game.err;
+    // The levels of the other trees and seeds are as they were.
+    EXPECT_EQ(testing_support::readWholeFile(outputs.file("state/dedale/progression.txt")), saved);
+  }
+
+  TempDir outputs;
+  outputs.write("keys", "");
+  const testing_support::WatchedRun game = testing_support::watchedRun(
+      {DEDALE_BINARY}, pack.path(), outputs.file("keys"), outputs.path(), WatchdogSeconds,
+      {{"ALSOFT_DRIVERS", "null"}, {"XDG_STATE_HOME", ""}, {"HOME", outputs.file("nulle/part")}});
+  EXPECT_EQ(game.exitStatus, 0) << game.err;
+  EXPECT_NE(game.out.find("\nNiveau : 0\n"), std::string::npos) << game.out;
+  EXPECT_FALSE(fs::exists(outputs.file("nulle"))) << "the game made a home that was not there";
+  const std::string told = "Impossible d'enregistrer la progression dans " +
+                           outputs.file("nulle/part/.local/state/dedale");
+  EXPECT_NE(game.err.find(told), std::string::npos) << game.err;
+  EXPECT_EQ(game.err.find(told), game.err.rfind(told)) << game.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HostileTree, ::testing::ValuesIn(hostileCases()),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                            std::string name;
