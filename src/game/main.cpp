@@ -26,9 +26,9 @@ constexpr const char* Epilogue =
     "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou\n"
     "Espace pour la pause ; Échap deux fois pour quitter.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
-    "Progression : le plus haut niveau atteint, dans les niveaux et dans chaque\n"
-    "partie --aleatoire, est gardé dans $XDG_STATE_HOME/dedale (par défaut\n"
-    "~/.local/state/dedale).\n"
+    "Progression : le plus haut niveau atteint, dans les niveaux, dans chaque dossier\n"
+    "de --niveaux et dans chaque partie --aleatoire, est gardé dans\n"
+    "$XDG_STATE_HOME/dedale (par défaut ~/.local/state/dedale).\n"
     "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système\n"
     "audio.";
 
