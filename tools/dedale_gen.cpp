@@ -77,6 +77,8 @@ int writeFile(const std::string& path, const std::string& text) {
   struct stat info {};
   const bool exists = stat(path.c_str(), &info) == 0;
   if (exists && !S_ISREG(info.st_mode)) return writeInPlace(path, text);
+  // A map its owner made read-only stays so, as it would for a write in place.
+  if (exists && access(path.c_str(), W_OK) != 0) return errnoOr(EACCES);
   // A link to a map replaces the map, as writing through the link would.
   if (exists) {
     char* real = realpath(path.c_str(), nullptr);
