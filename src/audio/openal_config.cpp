@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "console/printable.h"
+#include "text/printable.h"
 
 namespace audio {
 
@@ -130,7 +130,7 @@ LowLatencyOverride::LowLatencyOverride() {
     // OpenAL Soft would wait forever on a FIFO and read a device without end.
     std::fprintf(stderr,
                  "ALSOFT_CONF ignoré : %s %s ; le jeu prend sa propre configuration du son.\n",
-                 console::quoted(chosen).c_str(), problem.c_str());
+                 text::quoted(chosen).c_str(), problem.c_str());
     unsetenv("ALSOFT_CONF");
   }
   for (const std::string& file : userConfigFiles()) {

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "console/printable.h"
+#include "text/printable.h"
 
 namespace cli {
 
@@ -111,7 +111,7 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
         result.error = "l'option " + optionName(options_[id]) + " ne prend pas de valeur";
       } else if (optopt != 0) {
         result.error =
-            "option inconnue " + console::quoted(std::string("-") + static_cast<char>(optopt));
+            "option inconnue " + text::quoted(std::string("-") + static_cast<char>(optopt));
       } else {
         result.error = unknownOptionText(args[optind - 1]);
       }
@@ -208,11 +208,11 @@ bool parseWholeNumber(const std::string& text, unsigned long long max, unsigned 
 }
 
 std::string shownValue(const std::string& value) {
-  if (value.size() <= MaxShownBytes) return console::quoted(value);
+  if (value.size() <= MaxShownBytes) return text::quoted(value);
   size_t cut = ShownStartBytes;
   // Not inside a UTF-8 character: its continuation bytes are 10xxxxxx.
   while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-  return console::quoted(value.substr(0, cut) + "…") + " (" + std::to_string(value.size()) +
+  return text::quoted(value.substr(0, cut) + "…") + " (" + std::to_string(value.size()) +
          " octets)";
 }
 

@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -236,19 +237,53 @@ TEST(Keyboard, LoneEscWaitsArrowDoesNot) {
   EXPECT_NE(probe.waitForExit(), -1);
 }
 
+// The third field of /proc/PID/stat: "S" sleeping, "T" stopped...
+std::string processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  for (int i = 0; i < 3 && stat >> field; ++i) {
+  }
+  return field;
+}
+
+bool stopped(pid_t pid) { return processState(pid) == "T"; }
+
+// Whether the process sleeps in poll(); where the kernel does not tell the system call, only
+// whether it sleeps.
+bool sleepsInPoll(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(syscall >> number)) return processState(pid) == "S";
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+// Waits until the probe, having said it goes into a wait, sleeps in it.
+bool inItsWait(PtyProbe& probe, const std::string& saidSoFar) {
+  if (!probe.waitFor(saidSoFar)) return false;
+  const long long deadline = monotonicMs() + ReplyTimeoutMs;
+  while (!sleepsInPoll(probe.pid())) {
+    if (monotonicMs() > deadline) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
 // A long wait for a key still ends the moment a key comes, and a lone Esc still becomes a key
 // EscapeSequenceWaitMs after it came, not at the end of the wait.
 TEST(Keyboard, LongWaitEndsWithTheKey) {
   PtyProbe probe("longwait");  // waits up to 5 s at a time
   ASSERT_TRUE(probe.started());
-  ASSERT_TRUE(probe.waitFor("ready\n"));
-  usleep(100'000);  // the probe is inside its wait by now
+  ASSERT_TRUE(inItsWait(probe, "ready\nwait\n"));
 
   long long sent = monotonicMs();
   probe.type("x");
   ASSERT_TRUE(probe.waitFor("120\n"));
   EXPECT_LT(monotonicMs() - sent, 1000);
 
+  ASSERT_TRUE(inItsWait(probe, "120\nwait\n"));
   sent = monotonicMs();
   probe.type("\x1b");
   ASSERT_TRUE(probe.waitFor("27\n"));
@@ -257,14 +292,6 @@ TEST(Keyboard, LongWaitEndsWithTheKey) {
   EXPECT_LT(escMs, 1000);
   probe.type("q");
   EXPECT_NE(probe.waitForExit(), -1);
-}
-
-bool stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  for (int i = 0; i < 3 && stat >> field; ++i) {
-  }
-  return field == "T";
 }
 
 // Ctrl-Z stops the game with the terminal as the shell gave it; going on takes raw mode
@@ -367,14 +394,6 @@ class JobShell {
   std::string output_;
 };
 
-char processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  for (int i = 0; i < 3 && stat >> field; ++i) {
-  }
-  return field.empty() ? '\0' : field[0];  // '\0' once the process is gone
-}
-
 struct StoppedJob {
   const char* name;
   const char* start;  // how the shell starts the probe
@@ -405,14 +424,14 @@ TEST_P(KeyboardStoppedJob, EndsOnTheShellsKill) {
   ASSERT_EQ(std::sscanf(printed.c_str(), "%d", &pid), 1) << shell.output();
   shell.setJob(pid);
   long long deadline = monotonicMs() + ReplyTimeoutMs;
-  while (processState(pid) != 'T' && monotonicMs() < deadline) usleep(2000);
-  ASSERT_EQ(processState(pid), 'T') << shell.output();
+  while (processState(pid) != "T" && monotonicMs() < deadline) usleep(2000);
+  ASSERT_EQ(processState(pid), "T") << shell.output();
 
   shell.type(std::string(job.kill) + " %1\n");
   deadline = monotonicMs() + ReplyTimeoutMs;
-  while (processState(pid) != '\0' && processState(pid) != 'Z' && monotonicMs() < deadline)
+  while (!processState(pid).empty() && processState(pid) != "Z" && monotonicMs() < deadline)
     usleep(2000);
-  EXPECT_TRUE(processState(pid) == '\0' || processState(pid) == 'Z')
+  EXPECT_TRUE(processState(pid).empty() || processState(pid) == "Z")
       << "state " << processState(pid) << "\n"
       << shell.output();
 }

@@ -1,5 +1,7 @@
-// Dédale: an audio maze game for the text console. Plays the level tree found by the command
-// line, the working folder or the installed pack; see dedale --help.
+// The game started from its command line: the options read, the level tree found by the
+// command line, the working folder or the installed pack, the progress loaded; see dedale --help.
+#include "game/start.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -7,14 +9,14 @@
 #include <memory>
 #include <string>
 
-#include "board/level_paths.h"
-#include "board/level_tree.h"
-#include "board/ordinary_file.h"
 #include "cli/command_line.h"
-#include "console/printable.h"
 #include "game/endless_level.h"
 #include "game/game.h"
 #include "game/progress.h"
+#include "levels/level_paths.h"
+#include "levels/level_tree.h"
+#include "levels/ordinary_file.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -43,7 +45,7 @@ std::string realFolder(const std::string& folder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int game::playFromCommandLine(int argc, char** argv, const TestSettings& settings) {
   cli::CommandLine line("dedale", "[OPTION]...", Description, Epilogue);
   const int levelsOption = line.add(
       {"niveaux", cli::ValueKind::Required, "DOSSIER", "joue les niveaux de DOSSIER/Niveau"});
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
   game::GameOptions options;
   if (const std::string* text = cli::lastValue(args, levelOption)) {
     unsigned long long level = 0;
-    if (!cli::parseWholeNumber(*text, board::HighestLevel, level)) {
+    if (!cli::parseWholeNumber(*text, levels::HighestLevel, level)) {
       return line.fail("--niveau attend un numéro de niveau de 0 à 9999, pas " +
                        cli::shownValue(*text));
     }
@@ -101,11 +103,12 @@ int main(int argc, char** argv) {
   options.playIntro = !cli::wasGiven(args, noIntroOption);
   options.printBoard = !cli::wasGiven(args, noBoardOption);
 
-  const board::LevelTreeSearch search = board::findLevelTree(
-      folder != nullptr ? *folder : "", board::installedPackFolder(board::runningProgramFolder()));
+  const levels::LevelTreeSearch search =
+      levels::findLevelTree(folder != nullptr ? *folder : "",
+                            levels::installedPackFolder(levels::runningProgramFolder()));
   options.levelRoot = search.root;
   // The places looked at come from the command line: no byte of them may drive the terminal.
-  if (!search.found) options.levelsNotFound = console::printable(board::notFoundText(search));
+  if (!search.found) options.levelsNotFound = text::printable(levels::notFoundText(search));
 
   auto game = std::make_unique<game::Game>();
   const char* home = std::getenv("HOME");
@@ -117,10 +120,11 @@ int main(int argc, char** argv) {
   if (continuing && options.endless) {
     options.firstLevel = game->progress.continueSeedLevel(options.runSeed);
   } else if (continuing) {
-    const int saved = std::min(game->progress.continuePackLevel(), board::HighestLevel);
+    const int saved = std::min(game->progress.continuePackLevel(), levels::HighestLevel);
     const std::string root = options.levelRoot;
     const auto hasMap = [&root](int level) {
-      return board::OrdinaryFile(board::mapPath(level, root)).state() == board::FileState::Readable;
+      return levels::OrdinaryFile(levels::mapPath(level, root)).state() ==
+             levels::FileState::Readable;
     };
     options.firstLevel = game::continueLevel(saved, hasMap);
     if (options.firstLevel < saved && hasMap(options.firstLevel)) {
@@ -135,6 +139,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Graine : %llu\n", static_cast<unsigned long long>(options.runSeed));
   }
   game->options = options;
-  game->endless.timerSecondsOverride = game::timerSecondsOverrideFromEnvironment();
+  game->endless.timerSecondsOverride = settings.timerSeconds;
+  game->trace = game::StepTrace(settings.traceFd);
   return game::runGame(*game);
 }
