@@ -345,8 +345,15 @@ TEST(HostileEnvironment, AnAlsoftConfThatIsNoOrdinaryFileCostsOneLine) {
   writePlayableTree(dir);
   fifo(outputs.file("fifo"));
   fs::create_symlink("/dev/zero", outputs.file("zero"));
+  outputs.write("large", "");
+  ASSERT_EQ(truncate(outputs.file("large").c_str(), off_t{2} << 20), 0);  // sparse
   outputs.write("keys", "");
-  for (const char* name : {"fifo", "zero"}) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"fifo", "n'est pas un fichier ordinaire"},
+      {"zero", "n'est pas un fichier ordinaire"},
+      {"large", "est trop grand (2097152 octets, 1048576 au plus)"},
+  };
+  for (const auto& [name, problem] : cases) {
     SCOPED_TRACE(name);
     const testing_support::WatchedRun game = testing_support::watchedRun(
         {DEDALE_BINARY}, dir.path(), outputs.file("keys"), outputs.path(), WatchdogSeconds,
@@ -355,9 +362,8 @@ TEST(HostileEnvironment, AnAlsoftConfThatIsNoOrdinaryFileCostsOneLine) {
     EXPECT_FALSE(game.killed) << "the watchdog ended the game\n" << game.out << game.err;
     EXPECT_EQ(game.exitStatus, 0) << game.err;
     EXPECT_LT(game.peakKilobytes, MemoryCeilingKilobytes);
-    const std::string line = "ALSOFT_CONF ignoré : « " + outputs.file(name) +
-                             " » n'est pas un fichier ordinaire ; le jeu prend sa propre "
-                             "configuration du son.\n";
+    const std::string line = "ALSOFT_CONF ignoré : « " + outputs.file(name) + " » " + problem +
+                             " ; le jeu prend sa propre configuration du son.\n";
     EXPECT_NE(game.err.find(line), std::string::npos) << game.err;
     EXPECT_EQ(game.err.find(line), game.err.rfind(line)) << game.err;
     EXPECT_NE(game.err.find(InputEnded), std::string::npos) << game.err;

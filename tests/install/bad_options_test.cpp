@@ -29,6 +29,10 @@ TEST(ProgramOptions, BadOptionsPrintOneLineAndExitTwoBeforeStarting) {
   const std::string file = dir.file("fichier");
   // Far beyond what any message shows, within what one argument may hold.
   const std::string huge(100000, '9');
+  std::string accented = "x", accentedStart = "« x";
+  for (int i = 0; i < 50000; ++i) accented += "é";
+  for (int i = 0; i < 31; ++i) accentedStart += "é";
+  const std::string accentedMessage = accentedStart + "… » (100001 octets)";
   const struct {
     const char* program;
     std::vector<std::string> arguments;
@@ -47,6 +51,8 @@ TEST(ProgramOptions, BadOptionsPrintOneLineAndExitTwoBeforeStarting) {
       {DEDALE_GAME, {"--aleatoire", huge + "x"}, "99999… » (100001 octets)"},
       {DEDALE_GAME, {"--x" + huge}, "option inconnue « --x999"},
       {DEDALE_GAME, {huge}, "argument en trop « 999"},
+      // Cut between two characters, never inside one.
+      {DEDALE_GAME, {"--niveau", accented}, accentedMessage.c_str()},
       {DEDALE_CHECK, {"--inconnue"}, "option inconnue"},
       {DEDALE_CHECK, {"--niveaux"}, "attend une valeur"},
       {DEDALE_CHECK, {"--niveaux", missing}, "n'existe pas"},
