@@ -22,6 +22,28 @@ namespace {
 constexpr int WallSensesPerPlayer = 8;
 constexpr useconds_t MicrosPerMs = 1000;
 
+// The end sounds: lost and each player's goal. They play on into the next level, which waits
+// for them before its timer starts; its stop sweep and its sound replacements leave them be.
+constexpr std::initializer_list<int> EndSounds = {slots::LostSound, slots::Player1GoalSound,
+                                                  slots::Player2GoalSound};
+
+bool isEndSound(int slot) {
+  return std::find(EndSounds.begin(), EndSounds.end(), slot) != EndSounds.end();
+}
+
+// Taking the voice of the level's timer would lose the level, and taking the one of a sound
+// the game waits on would cut the wait short.
+bool keepsItsVoice(int slot) {
+  return slot == slots::TimerSound || slot == slots::IntroSound || isEndSound(slot);
+}
+
+// `result` is that of a sound just started on the channel slot `slot`; a started sound whose
+// voice must be kept is protected. Returns `result`.
+int keepVoiceOf(Game& game, int slot, int result) {
+  if (result == audio::Ok && keepsItsVoice(slot)) game.channels[slot].setProtected(true);
+  return result;
+}
+
 constexpr const char* SoundLostLine =
     "\nPlus de son : le niveau est en pause jusqu'au retour du son ; Entrée ou Espace pour jouer "
     "sans le son.\n";
@@ -46,19 +68,14 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
   }
 }
 
-// Plays the intro until it ends, a key comes or the input ends; the key is read whole, so
-// that nothing of it is played afterwards. Returns the key's first code, or -1 for none.
+// Plays the intro until it ends or a key comes; the key is read whole, so that nothing of it
+// is played afterwards. Returns the key's first code, or -1 when the intro ended on its own.
 int playIntroUntilKey(Game& game) {
   playSlot(game, slots::IntroSound);
   while (isPlaying(game, slots::IntroSound)) {
     if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels, {slots::IntroSound}))) {
       game.channels[slots::IntroSound].stop();
       return console::readChar(game.keyboard);
-    }
-    // No key can end the intro any more, and the game ends as in play: at once.
-    if (game.keyboard.inputEnded()) {
-      game.channels[slots::IntroSound].stop();
-      return -1;
     }
   }
   return -1;
@@ -89,12 +106,9 @@ bool startTimer(Game& game) {
     playSlot(game, slots::TimerSound);
     return true;
   }
-  if (!checkResult(game, game.engineSystem.playSound(game.endless.timer,
-                                                     game.channels[slots::TimerSound]))) {
-    return false;
-  }
-  game.channels[slots::TimerSound].setProtected(true);
-  return true;
+  const int played =
+      game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]);
+  return checkResult(game, keepVoiceOf(game, slots::TimerSound, played));
 }
 
 void recordLevelReached(Game& game) {
@@ -120,9 +134,8 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   if (board.level() > 0 && !game.options.endless) {
     for (int level = first ? 1 : board.level(); level <= board.level(); ++level) {
       // The end sounds of the level before may still play until the wait below.
-      const int replaced = game.soundBank.applyLevelOverrides(
-          level, game.engineSystem, game.options.levelRoot,
-          {slots::LostSound, slots::Player1GoalSound, slots::Player2GoalSound});
+      const int replaced = game.soundBank.applyLevelOverrides(level, game.engineSystem,
+                                                              game.options.levelRoot, EndSounds);
       if (!checkResult(game, replaced, game.soundBank.failureNote())) return;
     }
   }
@@ -141,14 +154,12 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   if (!game.introPlayed) {
     game.introPlayed = true;
     // Esc is the first of the quit pair, so that Esc Esc quits during the intro as in play.
-    const int key = playIntroUntilKey(game);
-    if (quitAtEndOfInput(game, attempt) ||
-        (key == console::KeyEscape && quitConfirmedAtIntro(game, attempt))) {
+    if (playIntroUntilKey(game) == console::KeyEscape && quitConfirmedAtIntro(game, attempt)) {
       attempt.levelOver = true;
       return;
     }
   }
-  waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
+  waitForEndSounds(game);
   // The sounds of the level before are let go only now, so their last plays end as they were.
   if (!checkResult(game, game.soundBank.releaseUnusedSounds())) return;
   attempt.idleSince = game.clock.now();
@@ -290,19 +301,10 @@ void runLevelAttempt(Game& game) {
 }
 
 int playSlot(Game& game, int slot) {
-  const int result = cues::startSound(game.cueContext(), slot, slot);
-  // Taking the voice of the level's timer would lose the level, and taking the one of a sound
-  // the game waits on would cut the wait short.
-  const bool waitedOn = slot == slots::TimerSound || slot == slots::IntroSound ||
-                        slot == slots::Player1GoalSound || slot == slots::Player2GoalSound ||
-                        slot == slots::LostSound;
-  if (result == audio::Ok && waitedOn) game.channels[slot].setProtected(true);
-  return result;
+  return keepVoiceOf(game, slot, cues::startSound(game.cueContext(), slot, slot));
 }
 
-void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
-  sleepWhilePlaying(game, {slotA, slotB, slotC});
-}
+void waitForEndSounds(Game& game) { sleepWhilePlaying(game, EndSounds); }
 
 int markPlayerAtGoal(Game& game, int slot, int player) {
   console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
@@ -322,11 +324,7 @@ void loseGame(Game& game, int slot) {
 
 void stopAllButEndSounds(Game& game) {
   for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (slot == slots::LostSound || slot == slots::Player1GoalSound ||
-        slot == slots::Player2GoalSound) {
-      continue;
-    }
-    game.channels[slot].stop();
+    if (!isEndSound(slot)) game.channels[slot].stop();
   }
   game.engineSystem.update();
 }

@@ -11,8 +11,6 @@
 
 #include "audio/audio.h"
 #include "game/game_runner.h"
-#include "support/temp_dir.h"
-#include "support/watched_run.h"
 
 namespace game_test {
 namespace {
@@ -305,25 +303,6 @@ INSTANTIATE_TEST_SUITE_P(
                       IntroCase{"EscThenAnotherKeyPlays", true, {Escape, "x"}, false},
                       IntroCase{"NoKeyWithoutASoundDeviceLastsItsLength", false, {}, false}),
     [](const ::testing::TestParamInfo<IntroCase>& info) { return info.param.name; });
-
-TEST(Scenario, AnInputAtItsEndQuitsDuringTheIntroAtOnce) {
-  constexpr double IntroSeconds = 10;
-  SoundPack pack;
-  pack.lengths[3] = IntroSeconds;
-  GameRun run;
-  run.writeSounds(pack);
-  run.writeMap(0, openMap(14, 14, 20, 20, 5, 5));
-  testing_support::TempDir outputs;
-  const testing_support::WatchedRun game =
-      testing_support::watchedRun({DEDALE_BINARY}, run.folder().path(), "/dev/null", outputs.path(),
-                                  IntroSeconds, {{"ALSOFT_DRIVERS", "null"}});
-  ASSERT_TRUE(game.started);
-  EXPECT_FALSE(game.killed) << "still in the intro";
-  EXPECT_EQ(game.exitStatus, 0) << game.out << game.err;
-  EXPECT_LT(game.seconds, IntroSeconds / 2);
-  EXPECT_EQ(game.out.find("Niveau : 0"), std::string::npos) << game.out;
-  EXPECT_NE(game.err.find("Fin de l'entrée"), std::string::npos) << game.err;
-}
 
 TEST(Scenario, WithoutTheClockALevelOutlastsItsTimerAndLeavesTheProgressAlone) {
   constexpr double TimerHz = 1500;
