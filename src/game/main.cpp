@@ -45,6 +45,9 @@ int main(int argc, char** argv) {
                                       "n'affiche pas le plateau après chaque déplacement ;\n"
                                       "les lignes d'état et les sons restent (pour suivre\n"
                                       "avec un lecteur d'écran)"});
+  const int speechOption = line.add({"parole", cli::ValueKind::None, "",
+                                     "dit aussi les lignes d'état par speech-dispatcher\n"
+                                     "(niveau, gagné, perdu, pause, quitter, erreurs)"});
   const int endlessOption = line.add({"aleatoire", cli::ValueKind::Optional, "GRAINE",
                                       "joue des labyrinthes générés, sans fin, de plus en\n"
                                       "plus grands ; la même GRAINE redonne les mêmes niveaux\n"
@@ -89,6 +92,7 @@ int main(int argc, char** argv) {
   }
   options.playIntro = !cli::wasGiven(args, noIntroOption);
   options.printBoard = !cli::wasGiven(args, noBoardOption);
+  options.speech = cli::wasGiven(args, speechOption);
 
   const board::LevelTreeSearch search = board::findLevelTree(
       folder != nullptr ? *folder : "", board::installedPackFolder(board::runningProgramFolder()));
