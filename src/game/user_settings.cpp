@@ -1,0 +1,47 @@
+#include "game/user_settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "board/ordinary_file.h"
+#include "cli/settings_file.h"
+#include "console/printable.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* Program = "dedale";
+
+void warn(const std::string& path, const std::string& problem) {
+  std::fprintf(stderr, "%s : %s, %s\n", Program, console::printable(path).c_str(), problem.c_str());
+}
+
+}  // namespace
+
+cli::ParseResult withUserSettings(const cli::CommandLine& line, const cli::ParseResult& given) {
+  const std::string folder =
+      cli::settingsFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
+  if (folder.empty()) return given;
+  const std::string path = folder + "/" + cli::SettingsFileName;
+  board::OrdinaryFile file(path);
+  if (file.state() == board::FileState::Missing) return given;
+  std::string text;
+  if (file.state() != board::FileState::Readable ||
+      !file.readPrefix(cli::MaxSettingsBytes + 1, text)) {
+    warn(path, board::fileProblem(file.state(), file.error()) + " ; réglages ignorés");
+    return given;
+  }
+  if (text.size() > cli::MaxSettingsBytes) {
+    // The line cut by the limit is not read either.
+    text.resize(text.rfind('\n', cli::MaxSettingsBytes - 1) + 1);
+    warn(path, "plus de " + std::to_string(cli::MaxSettingsBytes) +
+                   " octets ; la suite du fichier est ignorée");
+  }
+  const cli::Settings settings = cli::readSettings(line, text);
+  for (const std::string& problem : settings.problems) warn(path, problem + " ; ligne ignorée");
+  return cli::withSettings(given, settings.given);
+}
+
+}  // namespace game
