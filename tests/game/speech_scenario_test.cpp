@@ -1,7 +1,8 @@
 // The real game with --parole on a speech-dispatcher of the test's own: the messages a level
 // won, a level lost, a pause and the quit prompt send, in order and with their priorities,
-// while the console prints what it prints without speech; and a missing or stopped server
-// costing the player one line on stderr and nothing else.
+// while the console prints what it prints without speech; the end of the pack and the sound
+// output lost and back; and a missing or stopped server costing the player one line on stderr
+// and nothing else.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "game/game_runner.h"
+#include "game/pulse_game.h"
+#include "support/pulse_server.h"
 #include "support/speech_server.h"
 
 namespace game_test {
@@ -20,6 +23,7 @@ using testing_support::SpeechServer;
 
 constexpr double Patience = 10;  // seconds for any expected line or message
 constexpr int Important = 1;     // SSIP's priorities
+constexpr int Message = 2;
 constexpr int Text = 3;
 
 #define SKIP_WITHOUT_SERVER()                               \
@@ -100,6 +104,60 @@ TEST(SpeechScenario, APlayedGameSaysItsStatusInOrder) {
     EXPECT_EQ(run.transcript().find(spokenOnly), std::string::npos) << spokenOnly;
   }
   EXPECT_EQ(run.errorOutput(), "");
+}
+
+TEST(SpeechScenario, TheEndOfThePackIsSaid) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;
+  ASSERT_TRUE(server.start());
+  GameRun run;
+  run.writeSounds(SoundPack{});
+  run.writeMap(0, openMap(10, 10, 10, 11));  // the only level
+  for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
+  run.setArguments({"--parole", "--sans-intro"});
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
+  run.send(ArrowRight);
+  ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT : fichier carte.txt manquant", Patience),
+            std::string::npos)
+      << run.transcript();
+  ASSERT_TRUE(server.waitForMessages(3, Patience));
+  run.send("x");
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  const std::vector<ReceivedMessage> received = server.received();
+  ASSERT_EQ(received.size(), 3u);
+  EXPECT_EQ(received[1].text, "Gagné");
+  EXPECT_EQ(received[2].text, "Erreur de chargement : fichier carte.txt manquant.");
+  EXPECT_EQ(received[2].priority, Message);
+}
+
+TEST(SpeechScenario, TheSoundOutputLostAndBackIsSaid) {
+  SKIP_WITHOUT_SERVER();
+  std::string why;
+  if (!testing_support::PulseServer::installed(why)) GTEST_SKIP() << why;
+  SpeechServer speech;
+  ASSERT_TRUE(speech.start());
+  testing_support::PulseServer sound;
+  ASSERT_TRUE(sound.start()) << sound.log();
+  GameRun run;
+  for (const auto& [name, value] : speech.clientEnvironment()) run.setEnvironment(name, value);
+  run.setArguments({"--parole", "--sans-intro"});
+  run.separateErrorOutput();
+  ASSERT_TRUE(startGameOn(run, sound, tonePack(30), why)) << why;
+  ASSERT_TRUE(speech.waitForMessages(1, Patience));
+  sound.kill();
+  run.drain(0.5);
+  ASSERT_TRUE(speech.waitForMessages(2, Patience));
+  ASSERT_TRUE(sound.start()) << sound.log();
+  for (int i = 0; i < 50 && speech.received().size() < 3; ++i) run.drain(0.1);
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  const std::vector<ReceivedMessage> received = speech.received();
+  ASSERT_EQ(received.size(), 5u) << run.errorOutput();  // and the quit prompt and its answer
+  EXPECT_EQ(received[1].text, "Sortie audio perdue ; le jeu continue sans son.");
+  EXPECT_EQ(received[1].priority, Message);
+  EXPECT_EQ(received[2].text, "Sortie audio revenue.");
+  EXPECT_EQ(received[2].priority, Message);
 }
 
 TEST(SpeechScenario, WithoutAServerOneLineAndThePlayGoesOn) {
