@@ -1,6 +1,6 @@
 #include "cli/settings_file.h"
 
-#include "console/printable.h"
+#include "text/printable.h"
 
 namespace cli {
 
@@ -28,12 +28,12 @@ std::string readLine(const CommandLine& commandLine, const std::string& line, Gi
   if (text.empty() || text[0] == '#') return "";
   const size_t equals = text.find('=');
   if (equals == std::string::npos) {
-    return console::quoted(text) + " n'est pas de la forme nom = valeur";
+    return text::quoted(text) + " n'est pas de la forme nom = valeur";
   }
   const std::string name = trimmed(text.substr(0, equals));
   const std::string value = trimmed(text.substr(equals + 1));
   given.id = commandLine.find(name);
-  if (given.id < 0) return "option inconnue " + console::quoted(name);
+  if (given.id < 0) return "option inconnue " + text::quoted(name);
   const Option& option = commandLine.declared(given.id);
   switch (option.value) {
     case ValueKind::None:
@@ -42,7 +42,7 @@ std::string readLine(const CommandLine& commandLine, const std::string& line, Gi
         given.id = -1;
         return "";
       }
-      return name + " attend oui ou non, pas " + console::quoted(value);
+      return name + " attend oui ou non, pas " + text::quoted(value);
     case ValueKind::Optional:
       if (value.empty() || value == Yes) return "";
       if (value == No) {

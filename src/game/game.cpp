@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/check_result.h"
+#include "levels/map_file.h"
 #include "sound/slot_plan.h"
 
 namespace game {
@@ -17,17 +18,17 @@ constexpr const char* LineModeWarning =
 
 bool engineVersionAccepted(std::uint32_t version) { return version >= RequiredEngineVersion; }
 
-void reportLoadError(Announcer& announcer, board::LoadStatus status) {
+void reportLoadError(Announcer& announcer, levels::LoadStatus status) {
   switch (status) {
-    case board::SoundListMissing:
+    case levels::SoundListMissing:
       announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : fichier liste_son.txt manquant",
                     "Erreur de chargement : fichier liste_son.txt manquant.");
       break;
-    case board::MapMissing:
+    case levels::MapMissing:
       announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : fichier carte.txt manquant",
                     "Erreur de chargement : fichier carte.txt manquant.");
       break;
-    case board::MapInvalid:
+    case levels::MapInvalid:
       announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : fichier de carte incorrect",
                     "Erreur de chargement : fichier de carte incorrect.");
       break;
@@ -42,26 +43,26 @@ namespace {
 
 void runLevelLoop(Game& game) {
   while (!game.finished) {
-    if (game.loadStatus == board::LoadOk) {
+    if (game.loadStatus == levels::LoadOk) {
       if (game.options.endless) {
         if (!checkResult(game, loadEndlessLevel(game.engineSystem, game.options.runSeed, game.board,
                                                 game.endless, game.loadStatus))) {
           return;
         }
       } else {
-        game.loadStatus = board::loadMap(game.board, game.options.levelRoot);
+        game.loadStatus = levels::loadMap(game.board, game.options.levelRoot);
       }
-      if (game.loadStatus == board::LoadOk) {
+      if (game.loadStatus == levels::LoadOk) {
         game.announcer.say(Importance::Notice, "Initialisation plateau terminee\n", "");
       }
       // A map error comes first: the sounds are counted only for a complete map.
-      if (game.loadStatus == board::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
-        game.loadStatus = board::TooFewSounds;
+      if (game.loadStatus == levels::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
+        game.loadStatus = levels::TooFewSounds;
       }
     }
-    if (game.loadStatus != board::LoadOk) {
+    if (game.loadStatus != levels::LoadOk) {
       reportLoadError(game.announcer, game.loadStatus);
-      if (game.loadStatus == board::SoundListMissing && !game.options.levelsNotFound.empty()) {
+      if (game.loadStatus == levels::SoundListMissing && !game.options.levelsNotFound.empty()) {
         std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());
       }
       game.finished = true;
@@ -102,7 +103,7 @@ void playGame(Game& game) {
   if (game.audioFailed()) return;
 
   // A loop that ended with the status still LoadOk ended by a quit.
-  if (game.loadStatus == board::LoadOk && !checkResult(game, game.soundBank.releaseSounds())) {
+  if (game.loadStatus == levels::LoadOk && !checkResult(game, game.soundBank.releaseSounds())) {
     return;
   }
   if (!game.endless.timer.empty() && !checkResult(game, game.endless.timer.release())) return;

@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "board/ordinary_file.h"
+#include "levels/ordinary_file.h"
 #include "cli/settings_file.h"
-#include "console/printable.h"
+#include "text/printable.h"
 
 namespace game {
 
@@ -15,7 +15,7 @@ namespace {
 constexpr const char* Program = "dedale";
 
 void warn(const std::string& path, const std::string& problem) {
-  std::fprintf(stderr, "%s : %s, %s\n", Program, console::printable(path).c_str(), problem.c_str());
+  std::fprintf(stderr, "%s : %s, %s\n", Program, text::printable(path).c_str(), problem.c_str());
 }
 
 }  // namespace
@@ -25,12 +25,12 @@ cli::ParseResult withUserSettings(const cli::CommandLine& line, const cli::Parse
       cli::settingsFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
   if (folder.empty()) return given;
   const std::string path = folder + "/" + cli::SettingsFileName;
-  board::OrdinaryFile file(path);
-  if (file.state() == board::FileState::Missing) return given;
+  levels::OrdinaryFile file(path);
+  if (file.state() == levels::FileState::Missing) return given;
   std::string text;
-  if (file.state() != board::FileState::Readable ||
+  if (file.state() != levels::FileState::Readable ||
       !file.readPrefix(cli::MaxSettingsBytes + 1, text)) {
-    warn(path, board::fileProblem(file.state(), file.error()) + " ; réglages ignorés");
+    warn(path, levels::fileProblem(file.state(), file.error()) + " ; réglages ignorés");
     return given;
   }
   if (text.size() > cli::MaxSettingsBytes) {

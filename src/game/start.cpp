@@ -1,20 +1,22 @@
-// Dédale: an audio maze game for the text console. Plays the level tree found by the command
-// line, the working folder or the installed pack; see dedale --help.
+// The game started from its command line: the options read, the level tree found by the
+// command line, the working folder or the installed pack, the progress loaded; see dedale --help.
+#include "game/start.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
 #include <memory>
 
-#include "board/level_paths.h"
-#include "board/level_tree.h"
 #include "cli/command_line.h"
 #include "cli/settings_file.h"
-#include "console/printable.h"
 #include "game/endless_level.h"
 #include "game/game.h"
 #include "game/progress.h"
 #include "game/user_settings.h"
+#include "levels/level_paths.h"
+#include "levels/level_tree.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -37,8 +39,8 @@ constexpr const char* Epilogue =
 
 std::string levelProblem(const std::string& text) {
   unsigned long long level = 0;
-  if (cli::parseWholeNumber(text, board::HighestLevel, level)) return "";
-  return "--niveau attend un numéro de niveau de 0 à 9999, pas " + console::quoted(text);
+  if (cli::parseWholeNumber(text, levels::HighestLevel, level)) return "";
+  return "--niveau attend un numéro de niveau de 0 à 9999, pas " + text::quoted(text);
 }
 
 std::string levelsFolderProblem(const std::string& folder) {
@@ -49,12 +51,12 @@ std::string levelsFolderProblem(const std::string& folder) {
 std::string seedProblem(const std::string& text) {
   unsigned long long seed = 0;
   if (cli::parseWholeNumber(text, std::numeric_limits<std::uint64_t>::max(), seed)) return "";
-  return "--aleatoire attend une graine de 0 à 18446744073709551615, pas " + console::quoted(text);
+  return "--aleatoire attend une graine de 0 à 18446744073709551615, pas " + text::quoted(text);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int game::playFromCommandLine(int argc, char** argv, const TestSettings& settings) {
   cli::CommandLine line("dedale", "[OPTION]...", Description, Epilogue);
   const int levelsOption = line.add({"niveaux", cli::ValueKind::Required, "DOSSIER",
                                      "joue les niveaux de DOSSIER/Niveau", levelsFolderProblem});
@@ -101,7 +103,7 @@ int main(int argc, char** argv) {
     const std::string problem = levelProblem(*text);
     if (!problem.empty()) return line.fail(problem);
     unsigned long long level = 0;
-    cli::parseWholeNumber(*text, board::HighestLevel, level);
+    cli::parseWholeNumber(*text, levels::HighestLevel, level);
     options.firstLevel = static_cast<int>(level);
   }
   const std::string* folder = cli::lastValue(args, levelsOption);
@@ -129,10 +131,11 @@ int main(int argc, char** argv) {
   options.printBoard = !cli::wasGiven(args, noBoardOption);
   options.speech = cli::wasGiven(args, speechOption);
 
-  const board::LevelTreeSearch search = board::findLevelTree(
-      folder != nullptr ? *folder : "", board::installedPackFolder(board::runningProgramFolder()));
+  const levels::LevelTreeSearch search =
+      levels::findLevelTree(folder != nullptr ? *folder : "",
+                            levels::installedPackFolder(levels::runningProgramFolder()));
   options.levelRoot = search.root;
-  if (!search.found) options.levelsNotFound = board::notFoundText(search);
+  if (!search.found) options.levelsNotFound = levels::notFoundText(search);
 
   auto game = std::make_unique<game::Game>();
   game->progress =
@@ -140,13 +143,14 @@ int main(int argc, char** argv) {
   if (continuing) {
     options.firstLevel = options.endless
                              ? game->progress.continueSeedLevel(options.runSeed)
-                             : std::min(game->progress.continuePackLevel(), board::HighestLevel);
+                             : std::min(game->progress.continuePackLevel(), levels::HighestLevel);
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();
     std::fprintf(stderr, "Graine : %llu\n", static_cast<unsigned long long>(options.runSeed));
   }
   game->options = options;
-  game->endless.timerSecondsOverride = game::timerSecondsOverrideFromEnvironment();
+  game->endless.timerSecondsOverride = settings.timerSeconds;
+  game->trace = game::StepTrace(settings.traceFd);
   return game::runGame(*game);
 }
