@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "levels/ordinary_file.h"
 #include "cli/settings_file.h"
+#include "levels/ordinary_file.h"
 #include "text/printable.h"
 
 namespace game {
