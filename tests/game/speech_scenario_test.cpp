@@ -106,29 +106,34 @@ TEST(SpeechScenario, APlayedGameSaysItsStatusInOrder) {
   EXPECT_EQ(run.errorOutput(), "");
 }
 
-TEST(SpeechScenario, TheEndOfThePackIsSaid) {
+TEST(SpeechScenario, TheFirstAtTheGoalIsSaidWhileTheOtherPlaysThenTheEndOfThePack) {
   SKIP_WITHOUT_SERVER();
   SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
   run.writeSounds(SoundPack{});
-  run.writeMap(0, openMap(10, 10, 10, 11));  // the only level
+  run.writeMap(0, MapText().set(10, 10, '1').set(10, 13, '2').set(10, 11, '@').text());  // alone
   for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
-  run.setArguments({"--parole", "--sans-intro"});
+  run.setArguments({"--parole", "--sans-intro", "--sans-plateau"});
   ASSERT_TRUE(run.start());
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
+  run.send("v");  // player 2 into play, one step from the goal
+  ASSERT_NE(run.waitFor("GAUCHE2\n", Patience), std::string::npos) << run.transcript();
   run.send(ArrowRight);
-  ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT : fichier carte.txt manquant", Patience),
-            std::string::npos)
-      << run.transcript();
-  ASSERT_TRUE(server.waitForMessages(3, Patience));
+  ASSERT_NE(run.waitFor("J1 OK\n", Patience), std::string::npos) << run.transcript();
+  run.send("v");
+  ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT", Patience), std::string::npos) << run.transcript();
+  ASSERT_TRUE(server.waitForMessages(4, Patience));
   run.send("x");
   EXPECT_EQ(run.waitExit(Patience), 0);
   const std::vector<ReceivedMessage> received = server.received();
-  ASSERT_EQ(received.size(), 3u);
-  EXPECT_EQ(received[1].text, "Gagné");
-  EXPECT_EQ(received[2].text, "Erreur de chargement : fichier carte.txt manquant.");
-  EXPECT_EQ(received[2].priority, Message);
+  ASSERT_EQ(received.size(), 4u);
+  EXPECT_EQ(received[1].text, "Joueur 1 à l'arrivée");
+  EXPECT_EQ(received[1].priority, Text);
+  EXPECT_EQ(received[2].text, "Gagné");  // the last one at the goal: the level's end says it
+  EXPECT_NE(run.transcript().find("J2 OK\n"), std::string::npos);
+  EXPECT_EQ(received[3].text, "Erreur de chargement : fichier carte.txt manquant.");
+  EXPECT_EQ(received[3].priority, Message);
 }
 
 TEST(SpeechScenario, TheSoundOutputLostAndBackIsSaid) {
