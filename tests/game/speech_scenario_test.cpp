@@ -72,15 +72,16 @@ TEST(SpeechScenario, APlayedGameSaysItsStatusInOrder) {
   const size_t lost = run.waitFor("\nPERDU\n", Patience, level1);
   ASSERT_NE(lost, std::string::npos) << run.transcript();
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos);
-  run.send("\r");  // pause, then go on
-  pause(0.2);
-  run.send("\r");
-  pause(0.2);
-  run.send(Escape);  // the quit prompt, answered by another key
-  pause(0.2);
-  run.send("x");
-  pause(0.2);
-  run.quit();
+  // Pause and go on, the quit prompt answered by another key, then by Esc: one message a key,
+  // each key sent once the message of the one before has come, as a newer answer replaces an
+  // older one still waiting to be sent.
+  ASSERT_TRUE(server.waitForMessages(5, Patience));
+  size_t count = 5;
+  for (const char* key : {"\r", "\r", Escape, "x", Escape, Escape}) {
+    pause(0.1);  // past the console's wait for the rest of an escape sequence
+    run.send(key);
+    ASSERT_TRUE(server.waitForMessages(++count, Patience)) << "after key " << count - 5;
+  }
   EXPECT_EQ(run.waitExit(Patience), 0);
 
   const std::string prompt = "Quitter ? Échap pour quitter, une autre touche pour continuer.";
