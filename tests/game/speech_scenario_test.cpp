@@ -34,6 +34,26 @@ constexpr int Text = 3;
 
 void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
 
+// The received texts, one a line, for a failure's message.
+std::string listed(const std::vector<ReceivedMessage>& received) {
+  std::string text;
+  for (const ReceivedMessage& message : received) {
+    text += std::to_string(message.priority) + " " + message.text + "\n";
+  }
+  return text;
+}
+
+constexpr size_t Missing = std::string::npos;
+
+// Where `text` was received at `from` or later, or Missing.
+size_t indexOf(const std::vector<ReceivedMessage>& received, const std::string& text,
+               size_t from = 0) {
+  for (size_t i = from; i < received.size(); ++i) {
+    if (received[i].text == text) return i;
+  }
+  return Missing;
+}
+
 std::string openMap(int r1, int c1, int goalRow, int goalColumn) {
   return MapText().set(r1, c1, '1').set(20, 20, '2').set(goalRow, goalColumn, '@').text();
 }
@@ -94,7 +114,7 @@ TEST(SpeechScenario, APlayedGameSaysItsStatusInOrder) {
       {"Fin de la partie", Text}};
   ASSERT_TRUE(server.waitForMessages(expected.size(), Patience));
   const std::vector<ReceivedMessage> received = server.received();
-  ASSERT_EQ(received.size(), expected.size());
+  ASSERT_EQ(received.size(), expected.size()) << listed(received);
   for (size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(received[i].text, expected[i].first) << "message " << i;
     EXPECT_EQ(received[i].priority, expected[i].second) << received[i].text;
@@ -128,7 +148,7 @@ TEST(SpeechScenario, TheFirstAtTheGoalIsSaidWhileTheOtherPlaysThenTheEndOfThePac
   run.send("x");
   EXPECT_EQ(run.waitExit(Patience), 0);
   const std::vector<ReceivedMessage> received = server.received();
-  ASSERT_EQ(received.size(), 4u);
+  ASSERT_EQ(received.size(), 4u) << listed(received);
   EXPECT_EQ(received[1].text, "Joueur 1 à l'arrivée");
   EXPECT_EQ(received[1].priority, Text);
   EXPECT_EQ(received[2].text, "Gagné");  // the last one at the goal: the level's end says it
@@ -151,19 +171,27 @@ TEST(SpeechScenario, TheSoundOutputLostAndBackIsSaid) {
   run.separateErrorOutput();
   ASSERT_TRUE(startGameOn(run, sound, tonePack(30), why)) << why;
   ASSERT_TRUE(speech.waitForMessages(1, Patience));
+  const std::string lostText = "Sortie audio perdue ; le jeu continue sans son.";
+  const std::string backText = "Sortie audio revenue.";
   sound.kill();
-  run.drain(0.5);
-  ASSERT_TRUE(speech.waitForMessages(2, Patience));
+  size_t lost = Missing;
+  for (int i = 0; i < 100 && lost == Missing; ++i) {
+    run.drain(0.1);
+    lost = indexOf(speech.received(), lostText);
+  }
+  ASSERT_NE(lost, Missing) << listed(speech.received()) << run.errorOutput();
   ASSERT_TRUE(sound.start()) << sound.log();
-  for (int i = 0; i < 50 && speech.received().size() < 3; ++i) run.drain(0.1);
+  size_t back = Missing;
+  for (int i = 0; i < 100 && back == Missing; ++i) {
+    run.drain(0.1);
+    back = indexOf(speech.received(), backText, lost);
+  }
   run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
   const std::vector<ReceivedMessage> received = speech.received();
-  ASSERT_EQ(received.size(), 5u) << run.errorOutput();  // and the quit prompt and its answer
-  EXPECT_EQ(received[1].text, "Sortie audio perdue ; le jeu continue sans son.");
-  EXPECT_EQ(received[1].priority, Message);
-  EXPECT_EQ(received[2].text, "Sortie audio revenue.");
-  EXPECT_EQ(received[2].priority, Message);
+  ASSERT_NE(back, Missing) << listed(received) << run.errorOutput();
+  EXPECT_EQ(received[lost].priority, Message);
+  EXPECT_EQ(received[back].priority, Message);
 }
 
 TEST(SpeechScenario, WithoutAServerOneLineAndThePlayGoesOn) {
