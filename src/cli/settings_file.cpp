@@ -74,8 +74,13 @@ std::string settingsFolder(const char* xdgConfigHome, const char* home) {
   return "";
 }
 
-Settings readSettings(const CommandLine& commandLine, const std::string& text) {
+Settings readSettings(const CommandLine& commandLine, const std::string& whole) {
   Settings settings;
+  std::string text = whole;
+  if (text.size() > MaxSettingsBytes) {
+    const size_t lastLineEnd = text.rfind('\n', MaxSettingsBytes - 1);
+    text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+  }
   int number = 0;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
@@ -87,11 +92,16 @@ Settings readSettings(const CommandLine& commandLine, const std::string& text) {
     Given given;
     const std::string problem = readLine(commandLine, line, given);
     if (!problem.empty()) {
-      settings.problems.push_back("ligne " + std::to_string(number) + " : " + problem);
+      settings.problems.push_back("ligne " + std::to_string(number) + " : " + problem +
+                                  " ; ligne ignorée");
     } else if (given.id >= 0) {
       given.settingsLine = number;
       settings.given.push_back(given);
     }
+  }
+  if (text.size() < whole.size()) {
+    settings.problems.push_back("plus de " + std::to_string(MaxSettingsBytes) +
+                                " octets ; la suite du fichier est ignorée");
   }
   return settings;
 }

@@ -20,14 +20,16 @@ constexpr std::size_t MaxSettingsLineBytes = 8192;   // a folder's path fits wit
 std::string settingsFolder(const char* xdgConfigHome, const char* home);
 
 struct Settings {
-  std::vector<Given> given;           // in the file's order, each with its line number
-  std::vector<std::string> problems;  // "ligne 3 : option inconnue « bruit »", in order
+  std::vector<Given> given;  // in the file's order, each with its line number
+  // In order, each whole: "ligne 3 : option inconnue « bruit » ; ligne ignorée".
+  std::vector<std::string> problems;
 };
 
 // Reads the lines of a settings file. Blank lines and lines starting with '#' are skipped;
 // "nom = oui" gives an option without a value and "nom = non" leaves it out; an option with a
 // value takes the text after '=' (spaces around it dropped), which its check must accept; an
-// optional value may be left empty or be "oui". Any other line is a problem, and ignored.
+// optional value may be left empty or be "oui". Any other line is a problem, and ignored. Past
+// MaxSettingsBytes nothing is read, not even the line the limit cuts.
 Settings readSettings(const CommandLine& commandLine, const std::string& text);
 
 // The options of `settings` that the command line does not give itself, then the command

@@ -33,14 +33,8 @@ cli::ParseResult withUserSettings(const cli::CommandLine& line, const cli::Parse
     warn(path, levels::fileProblem(file.state(), file.error()) + " ; réglages ignorés");
     return given;
   }
-  if (text.size() > cli::MaxSettingsBytes) {
-    // The line cut by the limit is not read either.
-    text.resize(text.rfind('\n', cli::MaxSettingsBytes - 1) + 1);
-    warn(path, "plus de " + std::to_string(cli::MaxSettingsBytes) +
-                   " octets ; la suite du fichier est ignorée");
-  }
   const cli::Settings settings = cli::readSettings(line, text);
-  for (const std::string& problem : settings.problems) warn(path, problem + " ; ligne ignorée");
+  for (const std::string& problem : settings.problems) warn(path, problem);
   return cli::withSettings(given, settings.given);
 }
 

@@ -31,8 +31,26 @@ std::string summary(const Table& table, const cli::Settings& settings) {
     if (given.hasValue) text += "=" + given.value;
     text += "@" + std::to_string(given.settingsLine);
   }
-  for (const std::string& problem : settings.problems) text += " ! " + problem;
+  const std::string ignored = " ; ligne ignorée";
+  for (std::string problem : settings.problems) {
+    if (problem.size() > ignored.size() &&
+        problem.compare(problem.size() - ignored.size(), ignored.size(), ignored) == 0) {
+      problem.resize(problem.size() - ignored.size());
+    }
+    text += " ! " + problem;
+  }
   return text;
+}
+
+// "niveau = 2", comment lines, then "sans-intro = oui" ending `shift` bytes past the limit of
+// what is read (or before it, when negative).
+std::string longFile(long shift) {
+  const std::string first = "niveau = 2\n", last = "sans-intro = oui\n";
+  std::string text = first;
+  const size_t end = static_cast<size_t>(static_cast<long>(cli::MaxSettingsBytes) + shift);
+  while (text.size() + 100 < end - last.size()) text += "#" + std::string(98, '-') + "\n";
+  text += "#" + std::string(end - last.size() - text.size() - 2, '-') + "\n";
+  return text + last;
 }
 
 TEST(SettingsFile, ReadsEachKindOfLineAndNamesTheBadOnes) {
@@ -59,6 +77,8 @@ TEST(SettingsFile, ReadsEachKindOfLineAndNamesTheBadOnes) {
       {"bruit\x1b[2J = 1\n", " ! ligne 1 : option inconnue « bruit\\x1B[2J »"},
       {"niveaux = " + std::string(cli::MaxSettingsLineBytes, 'a') + "\nniveau = 2\n",
        "niveau=2@2 ! ligne 1 : ligne trop longue (plus de 8192 octets)"},
+      {longFile(0), "niveau=2@1 sans-intro@658"},
+      {longFile(1), "niveau=2@1 ! plus de 65536 octets ; la suite du fichier est ignorée"},
   };
   for (const auto& c : cases) {
     Table table;
