@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "cli/command_line.h"
 #include "cli/settings_file.h"
@@ -16,6 +17,7 @@
 #include "game/user_settings.h"
 #include "levels/level_paths.h"
 #include "levels/level_tree.h"
+#include "levels/ordinary_file.h"
 #include "text/printable.h"
 
 namespace {
@@ -31,16 +33,25 @@ constexpr const char* Epilogue =
     "Réglages : une option longue par ligne, « nom = valeur » (oui ou non pour une\n"
     "option sans valeur), dans $XDG_CONFIG_HOME/dedale/dedale.conf (par défaut\n"
     "~/.config/dedale/dedale.conf) ; la ligne de commande l'emporte.\n"
-    "Progression : le plus haut niveau atteint, dans les niveaux et dans chaque\n"
-    "partie --aleatoire, est gardé dans $XDG_STATE_HOME/dedale (par défaut\n"
-    "~/.local/state/dedale).\n"
+    "Progression : le plus haut niveau atteint, dans les niveaux, dans chaque dossier\n"
+    "de --niveaux et dans chaque partie --aleatoire, est gardé dans\n"
+    "$XDG_STATE_HOME/dedale (par défaut ~/.local/state/dedale).\n"
     "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système\n"
     "audio.";
+
+// The folder's real path, or the path as given when it has none (it went away meanwhile).
+std::string realFolder(const std::string& folder) {
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return folder;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
 
 std::string levelProblem(const std::string& text) {
   unsigned long long level = 0;
   if (cli::parseWholeNumber(text, levels::HighestLevel, level)) return "";
-  return "--niveau attend un numéro de niveau de 0 à 9999, pas " + text::quoted(text);
+  return "--niveau attend un numéro de niveau de 0 à 9999, pas " + cli::shownValue(text);
 }
 
 std::string levelsFolderProblem(const std::string& folder) {
@@ -51,7 +62,7 @@ std::string levelsFolderProblem(const std::string& folder) {
 std::string seedProblem(const std::string& text) {
   unsigned long long seed = 0;
   if (cli::parseWholeNumber(text, std::numeric_limits<std::uint64_t>::max(), seed)) return "";
-  return "--aleatoire attend une graine de 0 à 18446744073709551615, pas " + text::quoted(text);
+  return "--aleatoire attend une graine de 0 à 18446744073709551615, pas " + cli::shownValue(text);
 }
 
 }  // namespace
@@ -135,15 +146,32 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
       levels::findLevelTree(folder != nullptr ? *folder : "",
                             levels::installedPackFolder(levels::runningProgramFolder()));
   options.levelRoot = search.root;
-  if (!search.found) options.levelsNotFound = levels::notFoundText(search);
+  // The places looked at come from the command line: no byte of them may drive the terminal.
+  if (!search.found) options.levelsNotFound = text::printable(levels::notFoundText(search));
 
   auto game = std::make_unique<game::Game>();
-  game->progress =
-      game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
-  if (continuing) {
-    options.firstLevel = options.endless
-                             ? game->progress.continueSeedLevel(options.runSeed)
-                             : std::min(game->progress.continuePackLevel(), levels::HighestLevel);
+  const char* home = std::getenv("HOME");
+  game->progress = game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), home),
+                                       home != nullptr ? home : "");
+  // Each --niveaux folder keeps its own progress, under its real path, so that a tree reached
+  // by one path or another is one tree, and one tree's levels never spoil another's.
+  if (folder != nullptr) game->progress.playTree(realFolder(*folder));
+  if (continuing && options.endless) {
+    options.firstLevel = game->progress.continueSeedLevel(options.runSeed);
+  } else if (continuing) {
+    const int saved = std::min(game->progress.continuePackLevel(), levels::HighestLevel);
+    const std::string root = options.levelRoot;
+    const auto hasMap = [&root](int level) {
+      return levels::OrdinaryFile(levels::mapPath(level, root)).state() ==
+             levels::FileState::Readable;
+    };
+    options.firstLevel = game::continueLevel(saved, hasMap);
+    if (options.firstLevel < saved && hasMap(options.firstLevel)) {
+      std::fprintf(stderr,
+                   "Le niveau %d atteint n'a pas de carte dans ces niveaux : la partie reprend "
+                   "au niveau %d.\n",
+                   saved, options.firstLevel);
+    }
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();
