@@ -1,6 +1,8 @@
 // The one way the game tells the player something. Every status line goes through
 // Announcer::say, which prints it exactly as given and, with --parole, has speech-dispatcher
-// say it: a new line of the game belongs there too, with its importance and its spoken text.
+// say it: a new line of the game belongs there too, with its importance and its spoken text:
+//   game.announcer.say(Importance::Answer, formatted("Joueur %d : ligne %d\n", player, row),
+//                      formatted("Joueur %d : ligne %d", player, row));
 #pragma once
 
 #include <string>
