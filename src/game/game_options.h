@@ -15,6 +15,7 @@ struct GameOptions {
   int firstLevel = 0;  // 0..levels::HighestLevel; a lost level goes back to it
   bool playIntro = true;
   bool printBoard = true;  // the board after every move
+  bool speech = false;     // the status said through speech-dispatcher too
   // False without the clock: the timer is not played and never ends a level, and no level
   // reached is recorded as progress.
   bool timed = true;

@@ -44,11 +44,25 @@ int keepVoiceOf(Game& game, int slot, int result) {
   return result;
 }
 
-constexpr const char* SoundLostLine =
+// A line of the sound output's hold, as printed and as said.
+struct HoldLine {
+  const char* printed;
+  const char* spoken;
+};
+constexpr HoldLine SoundLost = {
     "\nPlus de son : le niveau est en pause jusqu'au retour du son ; Entrée ou Espace pour jouer "
-    "sans le son.\n";
-constexpr const char* SoundBackLine = "\nLe son est revenu : le niveau reprend.\n";
-constexpr const char* SilentPlayLine = "\nLe niveau reprend sans le son.\n";
+    "sans le son.\n",
+    "Plus de son : le niveau est en pause jusqu'au retour du son ; Entrée ou Espace pour jouer "
+    "sans le son."};
+constexpr HoldLine SoundBackLevelGoesOn = {"\nLe son est revenu : le niveau reprend.\n",
+                                           "Le son est revenu : le niveau reprend."};
+constexpr HoldLine SoundBack = {"\nLe son est revenu.\n", "Le son est revenu."};
+constexpr HoldLine SilentPlay = {"\nLe niveau reprend sans le son.\n",
+                                 "Le niveau reprend sans le son."};
+
+void sayHold(Game& game, Importance importance, const HoldLine& line) {
+  game.announcer.say(importance, line.printed, line.spoken);
+}
 
 bool isPlaying(Game& game, int slot) {
   bool playing = false;
@@ -165,7 +179,8 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   attempt.idleSince = game.clock.now();
   // Without the clock the level has no time limit, and its timer is not heard.
   if (game.options.timed && !startTimer(game)) return;
-  console::print("\nNiveau : %d\n", board.level());
+  game.announcer.say(Importance::Level, formatted("\nNiveau : %d\n", board.level()),
+                     formatted("Niveau %d", board.level()));
   recordLevelReached(game);
 }
 
@@ -196,14 +211,14 @@ void updateCues(Game& game, LevelAttempt& attempt) {
 }
 
 // Holds the level while the output is lost, as the pause key would but for the pause loop, and
-// follows what ends the hold: the output's return or the pause key.
+// follows what ends the hold: the output's return or the pause key. Each change has its line.
 void followSoundOutput(Game& game, LevelAttempt& attempt) {
   bool lost = false;
   game.engineSystem.outputLost(lost);
   switch (attempt.soundHold) {
     case SoundHold::None:
       if (!lost) return;
-      console::write(SoundLostLine);
+      sayHold(game, Importance::Notice, SoundLost);
       if (attempt.paused) {
         attempt.soundHold = SoundHold::HeldInPause;
         return;
@@ -217,19 +232,24 @@ void followSoundOutput(Game& game, LevelAttempt& attempt) {
       if (!attempt.paused) {
         // The pause key resumed the level, as it resumes a pause of the player's own.
         attempt.soundHold = lost ? SoundHold::Silent : SoundHold::None;
-        if (lost) console::write(SilentPlayLine);
+        sayHold(game, lost ? Importance::Answer : Importance::Notice,
+                lost ? SilentPlay : SoundBack);
         return;
       }
       if (lost) return;
       if (attempt.soundHold == SoundHold::Held) {
         attempt.paused = false;
         setPausedAllBut(game, false, slots::PauseSound);
-        console::write(SoundBackLine);
+        sayHold(game, Importance::Notice, SoundBackLevelGoesOn);
+      } else {
+        sayHold(game, Importance::Notice, SoundBack);  // the player's own pause goes on
       }
       attempt.soundHold = SoundHold::None;
       return;
     case SoundHold::Silent:
-      if (!lost) attempt.soundHold = SoundHold::None;
+      if (lost) return;
+      attempt.soundHold = SoundHold::None;
+      sayHold(game, Importance::Notice, SoundBack);
       return;
   }
 }
@@ -237,6 +257,7 @@ void followSoundOutput(Game& game, LevelAttempt& attempt) {
 }  // namespace
 
 void runLevelPass(Game& game, LevelAttempt& attempt) {
+  game.announcer.checkSpeech();
   if (!attempt.paused) {
     const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
@@ -291,6 +312,7 @@ void runLevelAttempt(Game& game) {
   if (attempt.lastKey == console::KeyEscape) {
     game.finished = true;
   } else if (attempt.player1Reached == 1 || attempt.player2Reached == 1) {
+    game.announcer.say(Importance::Level, "", "Gagné");
     advanceLevel(game.board, level);
     ++game.levelsWonInARow;
   } else {
@@ -307,8 +329,14 @@ int playSlot(Game& game, int slot) {
 void waitForEndSounds(Game& game) { sleepWhilePlaying(game, EndSounds); }
 
 int markPlayerAtGoal(Game& game, int slot, int player) {
-  console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
   game.board.player(player).setInPlay(0);
+  // Alone at the goal, the level's end says it all; the other player still at play hears it.
+  const bool otherPlays = game.board.player(player == 1 ? 2 : 1).inPlay() == 1;
+  if (player == 1) {
+    game.announcer.say(Importance::Answer, "J1 OK\n", otherPlays ? "Joueur 1 à l'arrivée" : "");
+  } else {
+    game.announcer.say(Importance::Answer, "J2 OK\n", otherPlays ? "Joueur 2 à l'arrivée" : "");
+  }
   if (checkResult(game, playSlot(game, slot))) game.engineSystem.update();
   return 1;
 }
@@ -318,7 +346,7 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
   if (!checkResult(game, playSlot(game, slot))) return;
-  console::write("\nPERDU\n");
+  game.announcer.say(Importance::Level, "\nPERDU\n", "Perdu");
   game.engineSystem.update();
 }
 

@@ -52,8 +52,7 @@ void startLevel(Game& game, LevelAttempt& attempt);
 // passed without a key (never while paused), the cues, at most one key handled after waiting
 // up to the next sound's end, and the end-of-level test into attempt.levelOver. Last, the
 // level is held when the sound output is lost, and goes on when the output is back or when
-// the pause key resumes it; each change has its console line, but for a return during the
-// player's own pause, which its pause loop then tells.
+// the pause key resumes it; the loss, the return and the resume each have their line.
 void runLevelPass(Game& game, LevelAttempt& attempt);
 
 // Plays the sound of `slot` on the channel slot of the same number; returns the play's result.

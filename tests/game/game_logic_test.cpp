@@ -24,7 +24,11 @@ TEST(EngineVersion, AcceptsFromTheRequiredVersionUp) {
 }
 
 TEST(Ending, NamesOneLevelInTheSingular) {
-  EXPECT_EQ(game::endingText(1), "\nBRAVO ! Vous avez gagné 1 niveau, le dernier.\n");
+  game::Announcer announcer;  // without speech: prints only
+  testing::internal::CaptureStdout();
+  game::sayEnding(announcer, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "\nBRAVO ! Vous avez gagné 1 niveau, le dernier.\n");
 }
 
 TEST(LevelOver, OnlyWhenNobodyIsInPlayAndSomeoneReachedTheGoal) {
