@@ -92,6 +92,7 @@ void startLevel(Game& game, LevelAttempt& attempt) {
       return;
     }
     game.channels[slots::TimerSound].setProtected(true);
+    cues::setCueVolume(game.cueContext(), slots::TimerSound, 1.0f);
   } else {
     playSlot(game, slots::TimerSound);
   }

@@ -13,6 +13,7 @@
 #include "game/endless_level.h"
 #include "game/game.h"
 #include "game/progress.h"
+#include "game/volume_levels.h"
 
 namespace {
 
@@ -23,6 +24,10 @@ constexpr const char* Description =
 constexpr const char* Epilogue =
     "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou\n"
     "Espace pour la pause ; Échap deux fois pour quitter.\n"
+    "Où suis-je : i pour le joueur 1, r pour le joueur 2 ; murs autour : o pour le\n"
+    "joueur 1, t pour le joueur 2. Volume du jeu : s moins fort, d plus fort (ou -\n"
+    "et +) ; volume de la minuterie : x moins fort, c plus fort ; par pas de 3 dB,\n"
+    "gardés pour la partie suivante dans $XDG_STATE_HOME/dedale.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
     "Progression : le plus haut niveau atteint, dans les niveaux et dans chaque\n"
     "partie --aleatoire, est gardé dans $XDG_STATE_HOME/dedale (par défaut\n"
@@ -52,6 +57,22 @@ int main(int argc, char** argv) {
   const int continueOption = line.add({"continuer", cli::ValueKind::None, "",
                                        "reprend au plus haut niveau atteint ; avec --aleatoire\n"
                                        "GRAINE, au plus haut niveau atteint avec cette graine"});
+
+  const int volumeOption =
+      line.add({"volume", cli::ValueKind::Required, "DB",
+                "volume du jeu en dB, de -30 à 6 (0 : les sons tels\nqu'ils sont)"});
+  const int timerVolumeOption =
+      line.add({"volume-chrono", cli::ValueKind::Required, "DB",
+                "volume de la minuterie en dB par rapport aux autres\nsons, de -30 à 6"});
+  const int monoOption = line.add({"mono", cli::ValueKind::None, "",
+                                   "les deux oreilles entendent le même son (jeu d'une\n"
+                                   "oreille) ; les côtés des murs restent distincts par\n"
+                                   "leur son"});
+  const int galleryOption = line.add({"ecouter", cli::ValueKind::None, "",
+                                      "fait entendre chaque son du jeu, l'un après l'autre,\n"
+                                      "avec son nom : flèche droite le suivant, flèche\n"
+                                      "gauche le précédent, Entrée de nouveau, Échap pour\n"
+                                      "finir"});
 
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
@@ -87,6 +108,20 @@ int main(int argc, char** argv) {
   if (continuing && options.endless && seedText == nullptr) {
     return line.fail("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre");
   }
+  game::VolumeLevels volumes;
+  const bool volumeGiven = cli::wasGiven(args, volumeOption);
+  const bool timerVolumeGiven = cli::wasGiven(args, timerVolumeOption);
+  if (volumeGiven && !game::parseVolumeDb(*cli::lastValue(args, volumeOption), volumes.gameDb)) {
+    return line.fail("--volume attend un nombre de dB de -30 à 6, pas " +
+                     console::quoted(*cli::lastValue(args, volumeOption)));
+  }
+  if (timerVolumeGiven &&
+      !game::parseVolumeDb(*cli::lastValue(args, timerVolumeOption), volumes.timerDb)) {
+    return line.fail("--volume-chrono attend un nombre de dB de -30 à 6, pas " +
+                     console::quoted(*cli::lastValue(args, timerVolumeOption)));
+  }
+  options.mono = cli::wasGiven(args, monoOption);
+  options.gallery = cli::wasGiven(args, galleryOption);
   options.playIntro = !cli::wasGiven(args, noIntroOption);
   options.printBoard = !cli::wasGiven(args, noBoardOption);
 
@@ -107,6 +142,18 @@ int main(int argc, char** argv) {
     options.runSeed = game::drawRunSeed();
     std::fprintf(stderr, "Graine : %llu\n", static_cast<unsigned long long>(options.runSeed));
   }
+  const char* stateHome = std::getenv("XDG_STATE_HOME");
+  const char* home = std::getenv("HOME");
+  game->volumeStore =
+      game::VolumeStore(game::stateFolderBase(stateHome, home), game::progressFolder(stateHome, home));
+  // What the command line gives wins over what the last game kept.
+  game::VolumeLevels kept;
+  if (game->volumeStore.load(kept)) {
+    if (!volumeGiven) volumes.gameDb = kept.gameDb;
+    if (!timerVolumeGiven) volumes.timerDb = kept.timerDb;
+  }
+  game->volumes = volumes;
+  game->mix = game::mixOf(volumes, options.mono);
   game->options = options;
   game->endless.timerSecondsOverride = game::timerSecondsOverrideFromEnvironment();
   return game::runGame(*game);
