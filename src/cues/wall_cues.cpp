@@ -84,7 +84,8 @@ int updateWallCue(CueContext& context, int channelSlot, int sense, int player) {
     // from what the fresh channel reports, so repeats never accumulate.
     float frequency = 0;
     started.getFrequency(frequency);
-    checked = aimToward(context, started, static_cast<CueDirection>(sense % DirectionsPerRing), frequency);
+    checked = aimToward(context, started, static_cast<CueDirection>(sense % DirectionsPerRing),
+                        frequency);
   }
   context.system.update();
   return checked;

@@ -19,8 +19,8 @@ enum class KeyCommand { None, Move, PauseToggle, QuitPrompt, TellWhere, TellWall
 struct KeyAction {
   KeyCommand command = KeyCommand::None;
   board::MoveCommand move = board::Player1Up;  // for Move
-  int player = 0;  // the mover, whose reached flag guards the key; the player told of
-  const char* echo = "";                       // printed after the move attempt
+  int player = 0;         // the mover, whose reached flag guards the key; the player told of
+  const char* echo = "";  // printed after the move attempt
   cues::CueDirection direction = cues::CueUp;  // of a bump after a refused move
   VolumeKind volume = VolumeKind::Game;        // for Volume
   int volumeSteps = 0;                         // for Volume: +1 louder, -1 softer

@@ -144,8 +144,8 @@ int main(int argc, char** argv) {
   }
   const char* stateHome = std::getenv("XDG_STATE_HOME");
   const char* home = std::getenv("HOME");
-  game->volumeStore =
-      game::VolumeStore(game::stateFolderBase(stateHome, home), game::progressFolder(stateHome, home));
+  game->volumeStore = game::VolumeStore(game::stateFolderBase(stateHome, home),
+                                        game::progressFolder(stateHome, home));
   // What the command line gives wins over what the last game kept.
   game::VolumeLevels kept;
   if (game->volumeStore.load(kept)) {

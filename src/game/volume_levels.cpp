@@ -160,7 +160,8 @@ bool readVolumeFile(const std::string& folder, VolumeLevels& levels) {
   return text.size() <= MaxFileBytes && parseVolumeFile(text, levels);
 }
 
-bool saveVolumeFile(const std::string& base, const std::string& folder, const VolumeLevels& levels) {
+bool saveVolumeFile(const std::string& base, const std::string& folder,
+                    const VolumeLevels& levels) {
   if (folder.empty() || folder[0] != '/' || !makeFoldersBelow(base, folder)) return false;
   // Written whole beside the file, then renamed over it: a reader sees the old file or the
   // new one, never a part.
