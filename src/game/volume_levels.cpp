@@ -112,6 +112,7 @@ bool parseVolumeDb(const std::string& text, int& db) {
   for (std::size_t i = digits; i < text.size(); ++i) {
     if (text[i] < '0' || text[i] > '9') return false;
   }
+  if (text[digits] == '0' && text.size() > digits + 1) return false;  // as written: no "06"
   const int value = std::atoi(text.c_str());
   if (value < LowestVolumeDb || value > HighestVolumeDb) return false;
   db = value;

@@ -1,0 +1,4 @@
+# The keys that tell a player where they are and the walls around, and the volumes.
+add_executable(player_keys_test ${CMAKE_CURRENT_LIST_DIR}/player_keys_test.cpp)
+target_link_libraries(player_keys_test PRIVATE dedale_game dedale_test_support GTest::gtest_main)
+gtest_discover_tests(player_keys_test)
