@@ -191,8 +191,11 @@ int playGalleryEntry(cues::CueContext& context, board::Board& scratch, const Gal
       player.setSense(board::WallUpLeft, (walls & cues::CornerUpLeft) != 0 ? 1 : 0);
       player.setSense(board::WallDownRight, (walls & cues::CornerDownRight) != 0 ? 1 : 0);
       player.setSense(board::WallUpRight, (walls & cues::CornerUpRight) != 0 ? 1 : 0);
-      // No combination is -1: the corner sound always starts.
-      cues::updateCornerCue(context, cornerChannel(entry.player), entry.player, -1);
+      // No combination is -1: the corner sound always starts. In play the next pass, a few
+      // milliseconds on, gives a fresh corner sound its volume; the second call does so here.
+      const int combination =
+          cues::updateCornerCue(context, cornerChannel(entry.player), entry.player, -1);
+      cues::updateCornerCue(context, cornerChannel(entry.player), entry.player, combination);
       return audio::Ok;
     }
     case GalleryCue::Beacon:

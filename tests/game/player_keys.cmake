@@ -2,3 +2,8 @@
 add_executable(player_keys_test ${CMAKE_CURRENT_LIST_DIR}/player_keys_test.cpp)
 target_link_libraries(player_keys_test PRIVATE dedale_game dedale_test_support GTest::gtest_main)
 gtest_discover_tests(player_keys_test)
+
+# The gallery of sounds against the cues of play, on an audio system rendering into memory.
+add_executable(gallery_test ${CMAKE_CURRENT_LIST_DIR}/gallery_test.cpp)
+target_link_libraries(gallery_test PRIVATE dedale_game dedale_test_support GTest::gtest_main)
+gtest_discover_tests(gallery_test)
