@@ -6,6 +6,7 @@
 #include "audio/sound_file.h"
 #include "board/sensing.h"
 #include "console/console.h"
+#include "console/printable.h"
 #include "cues/move_cues.h"
 #include "cues/wall_cues.h"
 #include "game/check_result.h"
@@ -73,6 +74,9 @@ constexpr const char* GalleryHelp =
     "nouveau, Échap pour finir.";
 constexpr const char* GalleryEnd = "Fin de l'écoute des sons.";
 constexpr const char* LineFormat = "%d/%d : %s";
+constexpr const char* TimerUnreadNote =
+    "Attention : le son de la minuterie %s ne peut pas être lu (%s) ; ses exemples restent "
+    "muets.";
 
 std::string named(const char* format, int player) {
   char text[LineCapacity];
@@ -102,6 +106,7 @@ void clearBoard(board::Board& scratch) {
 }
 
 int playClip(cues::CueContext& context, const audio::Sound& clip) {
+  if (clip.empty()) return audio::Ok;  // a timer without a sound: nothing to hear
   const int result = context.system.playSound(clip, context.channels[slots::TimerSound]);
   if (result != audio::Ok) return result;
   return cues::setCueVolume(context, slots::TimerSound, 1.0f);
@@ -164,9 +169,43 @@ int makeTimerClips(audio::System& system, const std::string& path, TimerClips& c
                                        clips.hurried);
 }
 
+namespace {
+
+// The sound slot an entry plays; -1 for the timer's clips, which are the gallery's own.
+int soundSlotOf(const GalleryEntry& entry) {
+  switch (entry.cue) {
+    case GalleryCue::Step:
+      return stepSlot(entry.player);
+    case GalleryCue::Bump:
+      return bumpSlot(entry.player);
+    case GalleryCue::Collision:
+      return slots::PlayersCollideSound;
+    case GalleryCue::Wall:
+      return wallSlot(entry.player) + entry.detail;
+    case GalleryCue::Corner:
+      return cornerChannel(entry.player) + entry.detail +
+             (entry.player == 1 ? 0 : cues::Player2CornerSoundOffset);
+    case GalleryCue::Beacon:
+      return slots::GoalBeaconSound;
+    case GalleryCue::Goal:
+      return goalSlot(entry.player);
+    case GalleryCue::Slot:
+      return entry.detail;
+    case GalleryCue::TimerCalm:
+    case GalleryCue::TimerHurried:
+      break;
+  }
+  return -1;
+}
+
+}  // namespace
+
 int playGalleryEntry(cues::CueContext& context, board::Board& scratch, const GalleryEntry& entry,
                      const TimerClips& clips) {
   for (audio::Channel& channel : context.channels) channel.stop();
+  // A row that got no sound (its file missing, told at load) has nothing to play.
+  const int soundSlot = soundSlotOf(entry);
+  if (soundSlot >= 0 && context.bank.sound(soundSlot).empty()) return audio::Ok;
   clearBoard(scratch);
   board::Player& player = scratch.player(entry.player);
   switch (entry.cue) {
@@ -260,11 +299,15 @@ void runGallery(Game& game) {
   }
   if (!applyFirstLevelSounds(game)) return;
   TimerClips clips;
-  if (!checkResult(
-          game,
-          makeTimerClips(game.engineSystem, game.soundBank.entry(slots::TimerSound).path, clips),
-          game.soundBank.entry(slots::TimerSound).path)) {
-    return;
+  const std::string& timerPath = game.soundBank.entry(slots::TimerSound).path;
+  // Without a timer sound, told at load, its entries are silent.
+  if (!timerPath.empty()) {
+    const int made = makeTimerClips(game.engineSystem, timerPath, clips);
+    if (made != audio::Ok) {
+      std::fprintf(stderr, TimerUnreadNote, console::quoted(timerPath).c_str(),
+                   audio::describe(made));
+      std::fputc('\n', stderr);
+    }
   }
   const std::vector<GalleryEntry> entries = galleryEntries();
   const int count = static_cast<int>(entries.size());

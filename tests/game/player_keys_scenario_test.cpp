@@ -187,5 +187,26 @@ TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
             10 * tonePower(mix.right, mix.sampleRate, 500));
 }
 
+TEST(Gallery, ARowWithoutItsSoundIsPassedInSilence) {
+  SoundPack pack;
+  pack.lines = 65;  // 63 sounds all the same, as the game needs
+  pack.missing = {0, 29};  // the timer and the quit prompt, the last entry
+  GameRun run;
+  run.writeSounds(pack);
+  run.setArguments({"--ecouter"});
+  run.separateErrorOutput();
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("1/77 : ", Patience), std::string::npos) << run.transcript();
+  std::string keys;
+  for (int i = 0; i < 80; ++i) keys += ArrowRight;
+  run.send(keys);
+  const size_t last = run.waitFor("77/77 : Question avant de quitter\n", Patience);
+  ASSERT_NE(last, std::string::npos) << run.transcript();
+  run.send(Escape);
+  EXPECT_NE(run.waitFor("Fin de l'écoute des sons.\n", Patience, last), std::string::npos);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  EXPECT_EQ(run.transcript().find("FMOD"), std::string::npos) << run.transcript();
+}
+
 }  // namespace
 }  // namespace game_test
