@@ -6,7 +6,6 @@
 #include "audio/sound_file.h"
 #include "board/sensing.h"
 #include "console/console.h"
-#include "console/printable.h"
 #include "cues/move_cues.h"
 #include "cues/wall_cues.h"
 #include "game/check_result.h"
@@ -15,6 +14,7 @@
 #include "game/pass_wait.h"
 #include "pack/timer_sound.h"
 #include "sound/slot_plan.h"
+#include "text/printable.h"
 
 namespace game {
 
@@ -286,12 +286,12 @@ bool applyFirstLevelSounds(Game& game) {
 }  // namespace
 
 void runGallery(Game& game) {
-  if (game.loadStatus == board::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
-    game.loadStatus = board::TooFewSounds;
+  if (game.loadStatus == levels::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
+    game.loadStatus = levels::TooFewSounds;
   }
-  if (game.loadStatus != board::LoadOk) {
+  if (game.loadStatus != levels::LoadOk) {
     reportLoadError(game.loadStatus);
-    if (game.loadStatus == board::SoundListMissing && !game.options.levelsNotFound.empty()) {
+    if (game.loadStatus == levels::SoundListMissing && !game.options.levelsNotFound.empty()) {
       std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());
     }
     console::readChar(game.keyboard);
@@ -304,8 +304,7 @@ void runGallery(Game& game) {
   if (!timerPath.empty()) {
     const int made = makeTimerClips(game.engineSystem, timerPath, clips);
     if (made != audio::Ok) {
-      std::fprintf(stderr, TimerUnreadNote, console::quoted(timerPath).c_str(),
-                   audio::describe(made));
+      std::fprintf(stderr, TimerUnreadNote, text::quoted(timerPath).c_str(), audio::describe(made));
       std::fputc('\n', stderr);
     }
   }

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "board/ordinary_file.h"
+#include "levels/ordinary_file.h"
 
 namespace game {
 
@@ -153,9 +153,9 @@ std::string stateFolderBase(const char* xdgStateHome, const char* home) {
 
 bool readVolumeFile(const std::string& folder, VolumeLevels& levels) {
   if (folder.empty()) return false;
-  board::OrdinaryFile file(folder + "/" + VolumeFileName);
+  levels::OrdinaryFile file(folder + "/" + VolumeFileName);
   std::string text;
-  if (file.state() != board::FileState::Readable || !file.readPrefix(MaxFileBytes + 1, text)) {
+  if (file.state() != levels::FileState::Readable || !file.readPrefix(MaxFileBytes + 1, text)) {
     return false;
   }
   return text.size() <= MaxFileBytes && parseVolumeFile(text, levels);

@@ -14,6 +14,7 @@
 
 #include "audio/sound_file.h"
 #include "game/game.h"
+#include "levels/map_file.h"
 #include "sound/slot_plan.h"
 #include "support/temp_dir.h"
 
@@ -67,9 +68,9 @@ class GalleryAsPlayed : public ::testing::TestWithParam<PlayCase> {
     const std::string root = dir.path() + "/";
     ASSERT_EQ(game->engineSystem.create(), audio::Ok);
     ASSERT_EQ(game->engineSystem.initLoopback(game::EngineChannelCount, MixRate), audio::Ok);
-    board::LoadStatus status = board::MapMissing;
+    levels::LoadStatus status = levels::MapMissing;
     ASSERT_EQ(game->soundBank.loadSoundList(0, game->engineSystem, status, root), audio::Ok);
-    ASSERT_EQ(board::loadMap(game->board, root), board::LoadOk);
+    ASSERT_EQ(levels::loadMap(game->board, root), levels::LoadOk);
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);
     savedInput = dup(STDIN_FILENO);

@@ -5,7 +5,7 @@ gtest_discover_tests(player_keys_test)
 
 # The gallery of sounds against the cues of play, on an audio system rendering into memory.
 add_executable(gallery_test ${CMAKE_CURRENT_LIST_DIR}/gallery_test.cpp)
-target_link_libraries(gallery_test PRIVATE dedale_game dedale_test_support GTest::gtest_main)
+target_link_libraries(gallery_test PRIVATE dedale_game dedale_levels dedale_test_support GTest::gtest_main)
 gtest_discover_tests(gallery_test)
 
 # The same on the real game in a pseudo-terminal, with its recorded mix.
