@@ -253,6 +253,29 @@ int playGalleryEntry(cues::CueContext& context, board::Board& scratch, const Gal
   return audio::Ok;
 }
 
+int keepGalleryEntry(cues::CueContext& context, const GalleryEntry& entry) {
+  switch (entry.cue) {
+    case GalleryCue::Wall:
+      return cues::updateWallCue(context, wallSlot(entry.player) + entry.detail, entry.detail,
+                                 entry.player);
+    case GalleryCue::Corner:
+      cues::updateCornerCue(context, cornerChannel(entry.player), entry.player, entry.detail);
+      return audio::Ok;
+    case GalleryCue::Beacon:
+      return cues::updateGoalBeacon(context, slots::GoalBeaconSound, 0, 0);
+    case GalleryCue::Slot: {
+      if (entry.detail != slots::PauseSound) return audio::Ok;
+      bool playing = false;
+      context.channels[slots::PauseSound].isPlaying(playing);
+      return playing || context.bank.sound(slots::PauseSound).empty()
+                 ? audio::Ok
+                 : cues::startSound(context, slots::PauseSound, slots::PauseSound);
+    }
+    default:
+      return audio::Ok;
+  }
+}
+
 namespace {
 
 enum class GalleryMove { None, Next, Previous, Again, Leave };
@@ -321,7 +344,8 @@ void runGallery(Game& game) {
       if (!checkResult(game, playGalleryEntry(context, scratch, entries[index], clips))) return;
       play = false;
     }
-    if (!keyWaitingOrRest(game, MaxPassWaitMs)) {
+    if (!checkResult(game, keepGalleryEntry(context, entries[index]))) return;
+    if (!keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
       if (game.keyboard.inputEnded()) break;
       game.engineSystem.update();
       continue;

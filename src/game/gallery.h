@@ -71,6 +71,11 @@ int makeTimerClips(audio::System& system, const std::string& path, TimerClips& c
 int playGalleryEntry(cues::CueContext& context, board::Board& scratch, const GalleryEntry& entry,
                      const TimerClips& clips);
 
+// Keeps the entry sounding as play keeps its cue while its state lasts: a wall, a corner
+// chord and the beacon start again when their sound ends, the pause loops; the other entries
+// play once. Call it between keys with the board playGalleryEntry set.
+int keepGalleryEntry(cues::CueContext& context, const GalleryEntry& entry);
+
 // The gallery in place of the levels: the sounds of the level tree the game would play, then
 // the player's keys until Esc or the end of the input. An audio error is kept in the game.
 void runGallery(Game& game);

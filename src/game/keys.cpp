@@ -24,10 +24,10 @@ constexpr int KeyPlayer2Down = 'b';
 constexpr int KeyPlayer2Left = 'v';
 constexpr int KeyPlayer2Right = 'n';
 
-// The keys that tell or set something: lower-case letters, which sit in the same place on a
-// French and an English keyboard and are never the second code of a two-code key (those are
-// capitals and signs), nor, but h, b, v and n, a key of play. Player 1's are near the arrows'
-// hand, player 2's near h, b, v, n; softer on the left of each volume pair.
+// The keys that tell or set something: lower-case letters at the same place on a French and
+// an English keyboard, none of them a key of play. No second code of a two-code key is one
+// (those are capitals and signs), so an F-key or Home still does nothing. Player 1's sit by
+// the arrows' hand, player 2's above h, b, v, n; of each volume pair the softer is on the left.
 constexpr int KeyPlayer1Where = 'i';
 constexpr int KeyPlayer1Walls = 'o';
 constexpr int KeyPlayer2Where = 'r';

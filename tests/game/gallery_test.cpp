@@ -136,6 +136,16 @@ TEST_P(GalleryAsPlayed, SoundsAsTheCueDoesInALevel) {
     worst = std::max(worst, std::fabs(played[i] - heard[i]));
   }
   EXPECT_LT(worst, 1e-5f);
+
+  // A cue that play repeats while its state lasts is heard again after its sound's end; the
+  // footstep and the bump are not.
+  render(MixRate / 2);
+  ASSERT_EQ(game::keepGalleryEntry(context, *entry), audio::Ok);
+  const std::vector<float> later = render(RenderFrames);
+  const bool repeats = entry->cue == game::GalleryCue::Wall ||
+                       entry->cue == game::GalleryCue::Corner ||
+                       entry->cue == game::GalleryCue::Beacon;
+  EXPECT_EQ(rms(later, 0) + rms(later, 1) > 0.01, repeats);
 }
 
 INSTANTIATE_TEST_SUITE_P(
