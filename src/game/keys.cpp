@@ -174,7 +174,7 @@ void changeVolume(Game& game, VolumeKind kind, int steps) {
   setVolume(game.volumes, kind, db);
   game.mix = mixOf(game.volumes, game.mix.mono);
   cues::CueContext context = game.cueContext();
-  cues::applyMixToChannels(context);
+  if (!checkResult(game, cues::applyMixToChannels(context))) return;
   game.volumeStore.save(game.volumes);
   tellPlayer(game, volumeLine(kind, db));
 }
