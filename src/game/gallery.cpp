@@ -350,7 +350,16 @@ void runGallery(Game& game) {
       game.engineSystem.update();
       continue;
     }
-    const GalleryMove move = galleryMoveFor(game.keyboard.readKey());
+    const int code = game.keyboard.readKey();
+    // The volume keys of play set the same volumes here, heard at once.
+    const KeyAction action = keyActionFor(code);
+    if (action.command == KeyCommand::Volume) {
+      changeVolume(game, action.volume, action.volumeSteps);
+      if (game.audioFailed()) return;
+      context.mix = game.mix;
+      continue;
+    }
+    const GalleryMove move = galleryMoveFor(code);
     if (move == GalleryMove::Leave) break;
     if (move == GalleryMove::Next) index = std::min(index + 1, count - 1);
     if (move == GalleryMove::Previous) index = std::max(index - 1, 0);

@@ -77,7 +77,7 @@ int playGalleryEntry(cues::CueContext& context, board::Board& scratch, const Gal
 int keepGalleryEntry(cues::CueContext& context, const GalleryEntry& entry);
 
 // The gallery in place of the levels: the sounds of the level tree the game would play, then
-// the player's keys until Esc or the end of the input. An audio error is kept in the game.
+// the player's keys until Esc or the end of the input; the volume keys of play work too. An audio error is kept in the game.
 void runGallery(Game& game);
 
 }  // namespace game

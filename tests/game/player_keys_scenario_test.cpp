@@ -175,6 +175,9 @@ TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
   run.send(ArrowLeft);  // the first entry has none before it: heard again
   at = run.waitFor(first, Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
+  run.send("c");  // the volume keys of play
+  at = run.waitFor("Volume de la minuterie : +3 dB\n", Patience, at);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
   run.drain(0.2);
   run.send(Escape);
   EXPECT_NE(run.waitFor("Fin de l'écoute des sons.\n", Patience, at), std::string::npos)
@@ -189,7 +192,7 @@ TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
 
 TEST(Gallery, ARowWithoutItsSoundIsPassedInSilence) {
   SoundPack pack;
-  pack.lines = 65;  // 63 sounds all the same, as the game needs
+  pack.lines = 65;         // 63 sounds all the same, as the game needs
   pack.missing = {0, 29};  // the timer and the quit prompt, the last entry
   GameRun run;
   run.writeSounds(pack);
