@@ -20,7 +20,7 @@ namespace game {
 
 const GalleryCell GallerySteps[GalleryStepCount] = {{0, 0},
                                                     {0, board::BoardSize - 1},
-                                                    {14, 14},
+                                                    {cues::BoardCentre, cues::BoardCentre},
                                                     {board::BoardSize - 1, 0},
                                                     {board::BoardSize - 1, board::BoardSize - 1}};
 

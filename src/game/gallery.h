@@ -29,7 +29,7 @@ enum class GalleryCue {
 
 struct GalleryEntry {
   GalleryCue cue;
-  int player;  // 1 or 2: whose sounds; the beacon and the shared sounds name player 1
+  int player;  // 1 or 2: whose sounds; 1 for the sounds both share (the beacon nears player 1)
   int detail;
   std::string name;  // printed before it plays
 };
@@ -44,7 +44,7 @@ constexpr int GalleryStepCount = 5;
 extern const GalleryCell GallerySteps[GalleryStepCount];
 
 // The goal of the beacon's entries, the middle of the board.
-constexpr GalleryCell GalleryGoal = {14, 14};
+constexpr GalleryCell GalleryGoal = {cues::BoardCentre, cues::BoardCentre};
 constexpr int BeaconFarCells = 9;  // the farthest cell at which the beacon is heard
 constexpr int BeaconNearCells = 1;
 
@@ -77,7 +77,8 @@ int playGalleryEntry(cues::CueContext& context, board::Board& scratch, const Gal
 int keepGalleryEntry(cues::CueContext& context, const GalleryEntry& entry);
 
 // The gallery in place of the levels: the sounds of the level tree the game would play, then
-// the player's keys until Esc or the end of the input; the volume keys of play work too. An audio error is kept in the game.
+// the player's keys until Esc or the end of the input; the volume keys of play work too. An audio
+// error is kept in the game.
 void runGallery(Game& game);
 
 }  // namespace game
