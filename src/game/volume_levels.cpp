@@ -60,12 +60,9 @@ bool isFolder(const std::string& path) {
 // Makes each missing folder of `folder` below `base`, which must be there already.
 bool makeFoldersBelow(const std::string& base, const std::string& folder) {
   if (base.empty() || !isFolder(base)) return false;
-  if (folder.compare(0, base.size(), base) != 0 ||
-      (folder.size() > base.size() && folder[base.size()] != '/')) {
-    return false;
-  }
-  for (std::size_t slash = folder.find('/', base.size() + 1);;
-       slash = folder.find('/', slash + 1)) {
+  const std::string inside = base.back() == '/' ? base : base + "/";
+  if (folder.compare(0, inside.size(), inside) != 0) return false;
+  for (std::size_t slash = folder.find('/', inside.size());; slash = folder.find('/', slash + 1)) {
     const std::string part = folder.substr(0, slash);
     if (mkdir(part.c_str(), FolderMode) != 0 && errno != EEXIST) return false;
     if (slash == std::string::npos) break;
@@ -144,11 +141,12 @@ bool parseVolumeFile(const std::string& text, VolumeLevels& levels) {
   return true;
 }
 
-std::string stateFolderBase(const char* xdgStateHome, const char* home) {
-  // A relative XDG_STATE_HOME is invalid and is ignored, as the base directory rules say.
-  if (xdgStateHome != nullptr && xdgStateHome[0] == '/') return xdgStateHome;
-  if (home != nullptr && home[0] == '/') return home;
-  return "";
+std::string stateFolderBase(const std::string& folder, const char* home) {
+  if (home != nullptr && home[0] == '/') {
+    const std::string inside = std::string(home) + "/";
+    if (folder.compare(0, inside.size(), inside) == 0) return home;
+  }
+  return "/";
 }
 
 bool readVolumeFile(const std::string& folder, VolumeLevels& levels) {

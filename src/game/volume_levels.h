@@ -43,9 +43,9 @@ std::string volumeFileText(const VolumeLevels& levels);
 // False, leaving `levels` alone, for any text volumeFileText cannot have written.
 bool parseVolumeFile(const std::string& text, VolumeLevels& levels);
 
-// "$XDG_STATE_HOME" when that is an absolute path, else "$HOME": the folder that must already
-// be there before the state folder below it is made. "" when neither is usable.
-std::string stateFolderBase(const char* xdgStateHome, const char* home);
+// The folder that must already be there before the state folder `folder` is made below it:
+// "$HOME" for a folder inside the home, which is never made, else "/".
+std::string stateFolderBase(const std::string& folder, const char* home);
 
 // Reads folder + "/" + VolumeFileName; false (levels left alone) when it is missing, not
 // ordinary, unreadable or not one this program wrote.

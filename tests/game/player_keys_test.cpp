@@ -170,6 +170,13 @@ TEST(VolumeFile, SavedBelowItsBaseWhichIsNeverMade) {
   game::VolumeLevels read;
   EXPECT_TRUE(game::readVolumeFile(folder, read));
   EXPECT_EQ(read.gameDb, 6);
+  EXPECT_EQ(game::stateFolderBase(folder, base.c_str()), base);
+  EXPECT_EQ(game::stateFolderBase("/elsewhere/dedale", base.c_str()), "/");
+  EXPECT_EQ(game::stateFolderBase(base + "x/dedale", base.c_str()), "/");  // not inside it
+  // A state folder outside the home is made whole.
+  const std::string outside = dir.path() + "/state/dedale";
+  EXPECT_TRUE(game::saveVolumeFile(game::stateFolderBase(outside, base.c_str()), outside, {0, 0}));
+  EXPECT_TRUE(game::readVolumeFile(outside, read));
   // The store of a run with no usable folder keeps nothing and reads nothing.
   game::VolumeStore none("", "");
   EXPECT_FALSE(none.load(read));
