@@ -313,7 +313,7 @@ void runGallery(Game& game) {
     game.loadStatus = levels::TooFewSounds;
   }
   if (game.loadStatus != levels::LoadOk) {
-    reportLoadError(game.loadStatus);
+    reportLoadError(game.announcer, game.loadStatus);
     if (game.loadStatus == levels::SoundListMissing && !game.options.levelsNotFound.empty()) {
       std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());
     }
@@ -335,7 +335,7 @@ void runGallery(Game& game) {
   const int count = static_cast<int>(entries.size());
   board::Board scratch;
   cues::CueContext context{game.engineSystem, scratch, game.soundBank, game.channels, game.mix};
-  console::write(std::string(GalleryHelp) + "\n");
+  game.announcer.say(Importance::Notice, std::string(GalleryHelp) + "\n", GalleryHelp);
   int index = 0;
   bool play = true;
   while (true) {
@@ -345,6 +345,8 @@ void runGallery(Game& game) {
       play = false;
     }
     if (!checkResult(game, keepGalleryEntry(context, entries[index]))) return;
+    game.announcer.followOutput(game.engineSystem);
+    game.announcer.checkSpeech();
     if (!keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
       if (game.keyboard.inputEnded()) break;
       game.engineSystem.update();
@@ -367,7 +369,7 @@ void runGallery(Game& game) {
   }
   for (audio::Channel& channel : game.channels) channel.stop();
   game.engineSystem.update();
-  console::write(std::string(GalleryEnd) + "\n");
+  game.announcer.say(Importance::Answer, std::string(GalleryEnd) + "\n", GalleryEnd);
   clips.calm.release();
   clips.hurried.release();
 }

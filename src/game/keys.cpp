@@ -167,7 +167,9 @@ bool keyWaitingOrRest(Game& game, int timeoutMs) {
   return false;
 }
 
-void tellPlayer(Game&, const std::string& line) { console::write(line + "\n"); }
+void tellPlayer(Game& game, const std::string& line) {
+  game.announcer.say(Importance::Answer, line + "\n", line);
+}
 
 void changeVolume(Game& game, VolumeKind kind, int steps) {
   const int db = steppedVolume(volumeOf(game.volumes, kind), steps);
@@ -204,15 +206,19 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       if (!attempt.paused) {
         attempt.paused = true;
         playSlot(game, slots::PauseSound);
+        game.announcer.say(Importance::Answer, "", "Pause");
       } else {
         attempt.paused = false;
         game.channels[slots::PauseSound].stop();
+        game.announcer.say(Importance::Answer, "", "Fin de la pause");
       }
       setPausedAllBut(game, attempt.paused, slots::PauseSound);
       break;
     case KeyCommand::QuitPrompt:
       attempt.lastKey = -1;
       playSlot(game, slots::QuitPromptSound);
+      game.announcer.say(Importance::Answer, "",
+                         "Quitter ? Échap pour quitter, une autre touche pour continuer.");
       // The answer is only kept: Esc ends the attempt in this pass's end test, any other key
       // (even a move or the pause key) does nothing more. No sound is followed meanwhile, so
       // the wait needs no sound's end.
@@ -223,6 +229,9 @@ void handleKey(Game& game, LevelAttempt& attempt) {
           quitAtEndOfInput(game, attempt);
         }
       }
+      game.announcer.say(
+          Importance::Answer, "",
+          attempt.lastKey == console::KeyEscape ? "Fin de la partie" : "On continue");
       break;
     case KeyCommand::TellWhere: {
       const board::Player& player = game.board.player(action.player);

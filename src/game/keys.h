@@ -37,7 +37,8 @@ int bumpSlotFor(int moveResult);
 // the command line turned the print off) and updates the audio system.
 board::MoveResult runMoveCommand(Game& game, board::MoveCommand command);
 
-// Prints a line that tells the player something on a key (where, walls, a volume).
+// Prints, and with --parole says, a line that answers a key (where, walls, a volume, a sound
+// of the gallery).
 void tellPlayer(Game& game, const std::string& line);
 
 // Moves a volume by `steps` steps, makes it heard at once, keeps it for the next game and

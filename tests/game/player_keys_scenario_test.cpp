@@ -1,18 +1,34 @@
 // The real game in a pseudo-terminal: the keys that tell where a player is and the walls
-// around, the volumes kept from one game to the next, one-ear play in the recorded mix, and
-// the gallery of sounds.
+// around, the volumes kept from one game to the next, one-ear play in the recorded mix, the
+// gallery of sounds, and their lines said with --parole on a speech-dispatcher of the test's
+// own.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "game/game_runner.h"
+#include "support/speech_server.h"
 #include "support/temp_dir.h"
 
 namespace game_test {
 namespace {
 
 constexpr double Patience = 5;  // seconds for any expected line
+
+#define SKIP_WITHOUT_SPEECH_SERVER()                                         \
+  do {                                                                       \
+    std::string why;                                                         \
+    if (!testing_support::SpeechServer::installed(why)) GTEST_SKIP() << why; \
+  } while (0)
+
+// The texts received from `first` on.
+std::vector<std::string> textsFrom(const testing_support::SpeechServer& server, size_t first) {
+  std::vector<std::string> texts;
+  const std::vector<testing_support::ReceivedMessage> received = server.received();
+  for (size_t i = first; i < received.size(); ++i) texts.push_back(received[i].text);
+  return texts;
+}
 
 void startLevel(GameRun& run, const SoundPack& pack, const std::string& map) {
   run.writeSounds(pack);
@@ -98,6 +114,25 @@ TEST(VolumeKeys, KeptForTheNextGameUnlessTheCommandLineSaysOtherwise) {
     run.quit();
     EXPECT_EQ(run.waitExit(Patience), 0);
   }
+}
+
+TEST(VolumeKeys, TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut) {
+  GameRun run;
+  run.folder().write("config/dedale/dedale.conf", "volume = -30\nvolume-chrono = 9\n");
+  run.separateErrorOutput();
+  const std::string map = MapText().set(5, 5, '1').set(20, 20, '2').set(10, 10, '@').text();
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, map));
+  run.send("sc");
+  EXPECT_NE(run.waitFor("Volume du jeu : -30 dB (au plus faible)\n"
+                        "Volume de la minuterie : +3 dB\n",
+                        Patience),
+            std::string::npos)
+      << run.transcript();
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  const std::string errors = run.errorOutput();
+  EXPECT_NE(errors.find("--volume-chrono attend un nombre de dB de -30 à 6"), std::string::npos)
+      << errors;
 }
 
 TEST(VolumeKeys, TheTimerVolumeOptionSoftensTheTimerInTheMix) {
@@ -209,6 +244,54 @@ TEST(Gallery, ARowWithoutItsSoundIsPassedInSilence) {
   EXPECT_NE(run.waitFor("Fin de l'écoute des sons.\n", Patience, last), std::string::npos);
   EXPECT_EQ(run.waitExit(Patience), 0);
   EXPECT_EQ(run.transcript().find("FMOD"), std::string::npos) << run.transcript();
+}
+
+// Each answer is said as it is printed, one key at a time (a newer answer replaces an older
+// one still waiting to be sent).
+TEST(TellKeys, TheirLinesAreSaidWithParole) {
+  SKIP_WITHOUT_SPEECH_SERVER();
+  testing_support::SpeechServer server;
+  ASSERT_TRUE(server.start());
+  GameRun run;
+  for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
+  run.setArguments({"--parole", "--sans-intro"});
+  const std::string map =
+      MapText().set(4, 11, '1').set(4, 10, '#').set(20, 20, '2').set(10, 10, '@').text();
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, map));
+  ASSERT_TRUE(server.waitForMessages(1, Patience));  // the level's number
+  size_t count = 1;
+  for (const char* key : {"i", "o", "d"}) {
+    run.send(key);
+    ASSERT_TRUE(server.waitForMessages(++count, Patience)) << key;
+  }
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  const std::vector<std::string> said = textsFrom(server, 1);
+  ASSERT_GE(said.size(), 3u);
+  EXPECT_EQ(said[0], "Joueur 1 : ligne 5, colonne 12");
+  EXPECT_EQ(said[1], "Joueur 1 : mur à gauche");
+  EXPECT_EQ(said[2], "Volume du jeu : +3 dB");
+}
+
+TEST(Gallery, ItsHelpAndEachNameAreSaidWithParole) {
+  SKIP_WITHOUT_SPEECH_SERVER();
+  testing_support::SpeechServer server;
+  ASSERT_TRUE(server.start());
+  GameRun run;
+  for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
+  run.writeSounds(SoundPack{});
+  run.setArguments({"--ecouter", "--parole"});
+  ASSERT_TRUE(run.start());
+  ASSERT_TRUE(server.waitForMessages(2, Patience));
+  run.send(ArrowRight);
+  ASSERT_TRUE(server.waitForMessages(3, Patience));
+  run.send(Escape);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  const std::vector<std::string> said = textsFrom(server, 0);
+  ASSERT_GE(said.size(), 3u);
+  EXPECT_EQ(said[0].rfind("Écoute des sons : flèche droite le suivant", 0), 0u) << said[0];
+  EXPECT_EQ(said[1], "1/77 : Joueur 1 : pas en haut à gauche");
+  EXPECT_EQ(said[2], "2/77 : Joueur 1 : pas en haut à droite");
 }
 
 }  // namespace
