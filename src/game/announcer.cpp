@@ -12,6 +12,9 @@ namespace {
 constexpr const char* ClientName = "dedale";
 constexpr const char* Language = "fr";
 
+constexpr const char* OutputLostSpoken = "Sortie audio perdue ; le jeu continue sans son.";
+constexpr const char* OutputBackSpoken = "Sortie audio revenue.";
+
 const char* problemText(speech::Problem problem) {
   switch (problem) {
     case speech::Problem::NoLibrary:
@@ -54,6 +57,14 @@ void Announcer::say(Importance importance, const std::string& printed, const std
   if (!speechOn()) return;
   checkSpeech();
   if (!spoken.empty()) speaker_.say(priorityOf(importance), spoken);
+}
+
+void Announcer::followOutput(const audio::System& system) {
+  if (!speechOn()) return;
+  bool lost = false;
+  if (system.outputLost(lost) != audio::Ok || lost == outputLost_) return;
+  outputLost_ = lost;
+  say(Importance::Notice, "", lost ? OutputLostSpoken : OutputBackSpoken);
 }
 
 void Announcer::checkSpeech() {

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "audio/audio.h"
 #include "speech/speaker.h"
 
 namespace game {
@@ -32,6 +33,9 @@ class Announcer {
   // put together from pieces, so that it can be translated as one.
   void say(Importance importance, const std::string& printed, const std::string& spoken);
 
+  // Says when the sound output is lost and when it is back; call once a pass, outside a level,
+  // whose hold for the lost sound has lines of its own.
+  void followOutput(const audio::System& system);
   // Tells on stderr, in one line, a speech failure that came since the last call: no server,
   // a server that stopped answering or went away. Called by say and by each pass of play; a
   // game tells at most one.
@@ -41,6 +45,7 @@ class Announcer {
 
  private:
   speech::Speaker speaker_;
+  bool outputLost_ = false;
 };
 
 // printf-style formatting into a string, for the texts that hold a number.

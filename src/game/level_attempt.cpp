@@ -122,7 +122,9 @@ bool startTimer(Game& game) {
   }
   const int played =
       game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]);
-  return checkResult(game, keepVoiceOf(game, slots::TimerSound, played));
+  if (!checkResult(game, keepVoiceOf(game, slots::TimerSound, played))) return false;
+  cues::setCueVolume(game.cueContext(), slots::TimerSound, 1.0f);
+  return true;
 }
 
 void recordLevelReached(Game& game) {
