@@ -269,10 +269,10 @@ void StreamFeeder::pump() {
   MutexLock hold(lock_);
   // An output with a feeding thread is fed there.
   if (output_ == nullptr || threaded_) return;
-  feed(hold);
+  feed();
 }
 
-void StreamFeeder::feed(MutexLock& hold) {
+void StreamFeeder::feed() {
   std::vector<Job> jobs;
   bindOutput();
   // A device that is gone has stopped every source: nothing is fed until the voices are
@@ -299,9 +299,9 @@ void StreamFeeder::feed(MutexLock& hold) {
   unbindOutput();
   if (jobs.empty()) return;
   // Decoding takes the longest, and is done without holding the game's calls back.
-  hold.unlock();
+  lock_.unlock();
   for (Job& job : jobs) decode(job);
-  hold.lock();
+  lock_.lock();
   // The voices may have moved to another output meanwhile: their slots then have new
   // generations, and what was decoded for the old ones is dropped.
   if (output_ == nullptr) return;
@@ -317,16 +317,16 @@ void StreamFeeder::feed(MutexLock& hold) {
   }
   unbindOutput();
   if (faults.empty()) return;
-  hold.unlock();
+  lock_.unlock();
   for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
-  hold.lock();
+  lock_.lock();
 }
 
 void StreamFeeder::run() {
   MutexLock hold(lock_);
   while (running_) {
     // A loopback output is fed by pump(), before each of its renders.
-    if (output_ != nullptr && threaded_) feed(hold);
+    if (output_ != nullptr && threaded_) feed();
     if (!running_) break;
     bool feeding = false;
     for (const Slot& slot : slots_) feeding = feeding || (slot.active && !slot.ended);

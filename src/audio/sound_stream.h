@@ -114,11 +114,12 @@ class StreamFeeder {
   };
 
   void run() EXCLUDES(lock_);
-  // One round: takes played buffers off every queue and decodes what they need without the
-  // lock (held again on return), then queues what was decoded. The output's context is bound
+  // One round: takes played buffers off every queue and decodes what they need with the lock
+  // let go for a while (the caller's hold is whole again on return), then queues what was
+  // decoded. The output's context is bound
   // for the process on a loopback output (the game's thread) and for this thread only on the
   // others (the feeder's thread).
-  void feed(MutexLock& hold) REQUIRES(lock_);
+  void feed() REQUIRES(lock_);
   void bindOutput() const REQUIRES(lock_);
   void unbindOutput() const REQUIRES(lock_);
   // Reads a job's buffers from its reader, without the lock.
