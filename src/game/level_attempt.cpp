@@ -24,7 +24,7 @@ constexpr useconds_t MicrosPerMs = 1000;
 
 bool isPlaying(Game& game, int slot) {
   bool playing = false;
-  game.channels[slot].isPlaying(playing);
+  (void)game.channels[slot].isPlaying(playing);  // always Ok
   return playing;
 }
 
@@ -91,7 +91,7 @@ void startLevel(Game& game, LevelAttempt& attempt) {
                                                        game.channels[slots::TimerSound]))) {
       return;
     }
-    game.channels[slots::TimerSound].setProtected(true);
+    (void)game.channels[slots::TimerSound].setProtected(true);  // on the play just made
   } else {
     playSlot(game, slots::TimerSound);
   }
@@ -151,7 +151,7 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   // After a key handling the last key is Esc only when Esc confirmed a quit.
   if (attempt.lastKey == console::KeyEscape) attempt.levelOver = true;
   if (!attempt.paused && !isPlaying(game, slots::TimerSound)) attempt.levelOver = true;
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached) {
@@ -177,7 +177,7 @@ void runLevelAttempt(Game& game) {
   } else {
     loseGame(game, slots::LostSound);
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 int playSlot(Game& game, int slot) {
@@ -187,7 +187,8 @@ int playSlot(Game& game, int slot) {
   const bool waitedOn = slot == slots::TimerSound || slot == slots::IntroSound ||
                         slot == slots::Player1GoalSound || slot == slots::Player2GoalSound ||
                         slot == slots::LostSound;
-  if (result == audio::Ok && waitedOn) game.channels[slot].setProtected(true);
+  if (result == audio::Ok && waitedOn)
+    (void)game.channels[slot].setProtected(true);  // the play just made
   return result;
 }
 
@@ -198,7 +199,7 @@ void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
 int markPlayerAtGoal(Game& game, int slot, int player) {
   console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
   game.board.player(player).setInPlay(0);
-  if (checkResult(game, playSlot(game, slot))) game.engineSystem.update();
+  if (checkResult(game, playSlot(game, slot))) (void)game.engineSystem.update();
   return 1;
 }
 
@@ -208,7 +209,7 @@ void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
   if (!checkResult(game, playSlot(game, slot))) return;
   console::write("\nPERDU\n");
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 void stopAllButEndSounds(Game& game) {
@@ -217,16 +218,16 @@ void stopAllButEndSounds(Game& game) {
         slot == slots::Player2GoalSound) {
       continue;
     }
-    game.channels[slot].stop();
+    (void)game.channels[slot].stop();  // always Ok
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 void setPausedAllBut(Game& game, bool paused, int keptSlot) {
   for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (slot != keptSlot) game.channels[slot].setPaused(paused);
+    if (slot != keptSlot) (void)game.channels[slot].setPaused(paused);  // always Ok
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 }  // namespace game

@@ -63,16 +63,16 @@ class CueTest : public ::testing::Test {
   }
   bool playing(int slot) {
     bool p = false;
-    channels[slot].isPlaying(p);
+    EXPECT_EQ(channels[slot].isPlaying(p), audio::Ok);
     return p;
   }
   float frequency(int slot) {
     float f = 0;
-    channels[slot].getFrequency(f);
+    EXPECT_EQ(channels[slot].getFrequency(f), audio::Ok);
     return f;
   }
   void stopAll() {
-    for (audio::Channel& c : channels) c.stop();
+    for (audio::Channel& c : channels) EXPECT_EQ(c.stop(), audio::Ok);
     render();
   }
 
@@ -106,7 +106,7 @@ TEST_F(CueTest, WallCueVolumeAndSideOfNearAndFarWalls) {
 TEST_F(CueTest, WallCueLeavesAPlayingSoundAloneAndCutsItWhenTheWallGoes) {
   board.player1().setSense(board::WallLeft, 1);
   cues::updateWallCue(context, 10, board::WallLeft, 1);
-  channels[10].setVolume(0);  // a restart would bring the volume back
+  ASSERT_EQ(channels[10].setVolume(0), audio::Ok);  // a restart would bring the volume back
   cues::updateWallCue(context, 10, board::WallLeft, 1);
   EXPECT_LT(render().left, 1e-4f);
   EXPECT_TRUE(playing(10));
@@ -134,7 +134,7 @@ TEST_F(CueTest, CornerCueRestartsOnlyWhenTheCombinationChanges) {
   p.setSense(board::WallUpLeft, 1);
   EXPECT_EQ(cues::updateCornerCue(context, 31, 1, 0), 5);
   EXPECT_FLOAT_EQ(frequency(31), rateOf(31 + 5));
-  channels[31].setFrequency(12345);  // a mark that a restart would wipe
+  ASSERT_EQ(channels[31].setFrequency(12345), audio::Ok);  // a mark that a restart would wipe
   EXPECT_EQ(cues::updateCornerCue(context, 31, 1, 5), 5);
   EXPECT_FLOAT_EQ(frequency(31), 12345);
   const Level left = render();
@@ -155,7 +155,7 @@ TEST_F(CueTest, CornerCueOfPlayer2PlaysItsOwnSoundsAndRestartsAfterTheEnd) {
   board.player2().setSense(board::WallDownRight, 1);
   EXPECT_EQ(cues::updateCornerCue(context, 32, 2, 0), 3);
   EXPECT_FLOAT_EQ(frequency(32), rateOf(47 + 3));
-  channels[32].stop();
+  ASSERT_EQ(channels[32].stop(), audio::Ok);
   // Same combination, but its sound is over: started again.
   EXPECT_EQ(cues::updateCornerCue(context, 32, 2, 3), 3);
   EXPECT_TRUE(playing(32));
