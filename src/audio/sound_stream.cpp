@@ -7,7 +7,7 @@
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
-#include "console/printable.h"
+#include "text/printable.h"
 
 namespace audio::detail {
 
@@ -228,7 +228,7 @@ void StreamFeeder::queueDecoded(Slot& slot, Job& job, std::string& fault) {
   slot.next = job.next;
   slot.final = job.final;
   if (job.fault != nullptr && !slot.source->reported.exchange(true)) {
-    fault = "Attention : le fichier son « " + console::printable(slot.source->path) + " » " +
+    fault = "Attention : le fichier son « " + text::printable(slot.source->path) + " » " +
             job.fault + " ; ce son s'arrête là, le jeu continue.";
   }
   if (slot.queued.empty()) {
