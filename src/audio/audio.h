@@ -89,7 +89,9 @@ class Sound {
 // A handle to one play of a sound on one voice. An empty handle (never played), a channel
 // whose sound has ended or was stopped, and a stale one (its voice now plays a later sound)
 // all report not playing; every call on them succeeds and changes nothing (getFrequency
-// gives 0). A stale handle never controls the later sound.
+// gives 0). A stale handle never controls the later sound. The questions (isPlaying,
+// timeToEnd, getFrequency) change nothing: between a device's loss and the update() that
+// notices it, a sound plays on where the layer's estimate of its place says.
 class Channel {
  public:
   [[nodiscard]] int isPlaying(bool& playing) const;  // true while playing or paused
@@ -144,7 +146,8 @@ class System {
   [[nodiscard]] int renderLoopback(float* stereo, int frames);
   // Finishes stop fades that are due, notices a lost device (the game then goes on in
   // silence, as with no device, and is told so once on stderr) and takes a device that came
-  // back (one line on stderr); cheap, call it often.
+  // back (one line on stderr); the only call that moves the voices to another output by
+  // itself. Cheap, call it often.
   [[nodiscard]] int update();
   // Moves every sound and playing voice onto a new output of the same kind, each voice at its
   // place, pitch, pan, volume, pause and loop, as the layer does itself when its device is
