@@ -20,7 +20,7 @@ int playStepCue(CueContext& context, int channelSlot, int player) {
   const board::Player& p = context.board.player(player);
   audio::Channel& channel = context.channels[channelSlot];
   (void)channel.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), p.row()));
-  const int checked = channel.setPan(panForColumn(p.column()));
+  const int checked = setCuePan(context, channel, panForColumn(p.column()));
   (void)context.system.update();
   return checked;
 }
@@ -28,7 +28,7 @@ int playStepCue(CueContext& context, int channelSlot, int player) {
 int playBumpCue(CueContext& context, int channelSlot, CueDirection direction) {
   (void)context.channels[channelSlot].stop();
   startSound(context, channelSlot, channelSlot);
-  const int checked = aimToward(context.channels[channelSlot], direction,
+  const int checked = aimToward(context, context.channels[channelSlot], direction,
                                 context.bank.defaultFrequency(channelSlot));
   (void)context.system.update();
   return checked;
@@ -53,9 +53,9 @@ int updateGoalBeacon(CueContext& context, int channelSlot, int player1Reached, i
   }
 
   audio::Channel& beacon = context.channels[channelSlot];
-  (void)beacon.setVolume(beaconVolume(nearestDistance));
+  setCueVolume(context, channelSlot, beaconVolume(nearestDistance));
   (void)beacon.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), goal.row()));
-  const int checked = beacon.setPan(panForColumn(goal.column()));
+  const int checked = setCuePan(context, beacon, panForColumn(goal.column()));
   (void)context.system.update();
   return checked;
 }
