@@ -40,7 +40,9 @@ bool keepsItsVoice(int slot) {
 // `result` is that of a sound just started on the channel slot `slot`; a started sound whose
 // voice must be kept is protected. Returns `result`.
 int keepVoiceOf(Game& game, int slot, int result) {
-  if (result == audio::Ok && keepsItsVoice(slot)) game.channels[slot].setProtected(true);
+  if (result == audio::Ok && keepsItsVoice(slot)) {
+    (void)game.channels[slot].setProtected(true);  // always Ok on the play just made
+  }
   return result;
 }
 
@@ -66,7 +68,7 @@ void sayHold(Game& game, Importance importance, const HoldLine& line) {
 
 bool isPlaying(Game& game, int slot) {
   bool playing = false;
-  game.channels[slot].isPlaying(playing);
+  (void)game.channels[slot].isPlaying(playing);  // always Ok
   return playing;
 }
 
@@ -88,7 +90,7 @@ int playIntroUntilKey(Game& game) {
   playSlot(game, slots::IntroSound);
   while (isPlaying(game, slots::IntroSound)) {
     if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels, {slots::IntroSound}))) {
-      game.channels[slots::IntroSound].stop();
+      (void)game.channels[slots::IntroSound].stop();  // always Ok
       return console::readChar(game.keyboard);
     }
   }
@@ -216,7 +218,8 @@ void updateCues(Game& game, LevelAttempt& attempt) {
 // follows what ends the hold: the output's return or the pause key. Each change has its line.
 void followSoundOutput(Game& game, LevelAttempt& attempt) {
   bool lost = false;
-  game.engineSystem.outputLost(lost);
+  // Fails only on a system never created, which has no output to lose.
+  (void)game.engineSystem.outputLost(lost);
   switch (attempt.soundHold) {
     case SoundHold::None:
       if (!lost) return;
@@ -289,7 +292,7 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   if (game.options.timed && !attempt.paused && !isPlaying(game, slots::TimerSound)) {
     attempt.levelOver = true;
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
   // The update is where the layer notices a lost device and takes one back. A level that has
   // just ended is held by the next one's first pass, if still need be.
   if (!attempt.levelOver) followSoundOutput(game, attempt);
@@ -321,7 +324,7 @@ void runLevelAttempt(Game& game) {
     loseGame(game, slots::LostSound);
     game.levelsWonInARow = 0;
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 int playSlot(Game& game, int slot) {
@@ -339,7 +342,7 @@ int markPlayerAtGoal(Game& game, int slot, int player) {
   } else {
     game.announcer.say(Importance::Answer, "J2 OK\n", otherPlays ? "Joueur 2 à l'arrivée" : "");
   }
-  if (checkResult(game, playSlot(game, slot))) game.engineSystem.update();
+  if (checkResult(game, playSlot(game, slot))) (void)game.engineSystem.update();
   return 1;
 }
 
@@ -349,21 +352,21 @@ void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
   if (!checkResult(game, playSlot(game, slot))) return;
   game.announcer.say(Importance::Level, "\nPERDU\n", "Perdu");
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 void stopAllButEndSounds(Game& game) {
   for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (!isEndSound(slot)) game.channels[slot].stop();
+    if (!isEndSound(slot)) (void)game.channels[slot].stop();  // always Ok
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 void setPausedAllBut(Game& game, bool paused, int keptSlot) {
   for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (slot != keptSlot) game.channels[slot].setPaused(paused);
+    if (slot != keptSlot) (void)game.channels[slot].setPaused(paused);  // always Ok
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 }  // namespace game
