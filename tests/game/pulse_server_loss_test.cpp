@@ -123,6 +123,7 @@ struct LossCase {
   const char* before;  // keys sent in the level before the kill
   const char* after;   // keys sent a second after the kill (or the level line)
   HeldFrom heldFrom;   // the timer stops there, until the pause key plays on without sound
+  bool pausesAgain;    // then pauses and resumes, in silence, as usual
 };
 
 void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
@@ -184,12 +185,24 @@ TEST_P(ServerKilled, TheLevelWaitsForTheSoundUntilThePauseKeyPlaysOnWithoutIt) {
   ASSERT_NE(run.waitFor(SilentLine, KeyPatience, lostLine), std::string::npos)
       << run.transcript().substr(lostLine);
   ASSERT_NO_FATAL_FAILURE(expectMovesAnswered(run));
+  double pausedAgain = 0;
+  if (c.pausesAgain) {
+    const size_t from = run.transcript().size();
+    run.send(" ");
+    const SteadyTime pausedAt = now();
+    run.send(ArrowRight);
+    run.drain(0.5);
+    EXPECT_EQ(run.transcript().find("DROITE1", from), std::string::npos) << "moved while paused";
+    run.send(" ");
+    pausedAgain = secondsSince(pausedAt);
+    ASSERT_NO_FATAL_FAILURE(expectMovesAnswered(run));
+  }
   const SteadyTime heldFrom = c.heldFrom == HeldFrom::Kill         ? killed
                               : c.heldFrom == HeldFrom::LevelLine  ? levelAt
                               : c.heldFrom == HeldFrom::KeysBefore ? keysBefore
                                                                    : keysAfter;
-  ASSERT_NO_FATAL_FAILURE(
-      expectLostAfter(run, levelLine, levelAt, TimerSeconds + secondsBetween(goneOn, heldFrom)));
+  ASSERT_NO_FATAL_FAILURE(expectLostAfter(
+      run, levelLine, levelAt, TimerSeconds + secondsBetween(goneOn, heldFrom) + pausedAgain));
   // The choice to play without sound holds for the next level too.
   EXPECT_EQ(occurrences(run.transcript(), LostLine), 1) << run.transcript();
 
@@ -201,14 +214,14 @@ TEST_P(ServerKilled, TheLevelWaitsForTheSoundUntilThePauseKeyPlaysOnWithoutIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     PulseScenario, ServerKilled,
-    ::testing::Values(LossCase{"MidLevel", false, "", "", HeldFrom::Kill},
+    ::testing::Values(LossCase{"MidLevel", false, "", "", HeldFrom::Kill, true},
                       // The level starts held: the intro is no play time and ran out meanwhile.
-                      LossCase{"DuringTheIntro", true, "", "", HeldFrom::LevelLine},
+                      LossCase{"DuringTheIntro", true, "", "", HeldFrom::LevelLine, false},
                       // The player's own pause, from before the kill, ends with one key.
-                      LossCase{"WhilePaused", false, " ", "", HeldFrom::KeysBefore},
+                      LossCase{"WhilePaused", false, " ", "", HeldFrom::KeysBefore, false},
                       // The timer runs on while the quit prompt waits for its answer; the
                       // loss is seen once the prompt is answered.
-                      LossCase{"AtTheQuitPrompt", false, Escape, "x", HeldFrom::KeysAfter}),
+                      LossCase{"AtTheQuitPrompt", false, Escape, "x", HeldFrom::KeysAfter, false}),
     [](const ::testing::TestParamInfo<LossCase>& info) { return info.param.name; });
 
 TEST(PulseScenario, AServerStartedAgainIsHeardWithinTwoSecondsAndTheLevelMakesUpTheOutage) {
