@@ -11,6 +11,7 @@
 #include <limits>
 #include <sstream>
 
+#include "cli/base_folder.h"
 #include "cli/command_line.h"
 #include "levels/ordinary_file.h"
 #include "levels/written_file.h"
@@ -24,7 +25,6 @@ constexpr const char* Header = "dedale-progression 1";
 constexpr const char* PackKey = "niveaux";
 constexpr const char* TreeKey = "dossier";
 constexpr const char* SeedKey = "graine";
-constexpr const char* AppFolder = "/dedale";
 constexpr const char* DefaultStateFolder = "/.local/state";
 constexpr mode_t FolderMode = 0700;  // the state folder is the user's own
 constexpr mode_t FileMode = 0600;
@@ -197,11 +197,7 @@ void Progress::merge(const Progress& other) {
 }
 
 std::string progressFolder(const char* xdgStateHome, const char* home) {
-  // A relative XDG_STATE_HOME is invalid and is ignored, as the base directory rules say.
-  if (xdgStateHome != nullptr && xdgStateHome[0] == '/')
-    return std::string(xdgStateHome) + AppFolder;
-  if (home != nullptr && home[0] == '/') return std::string(home) + DefaultStateFolder + AppFolder;
-  return "";
+  return cli::gameFolder(xdgStateHome, home, DefaultStateFolder);
 }
 
 std::string progressText(const Progress& progress) {
