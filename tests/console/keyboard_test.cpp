@@ -34,6 +34,17 @@ void send(int fd, const std::string& bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
+// In a child: a session of its own, with the terminal's slave side as its controlling
+// terminal and its standard streams.
+void leadSessionOn(int slave) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  if (slave > 2) ::close(slave);
+}
+
 // Reads from the terminal's master side into `output`, carriage returns left out, until
 // `text` stands in it at or after `from`; false when the timeout or the end comes first.
 bool readUntil(int master, const std::string& text, size_t from, std::string& output) {
@@ -71,12 +82,7 @@ class PtyProbe {
       ::close(pidPipe[0]);
       const rlimit noCore = {0, 0};  // Ctrl-\ would leave a core file behind
       setrlimit(RLIMIT_CORE, &noCore);
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      if (slave_ > 2) ::close(slave_);
+      leadSessionOn(slave_);
       if (underShell) {
         const pid_t job = fork();
         if (job > 0) {  // the shell: waits for its job and passes on how it ended
@@ -331,12 +337,7 @@ class JobShell {
     pid_ = fork();
     if (pid_ == 0) {
       ::close(master_);
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      if (slave_ > 2) ::close(slave_);
+      leadSessionOn(slave_);
       setenv("TERM", "dumb", 1);
       execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
       _exit(127);
