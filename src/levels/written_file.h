@@ -8,9 +8,11 @@
 
 namespace levels {
 
+constexpr mode_t OwnerOnlyMode = 0600;  // read and written by its owner alone
+
 // How a replacement is written. The temporary file is ".NAME.XXXXXX" beside the target.
 struct Replacement {
-  mode_t mode = 0600;  // the new file's permission bits, as given (no umask)
+  mode_t mode = OwnerOnlyMode;  // the new file's permission bits, as given (no umask)
   bool synced = true;  // on the disk before the rename, so that a crash leaves one or the other
   // NAME: the target's own name unless given, so that one clean-up finds the temporary files
   // of several targets.
