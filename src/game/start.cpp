@@ -12,17 +12,18 @@
 #include "game/endless_level.h"
 #include "game/game.h"
 #include "game/progress.h"
+#include "i18n/translation.h"
 #include "levels/level_paths.h"
 #include "levels/level_tree.h"
 #include "text/printable.h"
 
 namespace {
 
-constexpr const char* Description =
+constexpr const char* Description = i18n::trLater(
     "Jeu de labyrinthe sonore pour la console, à un ou deux joueurs : trouvez\n"
-    "l'arrivée à l'oreille avant la fin de la minuterie.";
+    "l'arrivée à l'oreille avant la fin de la minuterie.");
 
-constexpr const char* Epilogue =
+constexpr const char* Epilogue = i18n::trLater(
     "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou\n"
     "Espace pour la pause ; Échap deux fois pour quitter.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
@@ -30,30 +31,40 @@ constexpr const char* Epilogue =
     "partie --aleatoire, est gardé dans $XDG_STATE_HOME/dedale (par défaut\n"
     "~/.local/state/dedale).\n"
     "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système\n"
-    "audio.";
+    "audio.");
 
 }  // namespace
 
 int game::playFromCommandLine(int argc, char** argv, const TestSettings& settings) {
   cli::CommandLine line("dedale", "[OPTION]...", Description, Epilogue);
-  const int levelsOption = line.add(
-      {"niveaux", cli::ValueKind::Required, "DOSSIER", "joue les niveaux de DOSSIER/Niveau"});
-  const int levelOption =
-      line.add({"niveau", cli::ValueKind::Required, "N",
-                "commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N"});
+  const int levelsOption =
+      line.add({"niveaux", cli::ValueKind::Required, i18n::trLater("DOSSIER"),
+                i18n::trLater("joue les niveaux de DOSSIER/Niveau"), "levels"});
+  const int levelOption = line.add({"niveau", cli::ValueKind::Required, "N",
+                                    i18n::trLater("commence au niveau N (0 à 9999) ; un niveau "
+                                                  "perdu\nramène au niveau N"),
+                                    "level"});
   const int noIntroOption =
-      line.add({"sans-intro", cli::ValueKind::None, "", "ne joue pas l'introduction parlée"});
-  const int noBoardOption = line.add({"sans-plateau", cli::ValueKind::None, "",
-                                      "n'affiche pas le plateau après chaque déplacement ;\n"
-                                      "les lignes d'état et les sons restent (pour suivre\n"
-                                      "avec un lecteur d'écran)"});
-  const int endlessOption = line.add({"aleatoire", cli::ValueKind::Optional, "GRAINE",
-                                      "joue des labyrinthes générés, sans fin, de plus en\n"
-                                      "plus grands ; la même GRAINE redonne les mêmes niveaux\n"
-                                      "(sans GRAINE, une graine est tirée et affichée)"});
-  const int continueOption = line.add({"continuer", cli::ValueKind::None, "",
-                                       "reprend au plus haut niveau atteint ; avec --aleatoire\n"
-                                       "GRAINE, au plus haut niveau atteint avec cette graine"});
+      line.add({"sans-intro", cli::ValueKind::None, "",
+                i18n::trLater("ne joue pas l'introduction parlée"), "no-intro"});
+  const int noBoardOption =
+      line.add({"sans-plateau", cli::ValueKind::None, "",
+                i18n::trLater("n'affiche pas le plateau après chaque déplacement ;\n"
+                              "les lignes d'état et les sons restent (pour suivre\n"
+                              "avec un lecteur d'écran)"),
+                "no-board"});
+  const int endlessOption =
+      line.add({"aleatoire", cli::ValueKind::Optional, i18n::trLater("GRAINE"),
+                i18n::trLater("joue des labyrinthes générés, sans fin, de plus en\n"
+                              "plus grands ; la même GRAINE redonne les mêmes niveaux\n"
+                              "(sans GRAINE, une graine est tirée et affichée)"),
+                "random"});
+  const int continueOption =
+      line.add({"continuer", cli::ValueKind::None, "",
+                i18n::trLater("reprend au plus haut niveau atteint ; avec --aleatoire\n"
+                              "GRAINE, au plus haut niveau atteint avec cette graine"),
+                "continue"});
+  line.addLanguage();
 
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;

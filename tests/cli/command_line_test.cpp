@@ -24,7 +24,7 @@ struct Line {
 
 // What a parse gave, in one line: "niveau=3 graine calme | op1 op2", or "! error".
 std::string summary(const cli::ParseResult& r) {
-  if (!r.ok) return "! " + r.error;
+  if (!r.ok) return "! " + cli::errorText(r);
   const char* names[] = {"help", "version", "niveau", "niveaux", "graine", "calme"};
   std::string text;
   for (const cli::Given& given : r.given) {
