@@ -55,9 +55,9 @@ int main(int argc, char** argv) {
   cli::CommandLine line("dedale-gen", "[OPTION]...", Description, Epilogue);
   const int seedOption =
       line.add({"seed", cli::ValueKind::Required, "N",
-                i18n::trLater("graine du tirage, de 0 à 18446744073709551615 : la même graine\n"
-                              "donne le même labyrinthe. Sans elle, une graine est tirée et\n"
-                              "écrite sur la sortie d'erreur."),
+                i18n::trLater("graine du tirage, de 0 à 18446744073709551615 : la même\n"
+                              "graine donne le même labyrinthe. Sans elle, une graine est\n"
+                              "tirée et écrite sur la sortie d'erreur."),
                 "graine"});
   const int loopsOption =
       line.add({"loops", cli::ValueKind::Required, "P",
@@ -68,18 +68,19 @@ int main(int argc, char** argv) {
                 "boucles"});
   const int sizeOption =
       line.add({"size", cli::ValueKind::Required, "N",
-                i18n::trLater("côté du labyrinthe en cases, de 2 à 14 (par défaut 14) ; un\n"
-                              "labyrinthe plus petit est centré, le reste du plateau est mur."),
+                i18n::trLater("côté du labyrinthe en cases, de 2 à 14 (par défaut 14) ;\n"
+                              "un labyrinthe plus petit est centré, le reste du plateau\n"
+                              "est mur."),
                 "taille"});
   const int outOption = line.add(
       {"out", cli::ValueKind::Required, i18n::trLater("FICHIER"),
        i18n::trLater("écrit la carte dans FICHIER au lieu de la sortie standard."), "sortie"});
   const int timerOption =
       line.add({"timer", cli::ValueKind::Required, i18n::trLater("NIV"),
-                i18n::trLater("écrit seulement, sur la sortie standard, la durée en secondes\n"
-                              "de la minuterie que la règle du jeu de niveaux donne à ce\n"
-                              "labyrinthe au niveau NIV (0 à 9999) ; la carte n'est alors\n"
-                              "écrite que si --out est donné."),
+                i18n::trLater("écrit seulement, sur la sortie standard, la durée en\n"
+                              "secondes de la minuterie que la règle du jeu de niveaux\n"
+                              "donne à ce labyrinthe au niveau NIV (0 à 9999) ; la carte\n"
+                              "n'est alors écrite que si --out est donné."),
                 "minuterie"});
   line.addLanguage();
 
