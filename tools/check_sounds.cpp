@@ -108,13 +108,14 @@ int SoundMeter::measure(const std::string& path, std::size_t& bytes) {
 }
 
 std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& meter,
-                                        std::vector<Finding>& findings) {
-  levels::OrdinaryFile listFile(levels::soundListPath(root));
+                                        std::vector<Finding>& findings,
+                                        const std::string& listName) {
+  levels::OrdinaryFile listFile(levels::levelFolder(0, root) + "/" + listName);
   std::string text;
   const FileState state = listFile.state();
   if (state != FileState::Readable ||
       !listFile.readPrefix(sound::soundListReadBytes(slots::SoundBankCapacity), text)) {
-    add(findings, Severity::Error, 0, SoundListName, 0,
+    add(findings, Severity::Error, 0, listName, 0,
         // TRANSLATORS: %s says why the file is not read: "introuvable".
         i18n::format(i18n::tr("%s, le jeu s'arrête avant le premier niveau"),
                      unreadText(listFile).c_str()));
@@ -125,11 +126,11 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
   SoundList list;
   list.names = read.names;
   if (read.moreLines) {
-    add(findings, Severity::Warning, 0, SoundListName, slots::SoundBankCapacity + 1,
+    add(findings, Severity::Warning, 0, listName, slots::SoundBankCapacity + 1,
         i18n::tr("plus de 65 lignes, les suivantes ne sont pas lues"));
   }
   if (read.tooLongLine >= 0) {
-    add(findings, Severity::Warning, 0, SoundListName, read.tooLongLine + 1,
+    add(findings, Severity::Warning, 0, listName, read.tooLongLine + 1,
         i18n::format(i18n::tr("plus de %zu octets, le jeu ne lit ni ce nom ni la suite de la "
                               "liste"),
                      static_cast<size_t>(sound::SoundListLineByteLimit)));
@@ -150,7 +151,7 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
     const FileState state = file.state();
     if (state != FileState::Readable) {
       // TRANSLATORS: a sound's number, its file name, then why the file is not read.
-      add(findings, Severity::Error, 0, SoundListName, slot + 1,
+      add(findings, Severity::Error, 0, listName, slot + 1,
           i18n::format(i18n::tr("son %d, %s %s"), slot, shown.c_str(), unreadText(file).c_str()));
       if (isPlayed(slot)) silentSlots.push_back(slot);
       continue;
@@ -159,7 +160,7 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
     std::size_t bytes = 0;
     const int result = meter.measure(path, bytes);
     if (result != audio::Ok) {
-      add(findings, Severity::Error, 0, SoundListName, slot + 1,
+      add(findings, Severity::Error, 0, listName, slot + 1,
           i18n::format(i18n::tr("son %d, %s %s"), slot, shown.c_str(), decodeProblem(result)));
       continue;
     }
@@ -167,7 +168,7 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
     if (slot == slots::TimerSound) list.timerSeconds = soundSeconds(path);
   }
   if (!silentSlots.empty()) {
-    add(findings, Severity::Error, 0, SoundListName, 0,
+    add(findings, Severity::Error, 0, listName, 0,
         silentSlots.size() > 1
             ? i18n::format(i18n::tr("sans fichier pour les sons %s, que le jeu joue"),
                            slotRanges(silentSlots).c_str())
@@ -175,7 +176,7 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
                            slotRanges(silentSlots).c_str()));
   }
   if (loaded < slots::MinimumSoundCount) {
-    add(findings, Severity::Error, 0, SoundListName, 0,
+    add(findings, Severity::Error, 0, listName, 0,
         i18n::format(i18n::trn("%d son trouvé, il en faut au moins 63",
                                "%d sons trouvés, il en faut au moins 63",
                                static_cast<unsigned long long>(loaded)),

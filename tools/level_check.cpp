@@ -68,7 +68,12 @@ TreeReport checkTree(const std::string& folder) {
   const std::string root = folder + "/";
 
   SoundMeter meter;
-  std::optional<SoundList> list = checkSoundList(root, meter, findings);
+  std::optional<SoundList> list = checkSoundList(root, meter, findings, SoundListName);
+  // The installed pack's English speech, which a game in English reads in place of the French.
+  std::error_code ec;
+  if (fs::exists(levels::englishSoundListPath(root), ec)) {
+    checkSoundList(root, meter, findings, levels::EnglishSoundListName);
+  }
   double timer = list ? list->timerSeconds : NoTimer;
   int timerLevel = 0;  // whose folder holds the timer in play
   HeldPaths held;

@@ -244,13 +244,20 @@ int CommandLine::fail(const std::string& message) const {
   return BadUsage;
 }
 
+i18n::Language CommandLine::language(const ParseResult& result) const {
+  const std::string* name = languageId_ >= 0 ? lastValue(result, languageId_) : nullptr;
+  i18n::Language language = i18n::Language::French;
+  if (name != nullptr && i18n::parseLanguageName(*name, language)) return language;
+  return i18n::chooseLanguage(i18n::environmentVariables());
+}
+
 bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
                                  size_t maxOperands) const {
-  i18n::Language language = i18n::chooseLanguage(i18n::environmentVariables());
   const std::string* languageName = languageId_ >= 0 ? lastValue(result, languageId_) : nullptr;
+  i18n::Language parsed = i18n::Language::French;
   const bool languageKnown =
-      languageName == nullptr || i18n::parseLanguageName(*languageName, language);
-  i18n::useLanguage(language, i18n::runningProgramFolder());
+      languageName == nullptr || i18n::parseLanguageName(*languageName, parsed);
+  i18n::useLanguage(language(result), i18n::runningProgramFolder());
   if (!languageKnown) {
     exitStatus = fail(i18n::tr("--langue attend fr ou en"));
     return true;

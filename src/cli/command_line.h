@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "i18n/language.h"
+
 namespace cli {
 
 constexpr int BadUsage = 2;  // exit status of an unknown option, a missing or a bad value
@@ -76,6 +78,10 @@ class CommandLine {
   std::string versionText() const;
   // Prints "PROGRAM : message ; voir PROGRAM --help" on stderr and returns BadUsage.
   int fail(const std::string& message) const;
+
+  // The language the texts are shown in: --langue when it was given and is right, else the
+  // locale's.
+  i18n::Language language(const ParseResult& result) const;
 
   // The usual start of a program: sets the language of the texts from the locale and
   // --langue, then prints the help or the version on stdout, or on stderr the error, a bad

@@ -83,7 +83,8 @@ void playGame(Game& game) {
   }
   if (!checkResult(game, system.init(EngineChannelCount))) return;
   const int loaded =
-      game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot);
+      game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot,
+                                   game.options.soundListPath);
   if (!checkResult(game, loaded, game.soundBank.failureNote())) return;
   console::write("Initialisation terminee\n");
   game.finished = false;

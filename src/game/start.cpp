@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 
@@ -107,6 +108,12 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
       levels::findLevelTree(folder != nullptr ? *folder : "",
                             levels::installedPackFolder(levels::runningProgramFolder()));
   options.levelRoot = search.root;
+  // The installed pack speaks English to an English player when it holds the English speech.
+  if (search.installed && line.language(args) == i18n::Language::English) {
+    const std::string english = levels::englishSoundListPath(search.root);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(english, error)) options.soundListPath = english;
+  }
   if (!search.found) options.levelsNotFound = levels::notFoundText(search);
 
   auto game = std::make_unique<game::Game>();

@@ -44,6 +44,7 @@ LevelTreeSearch findLevelTree(const std::string& given, const std::string& insta
     if (holdsTree(root.empty() ? "." : root)) {
       search.root = root;
       search.found = true;
+      search.installed = given.empty() && !root.empty();
       break;
     }
   }

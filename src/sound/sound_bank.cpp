@@ -83,14 +83,14 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
 }
 
 int SoundBank::loadSoundList(int level, audio::System& system, levels::LoadStatus& status,
-                             const std::string& root) {
+                             const std::string& root, const std::string& listPath) {
   entries_.fill(SoundEntry{});
   levelZero_.fill(SoundEntry{});
   held_.clear();
   count_ = 0;
   failureNote_.clear();
 
-  levels::OrdinaryFile listFile(levels::soundListPath(root));
+  levels::OrdinaryFile listFile(listPath.empty() ? levels::soundListPath(root) : listPath);
   std::string text;
   if (listFile.state() != levels::FileState::Readable ||
       !listFile.readPrefix(soundListReadBytes(slots::SoundBankCapacity), text)) {
