@@ -8,8 +8,9 @@ install(TARGETS dedale dedale-check dedale-gen RUNTIME DESTINATION ${DEDALE_INST
 install(DIRECTORY ${CMAKE_BINARY_DIR}/pack/Niveau DESTINATION ${DEDALE_INSTALL_PACKDIR})
 
 # The manual pages get the project's version, and are installed compressed, as Debian wants
-# them.
-set(man_pages man6/dedale.6 man1/dedale-check.1 man1/dedale-gen.1)
+# them: the English ones in man6 and man1, the French ones under fr/.
+set(man_pages man6/dedale.6 man1/dedale-check.1 man1/dedale-gen.1
+  fr/man6/dedale.6 fr/man1/dedale-check.1 fr/man1/dedale-gen.1)
 set(compressed_pages)
 foreach(page ${man_pages})
   set(source ${CMAKE_BINARY_DIR}/man/${page})

@@ -179,8 +179,12 @@ TEST(Package, HoldsTheGameItsPackAndManualPagesAndPassesLintian) {
         "./usr/share/games/dedale/Niveau/level0/liste_son.txt\n",
         "./usr/share/games/dedale/Niveau/level0/carte.txt\n", "./usr/share/man/man6/dedale.6.gz\n",
         "./usr/share/man/man1/dedale-check.1.gz\n", "./usr/share/man/man1/dedale-gen.1.gz\n",
-        "./usr/share/doc/dedale/copyright\n", "./usr/share/doc/dedale/changelog.gz\n",
-        "./usr/share/doc/dedale/README.md\n", "./usr/share/doc/dedale/levels/README.md\n"}) {
+        "./usr/share/man/fr/man6/dedale.6.gz\n", "./usr/share/man/fr/man1/dedale-check.1.gz\n",
+        "./usr/share/man/fr/man1/dedale-gen.1.gz\n",
+        "./usr/share/games/dedale/Niveau/level0/liste_son.en.txt\n",
+        "./usr/share/locale/en/LC_MESSAGES/dedale.mo\n", "./usr/share/doc/dedale/copyright\n",
+        "./usr/share/doc/dedale/changelog.gz\n", "./usr/share/doc/dedale/README.md\n",
+        "./usr/share/doc/dedale/levels/README.md\n"}) {
     EXPECT_NE(output.find(path), std::string::npos) << path << output;
   }
   ASSERT_EQ(testing_support::runShellCommand(
