@@ -10,6 +10,7 @@
 #include "cli/command_line.h"
 #include "i18n/translation.h"
 #include "levels/level_tree.h"
+#include "text/printable.h"
 #include "tools/level_check.h"
 
 namespace {
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
                         Epilogue);
   const int levelsOption =
       line.add({"niveaux", cli::ValueKind::Required, i18n::trLater("DOSSIER"),
-                i18n::trLater("vérifie DOSSIER, comme le DOSSIER donné seul"), "levels"});
+                i18n::trLater("vérifie DOSSIER, comme le DOSSIER donné seul"), nullptr, "levels"});
   line.addLanguage();
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
@@ -69,7 +70,8 @@ int main(int argc, char** argv) {
   }
   if (!search.found) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", levels::notFoundText(search).c_str());
+    // The places looked at come from the command line: no byte of them may drive the terminal.
+    std::fprintf(stderr, "%s\n", text::printable(levels::notFoundText(search)).c_str());
   }
   return report.status;
 }

@@ -412,7 +412,8 @@ constexpr Words FrenchWords = {
     "Joueur un : les flèches. Joueur deux : h en haut, b en bas, v à gauche, "
     "n à droite. Chaque joueur a ses propres sons.",
     "Entrée ou Espace : pause. Échap deux fois : quitter. Bonne chance !",
-    "Vous êtes là ? Joueur un : les flèches. Joueur deux : h, b, v, n. Suivez la balise.",
+    "Vous êtes là ? Joueur un : les flèches. Joueur deux : h, b, v, n. Suivez la balise. Où "
+    "êtes-vous : i, ou r. Les murs autour : o, ou t.",
     "Perdu ! On recommence au premier niveau.",
     "Joueur un, arrivé !",
     "Joueur deux, arrivé !",
@@ -436,7 +437,7 @@ constexpr Words EnglishWords = {
     "Each player has their own sounds.",
     "Enter or Space: pause. Escape twice: quit. Good luck!",
     "Are you still there? Player one: the arrow keys. Player two: H, B, V, N. Follow the "
-    "beacon.",
+    "beacon. Where am I: I, or R. The walls around: O, or T.",
     "Time is up! Back to the first level.",
     "Player one is home!",
     "Player two is home!",

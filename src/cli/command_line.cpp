@@ -64,7 +64,7 @@ bool startsName(const std::string& given, const std::string& name) {
 }  // namespace
 
 std::string errorText(const ParseResult& result) {
-  const std::string subject = text::quoted(result.errorSubject);
+  const std::string subject = shownValue(result.errorSubject);
   switch (result.error) {
     case ParseError::None:
       break;
@@ -122,16 +122,31 @@ CommandLine::CommandLine(std::string program, std::string usage, std::string des
 }
 
 int CommandLine::addLanguage() {
+  // A settings file's "langue = de" is told and left out, as a bad value of any option.
+  const auto check = [](const std::string& value) -> std::string {
+    i18n::Language language = i18n::Language::French;
+    return i18n::parseLanguageName(value, language) ? "" : i18n::tr("--langue attend fr ou en");
+  };
   languageId_ = add({"langue", ValueKind::Required, "fr|en",
                      i18n::trLater("langue des textes : fr (français) ou en (anglais) ;\n"
                                    "sans elle, celle de la locale (LANG ...)"),
-                     "language"});
+                     check, "language"});
   return languageId_;
 }
 
 int CommandLine::add(Option option) {
   options_.push_back(std::move(option));
   return static_cast<int>(options_.size()) - 1;
+}
+
+int CommandLine::find(const std::string& name) const {
+  for (size_t i = 0; i < options_.size(); ++i) {
+    const int id = static_cast<int>(i);
+    const bool named =
+        options_[i].name == name || (!options_[i].alias.empty() && options_[i].alias == name);
+    if (named && id != helpId_ && id != versionId_) return id;
+  }
+  return -1;
 }
 
 ParseResult CommandLine::parse(int argc, char* const* argv) const {
@@ -274,7 +289,7 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
   }
   if (result.operands.size() > maxOperands) {
     exitStatus = fail(i18n::format(i18n::tr("argument en trop %s"),
-                                   text::quoted(result.operands[maxOperands]).c_str()));
+                                   shownValue(result.operands[maxOperands]).c_str()));
     return true;
   }
   return false;
@@ -305,6 +320,16 @@ bool parseWholeNumber(const std::string& text, unsigned long long max, unsigned 
   return true;
 }
 
+std::string shownValue(const std::string& value) {
+  if (value.size() <= MaxShownBytes) return text::quoted(value);
+  size_t cut = ShownStartBytes;
+  // Not inside a UTF-8 character: its continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  // TRANSLATORS: the start of a long value, then its size.
+  return i18n::format(i18n::tr("%s (%zu octets)"), text::quoted(value.substr(0, cut) + "…").c_str(),
+                      value.size());
+}
+
 std::string folderProblem(const std::string& folder) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(folder, error);
@@ -317,13 +342,13 @@ std::string folderProblem(const std::string& folder) {
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory) {
       // TRANSLATORS: the folder, then the system's reason.
-      return i18n::format(i18n::tr("le dossier %s est illisible (%s)"),
-                          text::quoted(folder).c_str(), error.message().c_str());
+      return i18n::format(i18n::tr("le dossier %s est illisible (%s)"), shownValue(folder).c_str(),
+                          error.message().c_str());
     }
-    return i18n::format(i18n::tr("le dossier %s n'existe pas"), text::quoted(folder).c_str());
+    return i18n::format(i18n::tr("le dossier %s n'existe pas"), shownValue(folder).c_str());
   }
   if (!std::filesystem::is_directory(status)) {
-    return i18n::format(i18n::tr("%s n'est pas un dossier"), text::quoted(folder).c_str());
+    return i18n::format(i18n::tr("%s n'est pas un dossier"), shownValue(folder).c_str());
   }
   return "";
 }

@@ -28,6 +28,10 @@ struct Option {
   // Marked with i18n::trLater and shown through i18n::tr; a line break starts an indented
   // line of the help.
   std::string help;
+  // For an option with a value: why `value` is not one ("--niveau attend ..."), or "" when it
+  // is. A settings file's line with a bad value is then told and ignored; the program runs the
+  // same check on the command line's value. Null: any value is taken.
+  std::string (*check)(const std::string& value) = nullptr;
   // The same option named in the other language ("levels" for "niveaux"); "" for none.
   std::string alias = "";
 };
@@ -37,6 +41,7 @@ struct Given {
   int id = -1;  // as returned by CommandLine::add
   bool hasValue = false;
   std::string value;
+  int settingsLine = 0;  // the settings file's line it came from; 0 for the command line
 };
 
 enum class ParseError { None, Unknown, Ambiguous, MissingValue, NoValueTaken };
@@ -73,6 +78,11 @@ class CommandLine {
   // Reads argv[1..argc-1]. No output: the caller prints the help, the version or the error.
   ParseResult parse(int argc, char* const* argv) const;
 
+  // The id of the option named `name` or aliased so (without dashes, whole), or -1. --help and
+  // --version are not found: they have no place in a settings file.
+  int find(const std::string& name) const;
+  const Option& declared(int id) const { return options_[static_cast<size_t>(id)]; }
+
   std::string helpText() const;
   // "dedale 1.2.3\n".
   std::string versionText() const;
@@ -107,6 +117,14 @@ bool wasGiven(const ParseResult& result, int id);
 
 // A whole decimal number from 0 to `max` and nothing else: no sign, no space, no suffix.
 bool parseWholeNumber(const std::string& text, unsigned long long max, unsigned long long& value);
+
+// Longest value a message shows whole; a longer one is shown by its start and its size, so
+// that no argument, however long, floods the terminal or the screen reader.
+constexpr size_t MaxShownBytes = 4096;
+constexpr size_t ShownStartBytes = 64;
+
+// « value », made printable; past MaxShownBytes, « its first ShownStartBytes… » (N octets).
+std::string shownValue(const std::string& value);
 
 // Why `folder` names no folder ("le dossier « x » n'existe pas"), or "" when it is one.
 std::string folderProblem(const std::string& folder);

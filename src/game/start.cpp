@@ -8,14 +8,19 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "cli/command_line.h"
+#include "cli/settings_file.h"
 #include "game/endless_level.h"
 #include "game/game.h"
 #include "game/progress.h"
+#include "game/user_settings.h"
+#include "game/volume_levels.h"
 #include "i18n/translation.h"
 #include "levels/level_paths.h"
 #include "levels/level_tree.h"
+#include "levels/ordinary_file.h"
 #include "text/printable.h"
 
 namespace {
@@ -27,71 +32,156 @@ constexpr const char* Description = i18n::trLater(
 constexpr const char* Epilogue = i18n::trLater(
     "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou\n"
     "Espace pour la pause ; Échap deux fois pour quitter.\n"
+    "Où suis-je : i pour le joueur 1, r pour le joueur 2 ; murs autour : o pour le\n"
+    "joueur 1, t pour le joueur 2. Volume du jeu : s moins fort, d plus fort (ou -\n"
+    "et +) ; volume de la minuterie : x moins fort, c plus fort ; par pas de 3 dB,\n"
+    "gardés pour la partie suivante dans $XDG_STATE_HOME/dedale.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
-    "Progression : le plus haut niveau atteint, dans les niveaux et dans chaque\n"
-    "partie --aleatoire, est gardé dans $XDG_STATE_HOME/dedale (par défaut\n"
-    "~/.local/state/dedale).\n"
+    "Réglages : une option longue par ligne, « nom = valeur » (oui ou non pour une\n"
+    "option sans valeur), dans $XDG_CONFIG_HOME/dedale/dedale.conf (par défaut\n"
+    "~/.config/dedale/dedale.conf) ; la ligne de commande l'emporte.\n"
+    "Progression : le plus haut niveau atteint, dans les niveaux, dans chaque dossier\n"
+    "de --niveaux et dans chaque partie --aleatoire, est gardé dans\n"
+    "$XDG_STATE_HOME/dedale (par défaut ~/.local/state/dedale).\n"
     "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système\n"
     "audio.");
+
+// The folder's real path, or the path as given when it has none (it went away meanwhile).
+std::string realFolder(const std::string& folder) {
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return folder;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
+
+std::string levelProblem(const std::string& text) {
+  unsigned long long level = 0;
+  if (cli::parseWholeNumber(text, levels::HighestLevel, level)) return "";
+  return "--niveau attend un numéro de niveau de 0 à 9999, pas " + cli::shownValue(text);
+}
+
+std::string levelsFolderProblem(const std::string& folder) {
+  const std::string problem = cli::folderProblem(folder);
+  return problem.empty() ? "" : "--niveaux : " + problem;
+}
+
+std::string seedProblem(const std::string& text) {
+  unsigned long long seed = 0;
+  if (cli::parseWholeNumber(text, std::numeric_limits<std::uint64_t>::max(), seed)) return "";
+  return "--aleatoire attend une graine de 0 à 18446744073709551615, pas " + cli::shownValue(text);
+}
+
+std::string volumeProblem(const std::string& text) {
+  int db = 0;
+  if (game::parseVolumeDb(text, db)) return "";
+  return "--volume attend un nombre de dB de -30 à 6, pas " + cli::shownValue(text);
+}
+
+std::string timerVolumeProblem(const std::string& text) {
+  int db = 0;
+  if (game::parseVolumeDb(text, db)) return "";
+  return "--volume-chrono attend un nombre de dB de -30 à 6, pas " + cli::shownValue(text);
+}
 
 }  // namespace
 
 int game::playFromCommandLine(int argc, char** argv, const TestSettings& settings) {
   cli::CommandLine line("dedale", "[OPTION]...", Description, Epilogue);
-  const int levelsOption =
-      line.add({"niveaux", cli::ValueKind::Required, i18n::trLater("DOSSIER"),
-                i18n::trLater("joue les niveaux de DOSSIER/Niveau"), "levels"});
-  const int levelOption = line.add({"niveau", cli::ValueKind::Required, "N",
-                                    i18n::trLater("commence au niveau N (0 à 9999) ; un niveau "
-                                                  "perdu\nramène au niveau N"),
-                                    "level"});
+  const int levelsOption = line.add({"niveaux", cli::ValueKind::Required, i18n::trLater("DOSSIER"),
+                                     i18n::trLater("joue les niveaux de DOSSIER/Niveau"),
+                                     levelsFolderProblem, "levels"});
+  const int levelOption = line.add(
+      {"niveau", cli::ValueKind::Required, "N",
+       i18n::trLater("commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N"),
+       levelProblem, "level"});
   const int noIntroOption =
       line.add({"sans-intro", cli::ValueKind::None, "",
-                i18n::trLater("ne joue pas l'introduction parlée"), "no-intro"});
+                i18n::trLater("ne joue pas l'introduction parlée"), nullptr, "no-intro"});
   const int noBoardOption =
       line.add({"sans-plateau", cli::ValueKind::None, "",
                 i18n::trLater("n'affiche pas le plateau après chaque déplacement ;\n"
                               "les lignes d'état et les sons restent (pour suivre\n"
                               "avec un lecteur d'écran)"),
-                "no-board"});
+                nullptr, "no-board"});
+  const int speechOption =
+      line.add({"parole", cli::ValueKind::None, "",
+                i18n::trLater("dit aussi les lignes d'état par speech-dispatcher\n"
+                              "(niveau, gagné, perdu, pause, quitter, erreurs)"),
+                nullptr, "speech"});
   const int endlessOption =
       line.add({"aleatoire", cli::ValueKind::Optional, i18n::trLater("GRAINE"),
                 i18n::trLater("joue des labyrinthes générés, sans fin, de plus en\n"
                               "plus grands ; la même GRAINE redonne les mêmes niveaux\n"
                               "(sans GRAINE, une graine est tirée et affichée)"),
-                "random"});
+                seedProblem, "random"});
   const int continueOption =
       line.add({"continuer", cli::ValueKind::None, "",
                 i18n::trLater("reprend au plus haut niveau atteint ; avec --aleatoire\n"
                               "GRAINE, au plus haut niveau atteint avec cette graine"),
-                "continue"});
+                nullptr, "continue"});
+
+  const int volumeOption =
+      line.add({"volume", cli::ValueKind::Required, "DB",
+                i18n::trLater("volume du jeu en dB, de -30 à 6 (0 : les sons tels\nqu'ils sont)"),
+                volumeProblem});
+  const int timerVolumeOption = line.add(
+      {"volume-chrono", cli::ValueKind::Required, "DB",
+       i18n::trLater("volume de la minuterie en dB par rapport aux autres\nsons, de -30 à 6"),
+       timerVolumeProblem, "timer-volume"});
+  const int monoOption =
+      line.add({"mono", cli::ValueKind::None, "",
+                i18n::trLater("les deux oreilles entendent le même son (jeu d'une\n"
+                              "oreille) ; les côtés des murs restent distincts par\n"
+                              "leur son")});
+  const int galleryOption =
+      line.add({"ecouter", cli::ValueKind::None, "",
+                i18n::trLater("fait entendre chaque son du jeu, l'un après l'autre,\n"
+                              "avec son nom : flèche droite le suivant, flèche\n"
+                              "gauche le précédent, Entrée de nouveau, Échap pour\n"
+                              "finir"),
+                nullptr, "listen"});
   line.addLanguage();
 
-  const cli::ParseResult args = line.parse(argc, argv);
+  const cli::ParseResult commandLine = line.parse(argc, argv);
   int exitStatus = 0;
-  if (line.handleStandard(args, exitStatus)) return exitStatus;
+  if (line.handleStandard(commandLine, exitStatus)) return exitStatus;
+  // The settings file's values have passed their checks; a bad one was told and dropped.
+  cli::ParseResult args = game::withUserSettings(line, commandLine);
+  // "langue = en" in the settings file, when the command line chose no language.
+  i18n::useLanguage(line.language(args), i18n::runningProgramFolder());
+
+  // --continuer from one place and --niveau from the other: the command line's choice wins.
+  if (cli::wasGiven(args, continueOption) && cli::wasGiven(args, levelOption)) {
+    const bool continueFromFile = cli::givenBySettings(args, continueOption);
+    if (continueFromFile != cli::givenBySettings(args, levelOption)) {
+      const int dropped = continueFromFile ? continueOption : levelOption;
+      args.given.erase(std::remove_if(args.given.begin(), args.given.end(),
+                                      [dropped](const cli::Given& g) { return g.id == dropped; }),
+                       args.given.end());
+    }
+  }
 
   game::GameOptions options;
   if (const std::string* text = cli::lastValue(args, levelOption)) {
+    const std::string problem = levelProblem(*text);
+    if (!problem.empty()) return line.fail(problem);
     unsigned long long level = 0;
-    if (!cli::parseWholeNumber(*text, levels::HighestLevel, level)) {
-      return line.fail("--niveau attend un numéro de niveau de 0 à 9999, pas " +
-                       text::quoted(*text));
-    }
+    cli::parseWholeNumber(*text, levels::HighestLevel, level);
     options.firstLevel = static_cast<int>(level);
   }
   const std::string* folder = cli::lastValue(args, levelsOption);
   if (folder != nullptr) {
-    const std::string problem = cli::folderProblem(*folder);
-    if (!problem.empty()) return line.fail("--niveaux : " + problem);
+    const std::string problem = levelsFolderProblem(*folder);
+    if (!problem.empty()) return line.fail(problem);
   }
   options.endless = cli::wasGiven(args, endlessOption);
   const std::string* seedText = cli::lastValue(args, endlessOption);
   unsigned long long seed = 0;
-  if (seedText != nullptr &&
-      !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
-    return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
-                     text::quoted(*seedText));
+  if (seedText != nullptr) {
+    const std::string problem = seedProblem(*seedText);
+    if (!problem.empty()) return line.fail(problem);
+    cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed);
   }
   options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
@@ -101,8 +191,24 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   if (continuing && options.endless && seedText == nullptr) {
     return line.fail("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre");
   }
+  game::VolumeLevels volumes;
+  const bool volumeGiven = cli::wasGiven(args, volumeOption);
+  const bool timerVolumeGiven = cli::wasGiven(args, timerVolumeOption);
+  if (const std::string* text = cli::lastValue(args, volumeOption)) {
+    const std::string problem = volumeProblem(*text);
+    if (!problem.empty()) return line.fail(problem);
+    game::parseVolumeDb(*text, volumes.gameDb);
+  }
+  if (const std::string* text = cli::lastValue(args, timerVolumeOption)) {
+    const std::string problem = timerVolumeProblem(*text);
+    if (!problem.empty()) return line.fail(problem);
+    game::parseVolumeDb(*text, volumes.timerDb);
+  }
+  options.mono = cli::wasGiven(args, monoOption);
+  options.gallery = cli::wasGiven(args, galleryOption);
   options.playIntro = !cli::wasGiven(args, noIntroOption);
   options.printBoard = !cli::wasGiven(args, noBoardOption);
+  options.speech = cli::wasGiven(args, speechOption);
 
   const levels::LevelTreeSearch search =
       levels::findLevelTree(folder != nullptr ? *folder : "",
@@ -114,20 +220,48 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
     std::error_code error;
     if (std::filesystem::is_regular_file(english, error)) options.soundListPath = english;
   }
-  if (!search.found) options.levelsNotFound = levels::notFoundText(search);
+  // The places looked at come from the command line: no byte of them may drive the terminal.
+  if (!search.found) options.levelsNotFound = text::printable(levels::notFoundText(search));
 
   auto game = std::make_unique<game::Game>();
-  game->progress =
-      game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
-  if (continuing) {
-    options.firstLevel = options.endless
-                             ? game->progress.continueSeedLevel(options.runSeed)
-                             : std::min(game->progress.continuePackLevel(), levels::HighestLevel);
+  const char* home = std::getenv("HOME");
+  game->progress = game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), home),
+                                       home != nullptr ? home : "");
+  // Each --niveaux folder keeps its own progress, under its real path, so that a tree reached
+  // by one path or another is one tree, and one tree's levels never spoil another's.
+  if (folder != nullptr) game->progress.playTree(realFolder(*folder));
+  if (continuing && options.endless) {
+    options.firstLevel = game->progress.continueSeedLevel(options.runSeed);
+  } else if (continuing) {
+    const int saved = std::min(game->progress.continuePackLevel(), levels::HighestLevel);
+    const std::string root = options.levelRoot;
+    const auto hasMap = [&root](int level) {
+      return levels::OrdinaryFile(levels::mapPath(level, root)).state() ==
+             levels::FileState::Readable;
+    };
+    options.firstLevel = game::continueLevel(saved, hasMap);
+    if (options.firstLevel < saved && hasMap(options.firstLevel)) {
+      std::fprintf(stderr,
+                   "Le niveau %d atteint n'a pas de carte dans ces niveaux : la partie reprend "
+                   "au niveau %d.\n",
+                   saved, options.firstLevel);
+    }
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();
     std::fprintf(stderr, "Graine : %llu\n", static_cast<unsigned long long>(options.runSeed));
   }
+  const char* stateHome = std::getenv("XDG_STATE_HOME");
+  const std::string stateFolder = game::progressFolder(stateHome, home);
+  game->volumeStore = game::VolumeStore(game::stateFolderBase(stateFolder, home), stateFolder);
+  // What the command line gives wins over what the last game kept.
+  game::VolumeLevels kept;
+  if (game->volumeStore.load(kept)) {
+    if (!volumeGiven) volumes.gameDb = kept.gameDb;
+    if (!timerVolumeGiven) volumes.timerDb = kept.timerDb;
+  }
+  game->volumes = volumes;
+  game->mix = game::mixOf(volumes, options.mono);
   game->options = options;
   game->endless.timerSecondsOverride = settings.timerSeconds;
   game->trace = game::StepTrace(settings.traceFd);
