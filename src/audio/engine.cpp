@@ -8,6 +8,7 @@
 #include <new>
 
 #include "audio/sound_file.h"
+#include "i18n/translation.h"
 
 namespace audio::detail {
 
@@ -30,11 +31,12 @@ constexpr int SourcePairsPerVoice = 2;
 constexpr int LoopbackSliceFrames = 1024;
 
 constexpr const char* NoOutputWarning =
-    "Attention : aucune sortie audio disponible, le jeu continue sans son.";
-constexpr const char* LostOutputWarning =
-    "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie de la "
-    "retrouver.";
-constexpr const char* OutputBackNotice = "La sortie audio est revenue ; le son reprend.";
+    i18n::trLater("Attention : aucune sortie audio disponible, le jeu continue sans son.");
+constexpr const char* LostOutputWarning = i18n::trLater(
+    "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie "
+    "de la retrouver.");
+constexpr const char* OutputBackNotice =
+    i18n::trLater("La sortie audio est revenue ; le son reprend.");
 
 // How often a pass asks the device whether it is still there.
 constexpr std::int64_t ConnectionCheckNanoseconds = 50'000'000;
@@ -89,7 +91,7 @@ int Engine::openDefault(int voiceCount) {
   output = std::move(next);
   voiceLimit = voiceCount;
   attachFeeder();
-  std::fprintf(stderr, "%s\n", NoOutputWarning);
+  std::fprintf(stderr, "%s\n", i18n::tr(NoOutputWarning));
   // A sound server started later is picked up as a lost one would be.
   startWatch();
   return Ok;
@@ -263,7 +265,7 @@ void Engine::checkOutput() {
   }
   watch->retire(std::move(old));
   deviceLost = false;
-  std::fprintf(stderr, "%s\n", OutputBackNotice);
+  std::fprintf(stderr, "%s\n", i18n::tr(OutputBackNotice));
 }
 
 void Engine::loseDevice() {
@@ -273,7 +275,7 @@ void Engine::loseDevice() {
   if (silent == nullptr || silent->openSilent(sourcesPerOutput) != Ok) return;
   if (moveTo(std::move(silent)) != Ok) return;
   deviceLost = true;
-  std::fprintf(stderr, "%s\n", LostOutputWarning);
+  std::fprintf(stderr, "%s\n", i18n::tr(LostOutputWarning));
   startWatch();
 }
 

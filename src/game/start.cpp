@@ -58,30 +58,35 @@ std::string realFolder(const std::string& folder) {
 std::string levelProblem(const std::string& text) {
   unsigned long long level = 0;
   if (cli::parseWholeNumber(text, levels::HighestLevel, level)) return "";
-  return "--niveau attend un numéro de niveau de 0 à 9999, pas " + cli::shownValue(text);
+  return i18n::format(i18n::tr("--niveau attend un numéro de niveau de 0 à 9999, pas %s"),
+                      cli::shownValue(text).c_str());
 }
 
 std::string levelsFolderProblem(const std::string& folder) {
   const std::string problem = cli::folderProblem(folder);
-  return problem.empty() ? "" : "--niveaux : " + problem;
+  // TRANSLATORS: the option, then why its folder is refused.
+  return problem.empty() ? "" : i18n::format(i18n::tr("--niveaux : %s"), problem.c_str());
 }
 
 std::string seedProblem(const std::string& text) {
   unsigned long long seed = 0;
   if (cli::parseWholeNumber(text, std::numeric_limits<std::uint64_t>::max(), seed)) return "";
-  return "--aleatoire attend une graine de 0 à 18446744073709551615, pas " + cli::shownValue(text);
+  return i18n::format(i18n::tr("--aleatoire attend une graine de 0 à 18446744073709551615, pas %s"),
+                      cli::shownValue(text).c_str());
 }
 
 std::string volumeProblem(const std::string& text) {
   int db = 0;
   if (game::parseVolumeDb(text, db)) return "";
-  return "--volume attend un nombre de dB de -30 à 6, pas " + cli::shownValue(text);
+  return i18n::format(i18n::tr("--volume attend un nombre de dB de -30 à 6, pas %s"),
+                      cli::shownValue(text).c_str());
 }
 
 std::string timerVolumeProblem(const std::string& text) {
   int db = 0;
   if (game::parseVolumeDb(text, db)) return "";
-  return "--volume-chrono attend un nombre de dB de -30 à 6, pas " + cli::shownValue(text);
+  return i18n::format(i18n::tr("--volume-chrono attend un nombre de dB de -30 à 6, pas %s"),
+                      cli::shownValue(text).c_str());
 }
 
 }  // namespace
@@ -186,10 +191,11 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
   if (continuing && cli::wasGiven(args, levelOption)) {
-    return line.fail("--continuer et --niveau ne vont pas ensemble");
+    return line.fail(i18n::tr("--continuer et --niveau ne vont pas ensemble"));
   }
   if (continuing && options.endless && seedText == nullptr) {
-    return line.fail("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre");
+    return line.fail(
+        i18n::tr("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre"));
   }
   game::VolumeLevels volumes;
   const bool volumeGiven = cli::wasGiven(args, volumeOption);
@@ -241,15 +247,19 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
     };
     options.firstLevel = game::continueLevel(saved, hasMap);
     if (options.firstLevel < saved && hasMap(options.firstLevel)) {
-      std::fprintf(stderr,
-                   "Le niveau %d atteint n'a pas de carte dans ces niveaux : la partie reprend "
-                   "au niveau %d.\n",
-                   saved, options.firstLevel);
+      std::fprintf(stderr, "%s\n",
+                   i18n::format(i18n::tr("Le niveau %d atteint n'a pas de carte dans ces niveaux : "
+                                         "la partie reprend au niveau %d."),
+                                saved, options.firstLevel)
+                       .c_str());
     }
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();
-    std::fprintf(stderr, "Graine : %llu\n", static_cast<unsigned long long>(options.runSeed));
+    std::fprintf(
+        stderr, "%s\n",
+        i18n::format(i18n::tr("Graine : %llu"), static_cast<unsigned long long>(options.runSeed))
+            .c_str());
   }
   const char* stateHome = std::getenv("XDG_STATE_HOME");
   const std::string stateFolder = game::progressFolder(stateHome, home);

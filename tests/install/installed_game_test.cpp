@@ -126,7 +126,9 @@ TEST(InstalledGame, AnEnglishPlayerHearsThePacksEnglishSpeechAndAnAuthorsTreeAsI
   for (const auto& c : cases) {
     GameRun run;
     // The sound list is read by then; a pack that lacks a sound then stops at a load error.
-    startAndWait(run, game, c.arguments, "Fichier de son initialise\n");
+    const bool english = c.arguments[1] != "--langue" || c.arguments[2] == "en";
+    startAndWait(run, game, c.arguments,
+                 english ? "Sound file initialised\n" : "Fichier de son initialise\n");
     run.quit();
     EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
     EXPECT_EQ(run.transcript().find("pause.en.flac") != std::string::npos, c.readsEnglishList)

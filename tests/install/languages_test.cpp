@@ -2,7 +2,9 @@
 // --langue. Only the C.UTF-8 locale need exist on the machine.
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
@@ -46,6 +48,62 @@ TEST(Languages, HelpIsFrenchByteForByteUnlessTheLocaleOrTheOptionSaysEnglish) {
       EXPECT_EQ(runIn(locale, program, "--help").out, inEnglish.out) << program << " " << locale;
     }
     EXPECT_EQ(runIn("", program, "--language=en --help").out, inEnglish.out) << program;
+  }
+}
+
+// The game's lines with no sound device and keys that end: a load error, a level's start, a
+// level lost to a one-second timer.
+TEST(Languages, TheGamesLinesAreFrenchByteForByteOrAllEnglish) {
+  TempDir state;
+  const std::string quiet = "ALSOFT_DRIVERS=null XDG_STATE_HOME='" + state.path() +
+                            "' XDG_CONFIG_HOME='" + state.path() + "' ";
+  const std::string pack = std::string("cd '") + DEDALE_PACK_DIR + "' && ";
+  const struct {
+    std::string command;  // after the locale
+    std::vector<std::string> french, english;
+  } runs[] = {
+      {"'" DEDALE_GAME "'",
+       {"ERREUR DE CHARGEMENT : fichier liste_son.txt manquant",
+        "Aucun dossier de niveaux trouvé ; cherché dans : ./Niveau"},
+       {"LOAD ERROR: file liste_son.txt missing", "No level folder found; looked in: ./Niveau"}},
+      {"'" DEDALE_GAME "' --sans-intro",
+       {"Fichier de son initialise\n", "Initialisation plateau terminee\n", "\nNiveau : 0\n",
+        "Fin de l'entrée"},
+       {"Sound file initialised\n", "Board initialisation complete\n", "\nLevel: 0\n",
+        "End of input"}},
+      {"DEDALE_TIMER_SECONDS=1 '" DEDALE_TEST_GAME "' --aleatoire 7 --sans-intro",
+       {"\nNiveau : 0\n", "\nPERDU\n"},
+       {"\nLevel: 0\n", "\nLOST\n"}},
+  };
+  for (size_t i = 0; i < std::size(runs); ++i) {
+    const auto& r = runs[i];
+    // The lost level needs keys that last past its timer; the others end with their input.
+    const std::string keys = i == 2 ? "sleep 3 | " : "";
+    const auto run = [&](const std::string& locale, const std::string& more = "") {
+      TempDir dir;
+      const std::string where = i == 0 ? "cd '" + dir.path() + "' && " : pack;
+      return testing_support::runShellCommand(where + keys +
+                                              "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
+                                              locale + " " + quiet + r.command + more);
+    };
+    const CommandOutput reference = run("");
+    const std::string frenchText = reference.out + reference.err;
+    for (const std::string& line : r.french) {
+      EXPECT_NE(frenchText.find(line), std::string::npos) << r.command << ": " << frenchText;
+    }
+    if (i < 2) {  // a timed run prints a board that depends on the timing
+      for (const char* locale : {"LANG=C.UTF-8", "LANG=fr_FR.UTF-8", "LC_ALL=C LANGUAGE=en"}) {
+        const CommandOutput again = run(locale);
+        EXPECT_EQ(again.out, reference.out) << r.command << " " << locale;
+        EXPECT_EQ(again.err, reference.err) << r.command << " " << locale;
+      }
+    }
+    for (const CommandOutput& english : {run("LANG=en_US.UTF-8"), run("LANG=C", " --langue en")}) {
+      const std::string text = english.out + english.err;
+      for (const std::string& line : r.english) {
+        EXPECT_NE(text.find(line), std::string::npos) << r.command << ": " << text;
+      }
+    }
   }
 }
 
