@@ -46,8 +46,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Dédale is a maze game played by ear, for one or two players, made for blind and\n\
 visually impaired people. Walls, footsteps, bumps and a beacon at the goal are\n\
 short sounds placed by stereo pan and pitch; find the way through each maze\n\
-before the timer runs out. The console prints short status lines in French, so\n\
-that a screen reader can follow the game too.\n\
+before the timer runs out. The console prints short status lines in French or\n\
+English, so that a screen reader can follow the game too.\n\
 .\n\
 The package holds the game, its default levels with their generated sounds and\n\
 speech, and the level authors' checker and maze generator.")
