@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
                               "n'est alors écrite que si --out est donné."),
                 nullptr, "minuterie"});
   line.addLanguage();
+  line.setNamesLanguage(i18n::Language::English);
 
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;

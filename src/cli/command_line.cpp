@@ -218,7 +218,7 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
   return result;
 }
 
-std::string CommandLine::helpText() const {
+std::string CommandLine::helpText(i18n::Language shown) const {
   // TRANSLATORS: the program's name, then what follows it: "[OPTION]... [DOSSIER]".
   std::string text =
       i18n::format(i18n::tr("Utilisation : %s %s"), program_.c_str(), i18n::tr(usage_.c_str()));
@@ -232,9 +232,16 @@ std::string CommandLine::helpText() const {
     width = std::max(width, optionLabel(option, option.name).size());
     if (!option.alias.empty()) width = std::max(width, optionLabel(option, option.alias).size());
   }
-  for (const Option& option : options_) {
+  for (size_t id = 0; id < options_.size(); ++id) {
+    const Option& option = options_[id];
     std::vector<std::string> labels = {optionLabel(option, option.name)};
-    if (!option.alias.empty()) labels.push_back(optionLabel(option, option.alias));
+    if (!option.alias.empty()) {
+      labels.push_back(optionLabel(option, option.alias));
+      // --langue is French-named in every program.
+      const i18n::Language named =
+          static_cast<int>(id) == languageId_ ? i18n::Language::French : namesLanguage_;
+      if (shown != named) std::swap(labels[0], labels[1]);
+    }
     std::vector<std::string> lines = helpLines(option);
     lines.resize(std::max(lines.size(), labels.size()));
     labels.resize(lines.size());
@@ -282,7 +289,7 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
     return true;
   }
   if (result.help || result.version) {
-    const std::string text = result.help ? helpText() : versionText();
+    const std::string text = result.help ? helpText(language(result)) : versionText();
     std::fputs(text.c_str(), stdout);
     exitStatus = std::fflush(stdout) == 0 ? 0 : 1;
     return true;

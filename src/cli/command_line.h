@@ -83,7 +83,10 @@ class CommandLine {
   int find(const std::string& name) const;
   const Option& declared(int id) const { return options_[static_cast<size_t>(id)]; }
 
-  std::string helpText() const;
+  // The help, each option by the name in `shown` first, its alias under it.
+  std::string helpText(i18n::Language shown = i18n::Language::French) const;
+  // The options' own names are in `language` (French unless said), their aliases in the other.
+  void setNamesLanguage(i18n::Language language) { namesLanguage_ = language; }
   // "dedale 1.2.3\n".
   std::string versionText() const;
   // Prints "PROGRAM : message ; voir PROGRAM --help" on stderr and returns BadUsage.
@@ -108,6 +111,7 @@ class CommandLine {
   int helpId_ = -1;
   int versionId_ = -1;
   int languageId_ = -1;
+  i18n::Language namesLanguage_ = i18n::Language::French;
 };
 
 // The last value given for `id`, or nullptr when the option was not given with a value.

@@ -63,7 +63,11 @@ int useLanguage(Language language, const std::string& programFolder) {
   return SetupOk;
 }
 
-const char* tr(const char* message) { return dgettext(Domain, message); }
+const char* tr(const char* message) {
+  // gettext gives the catalogue's header for "": an empty text stays empty.
+  if (message[0] == '\0') return message;
+  return dgettext(Domain, message);
+}
 
 const char* trn(const char* singular, const char* plural, unsigned long long n) {
   const unsigned long count = static_cast<unsigned long>(n);

@@ -27,7 +27,7 @@ std::string runningProgramFolder();
 // The folder that holds en/LC_MESSAGES/dedale.mo for a program in `programFolder`, or "".
 std::string catalogueFolder(const std::string& programFolder);
 
-// `message` in the language in use: translate it where it is used.
+// `message` in the language in use: translate it where it is used. "" stays "".
 const char* tr(const char* message) __attribute__((format_arg(1)));
 
 // The form of a text that fits `n`: "%d ligne" or "%d lignes". The code's French puts 0 and 1
