@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/keys.h"
 #include "game/pass_wait.h"
+#include "i18n/translation.h"
 #include "sound/slot_plan.h"
 
 namespace game {
@@ -52,18 +53,20 @@ struct HoldLine {
   const char* spoken;
 };
 constexpr HoldLine SoundLost = {
-    "\nPlus de son : le niveau est en pause jusqu'au retour du son ; Entrée ou Espace pour jouer "
-    "sans le son.\n",
-    "Plus de son : le niveau est en pause jusqu'au retour du son ; Entrée ou Espace pour jouer "
-    "sans le son."};
-constexpr HoldLine SoundBackLevelGoesOn = {"\nLe son est revenu : le niveau reprend.\n",
-                                           "Le son est revenu : le niveau reprend."};
-constexpr HoldLine SoundBack = {"\nLe son est revenu.\n", "Le son est revenu."};
-constexpr HoldLine SilentPlay = {"\nLe niveau reprend sans le son.\n",
-                                 "Le niveau reprend sans le son."};
+    i18n::trLater("\nPlus de son : le niveau est en pause jusqu'au retour du son ; Entrée ou "
+                  "Espace pour jouer sans le son.\n"),
+    i18n::trLater("Plus de son : le niveau est en pause jusqu'au retour du son ; Entrée ou "
+                  "Espace pour jouer sans le son.")};
+constexpr HoldLine SoundBackLevelGoesOn = {
+    i18n::trLater("\nLe son est revenu : le niveau reprend.\n"),
+    i18n::trLater("Le son est revenu : le niveau reprend.")};
+constexpr HoldLine SoundBack = {i18n::trLater("\nLe son est revenu.\n"),
+                                i18n::trLater("Le son est revenu.")};
+constexpr HoldLine SilentPlay = {i18n::trLater("\nLe niveau reprend sans le son.\n"),
+                                 i18n::trLater("Le niveau reprend sans le son.")};
 
 void sayHold(Game& game, Importance importance, const HoldLine& line) {
-  game.announcer.say(importance, line.printed, line.spoken);
+  game.announcer.say(importance, i18n::tr(line.printed), i18n::tr(line.spoken));
 }
 
 bool isPlaying(Game& game, int slot) {
@@ -183,8 +186,8 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   attempt.idleSince = game.clock.now();
   // Without the clock the level has no time limit, and its timer is not heard.
   if (game.options.timed && !startTimer(game)) return;
-  game.announcer.say(Importance::Level, formatted("\nNiveau : %d\n", board.level()),
-                     formatted("Niveau %d", board.level()));
+  game.announcer.say(Importance::Level, formatted(i18n::tr("\nNiveau : %d\n"), board.level()),
+                     formatted(i18n::tr("Niveau %d"), board.level()));
   recordLevelReached(game);
 }
 
@@ -317,7 +320,7 @@ void runLevelAttempt(Game& game) {
   if (attempt.lastKey == console::KeyEscape) {
     game.finished = true;
   } else if (attempt.player1Reached == 1 || attempt.player2Reached == 1) {
-    game.announcer.say(Importance::Level, "", "Gagné");
+    game.announcer.say(Importance::Level, "", i18n::tr("Gagné"));
     advanceLevel(game.board, level);
     ++game.levelsWonInARow;
   } else {
@@ -338,9 +341,12 @@ int markPlayerAtGoal(Game& game, int slot, int player) {
   // Alone at the goal, the level's end says it all; the other player still at play hears it.
   const bool otherPlays = game.board.player(player == 1 ? 2 : 1).inPlay() == 1;
   if (player == 1) {
-    game.announcer.say(Importance::Answer, "J1 OK\n", otherPlays ? "Joueur 1 à l'arrivée" : "");
+    // TRANSLATORS: player 1 has reached the goal.
+    game.announcer.say(Importance::Answer, i18n::tr("J1 OK\n"),
+                       otherPlays ? i18n::tr("Joueur 1 à l'arrivée") : "");
   } else {
-    game.announcer.say(Importance::Answer, "J2 OK\n", otherPlays ? "Joueur 2 à l'arrivée" : "");
+    game.announcer.say(Importance::Answer, i18n::tr("J2 OK\n"),
+                       otherPlays ? i18n::tr("Joueur 2 à l'arrivée") : "");
   }
   if (checkResult(game, playSlot(game, slot))) (void)game.engineSystem.update();
   return 1;
@@ -351,7 +357,7 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
   if (!checkResult(game, playSlot(game, slot))) return;
-  game.announcer.say(Importance::Level, "\nPERDU\n", "Perdu");
+  game.announcer.say(Importance::Level, i18n::tr("\nPERDU\n"), i18n::tr("Perdu"));
   (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
