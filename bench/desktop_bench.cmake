@@ -8,3 +8,6 @@ target_link_libraries(desktop_return PRIVATE dedale_pulse_game)
 # `desktop_memory`: start-up and memory with a 1-minute and a 1-hour timer.
 add_executable(desktop_memory ${CMAKE_CURRENT_LIST_DIR}/desktop_memory.cpp)
 target_link_libraries(desktop_memory PRIVATE dedale_game_runner)
+# `desktop_cpu`: an idle level's processor time, thread by thread, beside a native client.
+add_executable(desktop_cpu ${CMAKE_CURRENT_LIST_DIR}/desktop_cpu.cpp)
+target_link_libraries(desktop_cpu PRIVATE dedale_pulse_game)
