@@ -1,0 +1,211 @@
+#include "audio/pulse_sink.h"
+
+#include <dlfcn.h>
+#include <pulse/pulseaudio.h>
+
+#include <atomic>
+#include <cstring>
+#include <new>
+
+#include "audio/audio.h"
+
+namespace audio::detail {
+
+namespace {
+
+constexpr const char* LibraryName = "libpulse.so.0";
+constexpr int BytesPerFrame = 2 * sizeof(float);
+
+}  // namespace
+
+// The calls of libpulse that the sink makes, found in the library at run time, so that the
+// game runs where no sound server (and no libpulse) is installed.
+struct PulseLibrary {
+  void* handle = nullptr;
+#define DEDALE_PULSE_CALLS(X)                                                                    \
+  X(pa_threaded_mainloop_new)                                                                    \
+  X(pa_threaded_mainloop_free)                                                                   \
+  X(pa_threaded_mainloop_start) X(pa_threaded_mainloop_stop) X(pa_threaded_mainloop_lock)        \
+      X(pa_threaded_mainloop_unlock) X(pa_threaded_mainloop_wait) X(pa_threaded_mainloop_signal) \
+          X(pa_threaded_mainloop_get_api) X(pa_context_new_with_proplist) X(pa_context_connect)  \
+              X(pa_context_disconnect) X(pa_context_unref) X(pa_context_get_state)               \
+                  X(pa_context_set_state_callback) X(pa_stream_new_with_proplist)                \
+                      X(pa_stream_connect_playback) X(pa_stream_disconnect) X(pa_stream_unref)   \
+                          X(pa_stream_get_state) X(pa_stream_set_state_callback)                 \
+                              X(pa_stream_set_write_callback) X(pa_stream_begin_write)           \
+                                  X(pa_stream_write) X(pa_stream_get_latency) X(pa_proplist_new) \
+                                      X(pa_proplist_sets) X(pa_proplist_free) X(pa_usec_to_bytes)
+#define DEDALE_PULSE_POINTER(name) decltype(&::name) name = nullptr;
+  DEDALE_PULSE_CALLS(DEDALE_PULSE_POINTER)
+#undef DEDALE_PULSE_POINTER
+
+  bool load() {
+    handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return false;
+    bool found = true;
+#define DEDALE_PULSE_FIND(name)                                     \
+  name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+  found = found && name != nullptr;
+    DEDALE_PULSE_CALLS(DEDALE_PULSE_FIND)
+#undef DEDALE_PULSE_FIND
+    return found;
+  }
+  ~PulseLibrary() {
+    if (handle != nullptr) dlclose(handle);
+  }
+};
+
+struct PulseStreamState {
+  PulseLibrary pa;
+  pa_threaded_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+  pa_stream* stream = nullptr;
+  pa_sample_spec spec{};
+  PulseSink::Render render = nullptr;
+  void* renderContext = nullptr;
+  std::atomic<bool> lost{false};
+
+  static void onContextState(pa_context* c, void* self) {
+    auto* state = static_cast<PulseStreamState*>(self);
+    const pa_context_state_t now = state->pa.pa_context_get_state(c);
+    if (now == PA_CONTEXT_FAILED || now == PA_CONTEXT_TERMINATED) state->lost = true;
+    state->pa.pa_threaded_mainloop_signal(state->loop, 0);
+  }
+  static void onStreamState(pa_stream* s, void* self) {
+    auto* state = static_cast<PulseStreamState*>(self);
+    const pa_stream_state_t now = state->pa.pa_stream_get_state(s);
+    if (now == PA_STREAM_FAILED || now == PA_STREAM_TERMINATED) state->lost = true;
+    state->pa.pa_threaded_mainloop_signal(state->loop, 0);
+  }
+  // The server asks for `bytes`: rendered straight into the server's own memory.
+  static void onWrite(pa_stream* s, size_t bytes, void* self) {
+    auto* state = static_cast<PulseStreamState*>(self);
+    while (bytes >= BytesPerFrame) {
+      void* data = nullptr;
+      size_t length = bytes;
+      if (state->pa.pa_stream_begin_write(s, &data, &length) < 0 || data == nullptr) return;
+      length -= length % BytesPerFrame;
+      if (length == 0) return;
+      state->render(state->renderContext, static_cast<float*>(data),
+                    static_cast<int>(length / BytesPerFrame));
+      if (state->pa.pa_stream_write(s, data, length, nullptr, 0, PA_SEEK_RELATIVE) < 0) return;
+      bytes -= length;
+    }
+  }
+
+  void tearDown() {
+    if (loop != nullptr) pa.pa_threaded_mainloop_stop(loop);
+    if (stream != nullptr) {
+      pa.pa_stream_disconnect(stream);
+      pa.pa_stream_unref(stream);
+      stream = nullptr;
+    }
+    if (context != nullptr) {
+      pa.pa_context_disconnect(context);
+      pa.pa_context_unref(context);
+      context = nullptr;
+    }
+    if (loop != nullptr) {
+      pa.pa_threaded_mainloop_free(loop);
+      loop = nullptr;
+    }
+  }
+  ~PulseStreamState() { tearDown(); }
+
+  // Waits, the loop locked, until the context or the stream is ready or has failed.
+  bool waitReady() {
+    for (;;) {
+      const pa_context_state_t c = pa.pa_context_get_state(context);
+      if (!PA_CONTEXT_IS_GOOD(c)) return false;
+      if (stream == nullptr) {
+        if (c == PA_CONTEXT_READY) return true;
+      } else {
+        const pa_stream_state_t s = pa.pa_stream_get_state(stream);
+        if (!PA_STREAM_IS_GOOD(s)) return false;
+        if (s == PA_STREAM_READY) return true;
+      }
+      pa.pa_threaded_mainloop_wait(loop);
+    }
+  }
+
+  int open(const std::string& name, int rate, double latencySeconds) {
+    if (!pa.load()) return ErrOutputDevice;
+    loop = pa.pa_threaded_mainloop_new();
+    if (loop == nullptr) return ErrOutputDevice;
+    pa_proplist* props = pa.pa_proplist_new();
+    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, name.c_str());
+    pa.pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
+    context =
+        pa.pa_context_new_with_proplist(pa.pa_threaded_mainloop_get_api(loop), name.c_str(), props);
+    if (context == nullptr) {
+      pa.pa_proplist_free(props);
+      return ErrOutputDevice;
+    }
+    pa.pa_context_set_state_callback(context, onContextState, this);
+    // No autospawn: a game never starts a sound server of its own.
+    if (pa.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+        pa.pa_threaded_mainloop_start(loop) < 0) {
+      pa.pa_proplist_free(props);
+      return ErrOutputDevice;
+    }
+    pa.pa_threaded_mainloop_lock(loop);
+    bool ready = waitReady();
+    if (ready) {
+      spec.format = PA_SAMPLE_FLOAT32NE;
+      spec.rate = static_cast<uint32_t>(rate);
+      spec.channels = 2;
+      stream = pa.pa_stream_new_with_proplist(context, name.c_str(), &spec, nullptr, props);
+      ready = stream != nullptr;
+    }
+    if (ready) {
+      pa.pa_stream_set_state_callback(stream, onStreamState, this);
+      pa.pa_stream_set_write_callback(stream, onWrite, this);
+      pa_buffer_attr attr;
+      std::memset(&attr, 0xff, sizeof attr);  // every field the server's choice...
+      attr.tlength = static_cast<uint32_t>(
+          pa.pa_usec_to_bytes(static_cast<pa_usec_t>(latencySeconds * 1e6), &spec));
+      const auto flags = static_cast<pa_stream_flags_t>(
+          PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+      ready = pa.pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) >= 0 &&
+              waitReady();
+    }
+    pa.pa_threaded_mainloop_unlock(loop);
+    pa.pa_proplist_free(props);
+    return ready ? Ok : ErrOutputDevice;
+  }
+};
+
+PulseSink::PulseSink() = default;
+PulseSink::~PulseSink() { close(); }
+
+int PulseSink::open(const std::string& streamName, int rate, double latencySeconds, Render render,
+                    void* context) {
+  close();
+  if (render == nullptr || rate <= 0 || !(latencySeconds > 0)) return ErrInvalidParam;
+  std::unique_ptr<PulseStreamState> state(new (std::nothrow) PulseStreamState);
+  if (state == nullptr) return ErrNoMemory;
+  state->render = render;
+  state->renderContext = context;
+  const int opened = state->open(streamName, rate, latencySeconds);
+  if (opened != Ok) return opened;
+  state_ = std::move(state);
+  return Ok;
+}
+
+void PulseSink::close() { state_.reset(); }
+
+bool PulseSink::isOpen() const { return state_ != nullptr; }
+
+bool PulseSink::connected() const { return state_ != nullptr && !state_->lost; }
+
+double PulseSink::latency() const {
+  if (state_ == nullptr) return 0;
+  pa_usec_t usec = 0;
+  int negative = 0;
+  state_->pa.pa_threaded_mainloop_lock(state_->loop);
+  const int got = state_->pa.pa_stream_get_latency(state_->stream, &usec, &negative);
+  state_->pa.pa_threaded_mainloop_unlock(state_->loop);
+  return got == 0 && negative == 0 ? usec / 1e6 : 0;
+}
+
+}  // namespace audio::detail
