@@ -22,19 +22,38 @@ constexpr int BytesPerFrame = 2 * sizeof(float);
 // game runs where no sound server (and no libpulse) is installed.
 struct PulseLibrary {
   void* handle = nullptr;
-#define DEDALE_PULSE_CALLS(X)                                                                    \
-  X(pa_threaded_mainloop_new)                                                                    \
-  X(pa_threaded_mainloop_free)                                                                   \
-  X(pa_threaded_mainloop_start) X(pa_threaded_mainloop_stop) X(pa_threaded_mainloop_lock)        \
-      X(pa_threaded_mainloop_unlock) X(pa_threaded_mainloop_wait) X(pa_threaded_mainloop_signal) \
-          X(pa_threaded_mainloop_get_api) X(pa_context_new_with_proplist) X(pa_context_connect)  \
-              X(pa_context_disconnect) X(pa_context_unref) X(pa_context_get_state)               \
-                  X(pa_context_set_state_callback) X(pa_stream_new_with_proplist)                \
-                      X(pa_stream_connect_playback) X(pa_stream_disconnect) X(pa_stream_unref)   \
-                          X(pa_stream_get_state) X(pa_stream_set_state_callback)                 \
-                              X(pa_stream_set_write_callback) X(pa_stream_begin_write)           \
-                                  X(pa_stream_write) X(pa_stream_get_latency) X(pa_proplist_new) \
-                                      X(pa_proplist_sets) X(pa_proplist_free) X(pa_usec_to_bytes)
+// clang-format off
+#define DEDALE_PULSE_CALLS(X) \
+  X(pa_threaded_mainloop_new) \
+  X(pa_threaded_mainloop_free) \
+  X(pa_threaded_mainloop_start) \
+  X(pa_threaded_mainloop_stop) \
+  X(pa_threaded_mainloop_lock) \
+  X(pa_threaded_mainloop_unlock) \
+  X(pa_threaded_mainloop_wait) \
+  X(pa_threaded_mainloop_signal) \
+  X(pa_threaded_mainloop_get_api) \
+  X(pa_context_new_with_proplist) \
+  X(pa_context_connect) \
+  X(pa_context_disconnect) \
+  X(pa_context_unref) \
+  X(pa_context_get_state) \
+  X(pa_context_set_state_callback) \
+  X(pa_stream_new_with_proplist) \
+  X(pa_stream_connect_playback) \
+  X(pa_stream_disconnect) \
+  X(pa_stream_unref) \
+  X(pa_stream_get_state) \
+  X(pa_stream_set_state_callback) \
+  X(pa_stream_set_write_callback) \
+  X(pa_stream_begin_write) \
+  X(pa_stream_write) \
+  X(pa_stream_get_latency) \
+  X(pa_proplist_new) \
+  X(pa_proplist_sets) \
+  X(pa_proplist_free) \
+  X(pa_usec_to_bytes)
+// clang-format on
 #define DEDALE_PULSE_POINTER(name) decltype(&::name) name = nullptr;
   DEDALE_PULSE_CALLS(DEDALE_PULSE_POINTER)
 #undef DEDALE_PULSE_POINTER
