@@ -61,7 +61,7 @@ constexpr float MixHeadroom = 0.63f;
 constexpr int MaxVoices = 64;
 
 namespace detail {
-struct Engine;
+class Engine;
 }
 
 // A handle to a sound held by the system. An empty handle (default) names no sound.
@@ -79,7 +79,7 @@ class Sound {
   int heldBytes(std::size_t& bytes) const;
 
  private:
-  friend struct detail::Engine;
+  friend class detail::Engine;
   detail::Engine* engine_ = nullptr;
   int index_ = -1;
   std::uint32_t generation_ = 0;
@@ -108,7 +108,7 @@ class Channel {
   int setProtected(bool protect);
 
  private:
-  friend struct detail::Engine;
+  friend class detail::Engine;
   detail::Engine* engine_ = nullptr;
   int voice_ = -1;
   std::uint32_t generation_ = 0;
@@ -163,9 +163,10 @@ class System {
   int createSoundFromSamples(const std::vector<float>& samples, int sampleRate, int mode,
                              Sound& sound);
   // Starts the sound at once, unpaused, at its default frequency, centred, at full volume, on
-  // a free voice; when all are busy, on the unprotected voice that started longest ago, and
-  // with ErrMixer when every busy voice is protected. An empty sound gives ErrInvalidHandle
-  // and leaves `channel` unchanged.
+  // a free voice; when all are busy, on the unprotected voice with the least time left to play
+  // (a loop or a paused voice has no end), the one that started first among equals; ErrMixer
+  // when every busy voice is protected. An empty sound gives ErrInvalidHandle and leaves
+  // `channel` unchanged.
   int playSound(const Sound& sound, Channel& channel);
 
   // True from the loss of the device the game played on until update() takes a device again;
