@@ -35,6 +35,11 @@ const char* describe(int result);
 // in its [general] section); the layer then leaves the user's latency alone.
 bool configSetsPeriod(const std::string& configText);
 
+// True when an OpenAL Soft driver list (ALSOFT_DRIVERS, or `drivers` in a configuration) leads
+// to the desktop's sound server: empty, or "pulse" first among the drivers it names, and
+// "-pulse" nowhere. The layer then writes to the server itself.
+bool driversLeadToServer(const std::string& drivers);
+
 // The layer's own version, reported by System::getVersion.
 constexpr std::uint32_t LayerVersion = 0x00050000;
 

@@ -1,6 +1,7 @@
 #include "audio/pulse_sink.h"
 
 #include <dlfcn.h>
+#include <errno.h>  // program_invocation_short_name
 #include <pulse/pulseaudio.h>
 
 #include <atomic>
@@ -15,6 +16,10 @@ namespace {
 
 constexpr const char* LibraryName = "libpulse.so.0";
 constexpr int BytesPerFrame = 2 * sizeof(float);
+// The name of libpulse's thread, which renders the mix, as the system's tools list it.
+constexpr const char* ThreadName = "dedale-pulse";
+// Where the server says nothing of its own rate.
+constexpr int FallbackRate = 48000;  // Hz
 
 }  // namespace
 
@@ -33,12 +38,16 @@ struct PulseLibrary {
   X(pa_threaded_mainloop_wait) \
   X(pa_threaded_mainloop_signal) \
   X(pa_threaded_mainloop_get_api) \
+  X(pa_threaded_mainloop_set_name) \
   X(pa_context_new_with_proplist) \
   X(pa_context_connect) \
   X(pa_context_disconnect) \
   X(pa_context_unref) \
   X(pa_context_get_state) \
   X(pa_context_set_state_callback) \
+  X(pa_context_get_server_info) \
+  X(pa_operation_get_state) \
+  X(pa_operation_unref) \
   X(pa_stream_new_with_proplist) \
   X(pa_stream_connect_playback) \
   X(pa_stream_disconnect) \
@@ -49,8 +58,8 @@ struct PulseLibrary {
   X(pa_stream_begin_write) \
   X(pa_stream_write) \
   X(pa_stream_get_latency) \
+  X(pa_stream_get_buffer_attr) \
   X(pa_proplist_new) \
-  X(pa_proplist_sets) \
   X(pa_proplist_free) \
   X(pa_usec_to_bytes)
 // clang-format on
@@ -83,6 +92,8 @@ struct PulseStreamState {
   PulseSink::Render render = nullptr;
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
+  int serverRate = 0;         // Hz, 0 until the server said it
+  double requestSeconds = 0;  // the least the server asks for at a time
 
   static void onContextState(pa_context* c, void* self) {
     auto* state = static_cast<PulseStreamState*>(self);
@@ -131,6 +142,23 @@ struct PulseStreamState {
   }
   ~PulseStreamState() { tearDown(); }
 
+  static void onServerInfo(pa_context*, const pa_server_info* info, void* self) {
+    auto* state = static_cast<PulseStreamState*>(self);
+    if (info != nullptr) state->serverRate = static_cast<int>(info->sample_spec.rate);
+    state->pa.pa_threaded_mainloop_signal(state->loop, 0);
+  }
+
+  // Waits, the loop locked, for the server's own rate.
+  void askServerRate() {
+    pa_operation* asking = pa.pa_context_get_server_info(context, onServerInfo, this);
+    if (asking == nullptr) return;
+    while (pa.pa_operation_get_state(asking) == PA_OPERATION_RUNNING &&
+           PA_CONTEXT_IS_GOOD(pa.pa_context_get_state(context))) {
+      pa.pa_threaded_mainloop_wait(loop);
+    }
+    pa.pa_operation_unref(asking);
+  }
+
   // Waits, the loop locked, until the context or the stream is ready or has failed.
   bool waitReady() {
     for (;;) {
@@ -147,33 +175,35 @@ struct PulseStreamState {
     }
   }
 
-  int open(const std::string& name, int rate, double latencySeconds) {
+  int open(const std::string& streamName, int rate, double latencySeconds) {
     if (!pa.load()) return ErrOutputDevice;
     loop = pa.pa_threaded_mainloop_new();
     if (loop == nullptr) return ErrOutputDevice;
+    pa.pa_threaded_mainloop_set_name(loop, ThreadName);
+    // The client is named after the program, as OpenAL Soft names it: PULSE_PROP and
+    // PULSE_PROP_OVERRIDE, which libpulse reads here, name it for the desktop.
     pa_proplist* props = pa.pa_proplist_new();
-    pa.pa_proplist_sets(props, PA_PROP_APPLICATION_NAME, name.c_str());
-    pa.pa_proplist_sets(props, PA_PROP_MEDIA_ROLE, "game");
-    context =
-        pa.pa_context_new_with_proplist(pa.pa_threaded_mainloop_get_api(loop), name.c_str(), props);
-    if (context == nullptr) {
-      pa.pa_proplist_free(props);
-      return ErrOutputDevice;
-    }
+    context = pa.pa_context_new_with_proplist(pa.pa_threaded_mainloop_get_api(loop),
+                                              program_invocation_short_name, props);
+    pa.pa_proplist_free(props);
+    if (context == nullptr) return ErrOutputDevice;
     pa.pa_context_set_state_callback(context, onContextState, this);
     // No autospawn: a game never starts a sound server of its own.
     if (pa.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
         pa.pa_threaded_mainloop_start(loop) < 0) {
-      pa.pa_proplist_free(props);
       return ErrOutputDevice;
     }
     pa.pa_threaded_mainloop_lock(loop);
     bool ready = waitReady();
+    if (ready && rate == 0) {
+      askServerRate();
+      rate = serverRate > 0 ? serverRate : FallbackRate;
+    }
     if (ready) {
       spec.format = PA_SAMPLE_FLOAT32NE;
       spec.rate = static_cast<uint32_t>(rate);
       spec.channels = 2;
-      stream = pa.pa_stream_new_with_proplist(context, name.c_str(), &spec, nullptr, props);
+      stream = pa.pa_stream_new_with_proplist(context, streamName.c_str(), &spec, nullptr, nullptr);
       ready = stream != nullptr;
     }
     if (ready) {
@@ -183,13 +213,17 @@ struct PulseStreamState {
       std::memset(&attr, 0xff, sizeof attr);  // every field the server's choice...
       attr.tlength = static_cast<uint32_t>(
           pa.pa_usec_to_bytes(static_cast<pa_usec_t>(latencySeconds * 1e6), &spec));
+      // ...and the stream may be moved to another sink by the desktop's volume control.
       const auto flags = static_cast<pa_stream_flags_t>(
           PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
       ready = pa.pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) >= 0 &&
               waitReady();
     }
+    if (ready) {
+      const pa_buffer_attr* got = pa.pa_stream_get_buffer_attr(stream);
+      if (got != nullptr) requestSeconds = static_cast<double>(got->minreq) / BytesPerFrame / rate;
+    }
     pa.pa_threaded_mainloop_unlock(loop);
-    pa.pa_proplist_free(props);
     return ready ? Ok : ErrOutputDevice;
   }
 };
@@ -200,7 +234,7 @@ PulseSink::~PulseSink() { close(); }
 int PulseSink::open(const std::string& streamName, int rate, double latencySeconds, Render render,
                     void* context) {
   close();
-  if (render == nullptr || rate <= 0 || !(latencySeconds > 0)) return ErrInvalidParam;
+  if (render == nullptr || rate < 0 || !(latencySeconds > 0)) return ErrInvalidParam;
   std::unique_ptr<PulseStreamState> state(new (std::nothrow) PulseStreamState);
   if (state == nullptr) return ErrNoMemory;
   state->render = render;
@@ -214,6 +248,10 @@ int PulseSink::open(const std::string& streamName, int rate, double latencySecon
 void PulseSink::close() { state_.reset(); }
 
 bool PulseSink::isOpen() const { return state_ != nullptr; }
+
+int PulseSink::rate() const { return state_ != nullptr ? static_cast<int>(state_->spec.rate) : 0; }
+
+double PulseSink::requestSeconds() const { return state_ != nullptr ? state_->requestSeconds : 0; }
 
 bool PulseSink::connected() const { return state_ != nullptr && !state_->lost; }
 

@@ -21,7 +21,8 @@ class PulseSink {
   PulseSink(const PulseSink&) = delete;
   PulseSink& operator=(const PulseSink&) = delete;
 
-  // Connects to the server the environment names and starts a stream of `rate` Hz that the
+  // Connects to the server the environment names and starts a stream of `rate` Hz (0: the
+  // server's own rate, which spares it a resampling) that the
   // server keeps about `latencySeconds` ahead of what is heard, fed from `render`. Ok, or
   // ErrOutputDevice when libpulse or the server is missing (nothing is left open then).
   int open(const std::string& streamName, int rate, double latencySeconds, Render render,
@@ -30,6 +31,9 @@ class PulseSink {
   bool isOpen() const;
   // False once the server went away or refused the stream.
   bool connected() const;
+  int rate() const;  // Hz
+  // The least the server asks for at a time, in seconds: how far apart two renders may be.
+  double requestSeconds() const;
   // What the server says of the stream's latency now, in seconds (0 when unknown).
   double latency() const;
 
