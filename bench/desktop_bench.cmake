@@ -15,3 +15,5 @@ target_link_libraries(desktop_cpu PRIVATE dedale_pulse_game)
 # the server by a libpulse stream.
 add_executable(server_output_cost ${CMAKE_CURRENT_LIST_DIR}/server_output_cost.cpp)
 target_link_libraries(server_output_cost PRIVATE dedale_pulse_server dedale_audio)
+# The game that `desktop_load` starts as another user, through a wrapper of its own.
+target_compile_definitions(desktop_load PRIVATE DEDALE_BINARY="$<TARGET_FILE:dedale>")

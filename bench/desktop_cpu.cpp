@@ -1,6 +1,8 @@
 // Processor use of an idle level on a sound server of the benchmark's own, thread by thread,
 // beside a native client that streams at about the same latency (`pacat`) in the same run:
-// a level before anyone moves, then with player 1 in play. `desktop_cpu [runs [seconds]]`.
+// a level before anyone moves, then with player 1 in play.
+// `desktop_cpu [runs [seconds [openal]]]`: `openal` plays through OpenAL Soft's own PulseAudio
+// driver, with the periods the game asks of it, instead of the layer's own stream.
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
@@ -20,6 +22,7 @@
 
 #include "figures.h"
 #include "game/pulse_game.h"
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -30,6 +33,9 @@ constexpr int DefaultSeconds = 10;
 // The native client's target latency, about the game's own (3 periods of 256 frames at 48 kHz
 // plus the server's share).
 constexpr int ReferenceLatencyMs = 13;
+// OpenAL Soft's own driver for the server, with the game's own periods and priority.
+constexpr const char* OpenAlDriverConfig =
+    "[general]\ndrivers = pulse\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n";
 
 using ThreadTimes = std::map<std::string, double>;  // thread name -> seconds on a processor
 
@@ -139,6 +145,10 @@ void report(const char* what, const std::vector<Window>& windows) {
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultRuns;
   const int seconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : DefaultSeconds;
+  const bool openAl = argc > 3 && std::string(argv[3]) == "openal";
+  testing_support::TempDir configDir;
+  const std::string config = configDir.file("alsoft.conf");
+  std::ofstream(config) << OpenAlDriverConfig;
   std::string why;
   if (!testing_support::PulseServer::installed(why)) {
     std::fprintf(stderr, "desktop_cpu: %s\n", why.c_str());
@@ -153,6 +163,7 @@ int main(int argc, char** argv) {
     }
     game_test::GameRun run;
     run.setArguments({"--sans-intro"});
+    if (openAl) run.setEnvironment("ALSOFT_CONF", config);
     if (!game_test::startGameOn(run, server, game_test::tonePack(4.0 * seconds + 10), why)) {
       std::fprintf(stderr, "desktop_cpu: %s\n", why.c_str());
       return 1;
@@ -172,6 +183,7 @@ int main(int argc, char** argv) {
     run.quit();
     run.waitExit(5);
   }
+  std::printf("through %s\n", openAl ? "OpenAL Soft's PulseAudio driver" : "the layer's stream");
   report("idle level, nobody in play", nobody);
   report("idle level, player 1 in play", playing);
   return 0;
