@@ -4,11 +4,14 @@
 #include <errno.h>  // program_invocation_short_name
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
 #include "audio/audio.h"
+#include "audio/voice_record.h"
 
 namespace audio::detail {
 
@@ -18,6 +21,14 @@ constexpr const char* LibraryName = "libpulse.so.0";
 constexpr int BytesPerFrame = 2 * sizeof(float);
 // The name of libpulse's thread, which renders the mix, as the system's tools list it.
 constexpr const char* ThreadName = "dedale-pulse";
+// A stream that runs dry asks for a longer buffer, twice as long each time up to the longest;
+// once calm for a while, it goes back halfway to the length asked at the start, and so on.
+// A busy machine then costs some latency rather than crackles.
+constexpr double LongestBufferSeconds = 0.08;
+constexpr std::int64_t CalmNanoseconds = 5'000'000'000;
+// A stream runs dry once or twice as it starts, while the game loads its sounds: no reason to
+// play later for the rest of the game.
+constexpr std::int64_t StartNanoseconds = 1'000'000'000;
 // Where the server says nothing of its own rate.
 constexpr int FallbackRate = 48000;  // Hz
 
@@ -55,6 +66,8 @@ struct PulseLibrary {
   X(pa_stream_get_state) \
   X(pa_stream_set_state_callback) \
   X(pa_stream_set_write_callback) \
+  X(pa_stream_set_underflow_callback) \
+  X(pa_stream_set_buffer_attr) \
   X(pa_stream_begin_write) \
   X(pa_stream_write) \
   X(pa_stream_get_latency) \
@@ -94,6 +107,13 @@ struct PulseStreamState {
   std::atomic<bool> lost{false};
   int serverRate = 0;         // Hz, 0 until the server said it
   double requestSeconds = 0;  // the least the server asks for at a time
+  // On libpulse's thread, or under its loop's lock: the buffer length asked at the start and now,
+  // in seconds, and when the stream last ran dry (steady clock, ns).
+  double baseBufferSeconds = 0;
+  double bufferSeconds = 0;
+  std::int64_t lastUnderflow = 0;
+  std::int64_t started = 0;
+  std::atomic<int> underflows{0};
 
   static void onContextState(pa_context* c, void* self) {
     auto* state = static_cast<PulseStreamState*>(self);
@@ -107,9 +127,35 @@ struct PulseStreamState {
     if (now == PA_STREAM_FAILED || now == PA_STREAM_TERMINATED) state->lost = true;
     state->pa.pa_threaded_mainloop_signal(state->loop, 0);
   }
+  // Asks the server for a buffer of `seconds`, keeping the other fields.
+  void askBuffer(double seconds) {
+    bufferSeconds = seconds;
+    pa_buffer_attr attr;
+    std::memset(&attr, 0xff, sizeof attr);
+    attr.tlength =
+        static_cast<uint32_t>(pa.pa_usec_to_bytes(static_cast<pa_usec_t>(seconds * 1e6), &spec));
+    pa_operation* asking = pa.pa_stream_set_buffer_attr(stream, &attr, nullptr, nullptr);
+    if (asking != nullptr) pa.pa_operation_unref(asking);
+  }
+  static void onUnderflow(pa_stream*, void* self) {
+    auto* state = static_cast<PulseStreamState*>(self);
+    ++state->underflows;
+    state->lastUnderflow = steadyNanoseconds();
+    if (state->lastUnderflow - state->started < StartNanoseconds) return;
+    if (state->bufferSeconds < LongestBufferSeconds) {
+      state->askBuffer(std::min(2 * state->bufferSeconds, LongestBufferSeconds));
+    }
+  }
+
   // The server asks for `bytes`: rendered straight into the server's own memory.
   static void onWrite(pa_stream* s, size_t bytes, void* self) {
     auto* state = static_cast<PulseStreamState*>(self);
+    if (state->bufferSeconds > state->baseBufferSeconds &&
+        steadyNanoseconds() - state->lastUnderflow > CalmNanoseconds) {
+      state->lastUnderflow = steadyNanoseconds();  // the next step down waits as long
+      state->askBuffer(std::max(state->baseBufferSeconds,
+                                (state->bufferSeconds + state->baseBufferSeconds) / 2));
+    }
     while (bytes >= BytesPerFrame) {
       void* data = nullptr;
       size_t length = bytes;
@@ -209,6 +255,9 @@ struct PulseStreamState {
     if (ready) {
       pa.pa_stream_set_state_callback(stream, onStreamState, this);
       pa.pa_stream_set_write_callback(stream, onWrite, this);
+      pa.pa_stream_set_underflow_callback(stream, onUnderflow, this);
+      baseBufferSeconds = bufferSeconds = latencySeconds;
+      started = steadyNanoseconds();
       pa_buffer_attr attr;
       std::memset(&attr, 0xff, sizeof attr);  // every field the server's choice...
       attr.tlength = static_cast<uint32_t>(
@@ -250,6 +299,18 @@ void PulseSink::close() { state_.reset(); }
 bool PulseSink::isOpen() const { return state_ != nullptr; }
 
 int PulseSink::rate() const { return state_ != nullptr ? static_cast<int>(state_->spec.rate) : 0; }
+
+double PulseSink::bufferSeconds() const {
+  if (state_ == nullptr) return 0;
+  state_->pa.pa_threaded_mainloop_lock(state_->loop);
+  const pa_buffer_attr* attr = state_->pa.pa_stream_get_buffer_attr(state_->stream);
+  const double seconds =
+      attr != nullptr ? static_cast<double>(attr->tlength) / BytesPerFrame / state_->spec.rate : 0;
+  state_->pa.pa_threaded_mainloop_unlock(state_->loop);
+  return seconds;
+}
+
+int PulseSink::underflows() const { return state_ != nullptr ? state_->underflows.load() : 0; }
 
 double PulseSink::requestSeconds() const { return state_ != nullptr ? state_->requestSeconds : 0; }
 
