@@ -28,7 +28,7 @@ one_run() {  # way: stream | openal
   export XDG_RUNTIME_DIR=$dir HOME=$dir PIPEWIRE_RUNTIME_DIR=$dir
   export PULSE_SERVER=unix:$dir/pulse/native PULSE_RUNTIME_PATH=$dir/pulse
   unset ALSOFT_CONF ALSOFT_DRIVERS
-  dbus-run-session -- bash -c '
+  dbus-run-session -- bash -c 2>/dev/null '
     pipewire >"$XDG_RUNTIME_DIR/pw.log" 2>&1 &
     sleep 0.5; wireplumber >"$XDG_RUNTIME_DIR/wp.log" 2>&1 &
     pipewire-pulse >"$XDG_RUNTIME_DIR/pp.log" 2>&1 &
@@ -41,16 +41,21 @@ one_run() {  # way: stream | openal
       export ALSOFT_CONF=$XDG_RUNTIME_DIR/alsoft.conf
     fi
     export XDG_STATE_HOME=$XDG_RUNTIME_DIR/state
-    (sleep '"$((seconds + 4))"' | script -qfc "build/dedale --niveaux build/pack --sans-intro" /dev/null >/dev/null 2>&1) &
+    (sleep '"$((seconds + 30))"' | script -qfc "build/dedale --niveaux build/pack --sans-intro" /dev/null >/dev/null 2>&1) &
     pacat --playback --raw --format=s16le --rate=48000 --channels=2 --latency-msec=13 </dev/zero >/dev/null 2>&1 &
+    ref=$!
     sleep 2
-    echo "$(pgrep -n -f "^build/dedale --niveaux build/pack") $(pgrep -n -f "pacat --playback")" >"$XDG_RUNTIME_DIR/pids"
+    game=$(pgrep -n -f "^build/dedale --niveaux build/pack" || echo 0)
+    echo "$game $ref" >"$XDG_RUNTIME_DIR/pids"
     sleep '"$((seconds + 1))"'
-    pkill -P $$ -f "pacat --playback" || true
-    wait
+    kill "$game" "$ref" 2>/dev/null || true
+    sleep 0.5
+    kill $(jobs -p) 2>/dev/null || true
+    pkill -P $$ 2>/dev/null || true
   ' &
   local session=$!
-  sleep 2.5
+  for _ in $(seq 100); do [ -s "$dir/pids" ] && break; sleep 0.1; done
+  sleep 0.5
   read -r game ref <"$dir/pids"
   threads "$game" >"$dir/g1"; local r1; r1=$(total "$ref")
   sleep "$seconds"
@@ -58,7 +63,7 @@ one_run() {  # way: stream | openal
   wait "$session" || true
   join "$dir/g1" "$dir/g2" | awk -v s="$seconds" -v r="$(echo "$r1 $r2" | awk -v s="$seconds" '{print 100 * ($2 - $1) / s}')" '
     {p = 100 * ($3 - $2) / s; all += p; line = line sprintf(" %s=%.2f", $1, p)}
-    END {printf "game %.2f pacat %.2f ratio %.2f |%s\n", all, r, r > 0 ? all / r : 0, line}'
+    END {printf "game %.2f pacat %.2f ratio %.2f |%s\n", all, r, (r > 0 ? all / r : 0), line}'
   rm -rf "$dir"
 }
 

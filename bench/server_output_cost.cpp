@@ -38,6 +38,8 @@ constexpr double TickSeconds = 0.05;
 constexpr double SinkLatencySeconds = 0.013;  // as `pacat --latency-msec=13`
 constexpr double UpdateSeconds = 0.01;        // the game loop's pass
 constexpr double HeardPower = 1e-3;
+constexpr const char* OpenAlDriverConfig =
+    "[general]\ndrivers = pulse\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n";
 
 double processCpuSeconds() {
   rusage usage{};
@@ -76,8 +78,19 @@ int playChild(bool sink, int seconds) {
       return 1;
     }
     hold.lock();
-  } else if (mixer.system.init(Voices) != audio::Ok) {
-    return 1;
+  } else {
+    // OpenAL Soft's own driver for the server, with the periods the game asks of it: init()
+    // would otherwise write to the server through the layer's own stream.
+    char config[] = "/tmp/server-output-cost-XXXXXX";
+    const int fd = mkstemp(config);
+    if (fd < 0) return 1;
+    const std::string text = OpenAlDriverConfig;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    setenv("ALSOFT_CONF", config, 1);
+    const int opened = written ? mixer.system.init(Voices) : audio::ErrOutputDevice;
+    unlink(config);
+    if (opened != audio::Ok) return 1;
   }
   audio::Sound tick;
   const std::vector<float> tone =
