@@ -237,7 +237,7 @@ void Engine::setPaused(int slot, bool paused) {
 }
 
 void Engine::setVolumeAndPan(int slot, float volume, float pan) {
-  voices_[slot].volume = std::clamp(volume, 0.0f, 1.0f);
+  voices_[slot].volume = std::clamp(volume, 0.0f, MaxVolume);
   voices_[slot].pan = std::clamp(pan, -1.0f, 1.0f);
   applyGains(slot);
 }

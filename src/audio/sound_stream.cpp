@@ -57,11 +57,11 @@ constexpr const char* FaultTruncated = "est plus court que prévu";
 
 StreamFeeder::~StreamFeeder() { stopThread(); }
 
-void StreamFeeder::attach(Output& output, int voices, bool threaded) {
+void StreamFeeder::attach(Output& output, int slots, bool threaded) {
   MutexLock hold(lock_);
   output_ = &output;
   threaded_ = threaded;
-  slots_.assign(static_cast<size_t>(voices), Slot{});
+  slots_.assign(static_cast<size_t>(slots), Slot{});
 }
 
 void StreamFeeder::stop() {

@@ -59,9 +59,10 @@ class StreamFeeder {
   StreamFeeder(const StreamFeeder&) = delete;
   StreamFeeder& operator=(const StreamFeeder&) = delete;
 
-  // The output the streams play on, with room for `voices` of them. A threaded feeder feeds
-  // them from a thread of its own; otherwise pump() does, before each render of a loopback.
-  void attach(Output& output, int voices, bool threaded) EXCLUDES(lock_);
+  // The output the streams play on, with room for one on each of `slots` voice slots (the
+  // `voice` of the calls below is a slot). A threaded feeder feeds them from a thread of its
+  // own; otherwise pump() does, before each render of a loopback.
+  void attach(Output& output, int slots, bool threaded) EXCLUDES(lock_);
   // Ends every stream (its buffers are deleted on the current context); the feeder touches
   // the output no more. Its thread is not waited for: a decode under way is dropped when it
   // ends, so that moving to another output never waits on one.

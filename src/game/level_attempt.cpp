@@ -40,13 +40,15 @@ bool keepsItsVoice(int slot) {
 // `result` is that of a sound just started on the channel slot `slot`; a started sound whose
 // voice must be kept is protected. Returns `result`.
 int keepVoiceOf(Game& game, int slot, int result) {
-  if (result == audio::Ok && keepsItsVoice(slot)) game.channels[slot].setProtected(true);
+  if (result == audio::Ok && keepsItsVoice(slot)) {
+    (void)game.channels[slot].setProtected(true);  // always Ok on the play just made
+  }
   return result;
 }
 
 bool isPlaying(Game& game, int slot) {
   bool playing = false;
-  game.channels[slot].isPlaying(playing);
+  (void)game.channels[slot].isPlaying(playing);  // always Ok
   return playing;
 }
 
@@ -111,10 +113,12 @@ void startLevel(Game& game, LevelAttempt& attempt) {
     const int played =
         game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]);
     if (!checkResult(game, keepVoiceOf(game, slots::TimerSound, played))) return;
+    cues::setCueVolume(game.cueContext(), slots::TimerSound, 1.0f);
   } else {
     playSlot(game, slots::TimerSound);
   }
-  console::print("\nNiveau : %d\n", board.level());
+  game.announcer.say(Importance::Level, formatted("\nNiveau : %d\n", board.level()),
+                     formatted("Niveau %d", board.level()));
   recordLevelReached(game);
 }
 
@@ -147,6 +151,8 @@ void updateCues(Game& game, LevelAttempt& attempt) {
 }  // namespace
 
 void runLevelPass(Game& game, LevelAttempt& attempt) {
+  game.announcer.followOutput(game.engineSystem);
+  game.announcer.checkSpeech();
   if (!attempt.paused) {
     const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
@@ -170,7 +176,7 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   // After a key handling the last key is Esc only when Esc confirmed a quit.
   if (attempt.lastKey == console::KeyEscape) attempt.levelOver = true;
   if (!attempt.paused && !isPlaying(game, slots::TimerSound)) attempt.levelOver = true;
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached) {
@@ -192,11 +198,12 @@ void runLevelAttempt(Game& game) {
   if (attempt.lastKey == console::KeyEscape) {
     game.finished = true;
   } else if (attempt.player1Reached == 1 || attempt.player2Reached == 1) {
+    game.announcer.say(Importance::Level, "", "Gagné");
     advanceLevel(game.board, level);
   } else {
     loseGame(game, slots::LostSound);
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 int playSlot(Game& game, int slot) {
@@ -206,9 +213,15 @@ int playSlot(Game& game, int slot) {
 void waitForEndSounds(Game& game) { sleepWhilePlaying(game, EndSounds); }
 
 int markPlayerAtGoal(Game& game, int slot, int player) {
-  console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
   game.board.player(player).setInPlay(0);
-  if (checkResult(game, playSlot(game, slot))) game.engineSystem.update();
+  // Alone at the goal, the level's end says it all; the other player still at play hears it.
+  const bool otherPlays = game.board.player(player == 1 ? 2 : 1).inPlay() == 1;
+  if (player == 1) {
+    game.announcer.say(Importance::Answer, "J1 OK\n", otherPlays ? "Joueur 1 à l'arrivée" : "");
+  } else {
+    game.announcer.say(Importance::Answer, "J2 OK\n", otherPlays ? "Joueur 2 à l'arrivée" : "");
+  }
+  if (checkResult(game, playSlot(game, slot))) (void)game.engineSystem.update();
   return 1;
 }
 
@@ -217,22 +230,22 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
   if (!checkResult(game, playSlot(game, slot))) return;
-  console::write("\nPERDU\n");
-  game.engineSystem.update();
+  game.announcer.say(Importance::Level, "\nPERDU\n", "Perdu");
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 void stopAllButEndSounds(Game& game) {
   for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (!isEndSound(slot)) game.channels[slot].stop();
+    if (!isEndSound(slot)) (void)game.channels[slot].stop();  // always Ok
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 void setPausedAllBut(Game& game, bool paused, int keptSlot) {
   for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (slot != keptSlot) game.channels[slot].setPaused(paused);
+    if (slot != keptSlot) (void)game.channels[slot].setPaused(paused);  // always Ok
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 }  // namespace game

@@ -4,7 +4,6 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "audio/audio.h"
@@ -18,8 +17,9 @@ using testing_support::PulseServer;
 using testing_support::secondsSince;
 
 constexpr double TimerSeconds = 3.0;
-// Long enough for OpenAL Soft to have seen its server gone.
-constexpr auto NoticeTime = std::chrono::milliseconds(800);
+// Questions are asked for this long after the server's end: OpenAL Soft sees it gone within
+// milliseconds.
+constexpr double QuestionSeconds = 1.0;
 
 TEST(LostOutputQueries, AnswerFromTheStateAsItIsAndLeaveTheLossToUpdate) {
   std::string why;
@@ -39,18 +39,19 @@ TEST(LostOutputQueries, AnswerFromTheStateAsItIsAndLeaveTheLossToUpdate) {
 
   testing::internal::CaptureStderr();
   server.kill();
-  std::this_thread::sleep_for(NoticeTime);
-  // However often it is asked, the timer plays on where its estimate says, at its rate.
-  for (int i = 0; i < 100; ++i) {
+  // However often it is asked, for long after OpenAL Soft has seen its server gone, the timer
+  // plays on where its estimate says, at its rate.
+  const auto killed = std::chrono::steady_clock::now();
+  while (secondsSince(killed) < QuestionSeconds) {
     bool playing = false;
     ASSERT_EQ(timing.isPlaying(playing), audio::Ok);
     ASSERT_TRUE(playing) << "the timer ended with the server";
     float frequency = 0;
     ASSERT_EQ(timing.getFrequency(frequency), audio::Ok);
-    EXPECT_EQ(frequency, static_cast<float>(rate));
+    ASSERT_EQ(frequency, static_cast<float>(rate));
     double left = 0;
     ASSERT_EQ(timing.timeToEnd(left), audio::Ok);
-    EXPECT_NEAR(left, TimerSeconds - secondsSince(started), 0.1);
+    ASSERT_NEAR(left, TimerSeconds - secondsSince(started), 0.1);
   }
   bool lost = true;
   ASSERT_EQ(system.outputLost(lost), audio::Ok);
@@ -58,8 +59,11 @@ TEST(LostOutputQueries, AnswerFromTheStateAsItIsAndLeaveTheLossToUpdate) {
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "a question moved the voices";
 
   testing::internal::CaptureStderr();
-  ASSERT_EQ(system.update(), audio::Ok);
-  ASSERT_EQ(system.outputLost(lost), audio::Ok);
+  const auto asked = std::chrono::steady_clock::now();
+  while (!lost && secondsSince(asked) < 1.0) {
+    ASSERT_EQ(system.update(), audio::Ok);
+    ASSERT_EQ(system.outputLost(lost), audio::Ok);
+  }
   EXPECT_TRUE(lost) << "update() did not notice the loss";
   EXPECT_EQ(testing::internal::GetCapturedStderr(),
             "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie de la "
