@@ -154,7 +154,7 @@ bool DeviceWatch::prepare(PreparedOutput& ready, int sources, int pairs,
                           std::vector<SoundCopy> sounds) {
   ready.output = std::make_unique<Output>();
   // The sound server first, as at the start; OpenAL Soft's own drivers where none answers.
-  const bool server = serverRouteChosen() && ready.output->openServer(sources) == Ok;
+  const bool server = serverRouteChosen() && ready.output->reopenServer(sources) == Ok;
   if (!server) forgetAlsaConfiguration();
   if (!server && ready.output->reopenDevice(sources) != Ok) {
     ready.output.reset();

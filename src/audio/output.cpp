@@ -105,12 +105,16 @@ int Output::openSilent(int sources) {
 }
 
 int Output::openServer(int sources) {
-  if (isOpen()) return ErrAlreadyInitialised;
   nameStreamForTheMixer();
   // OpenAL Soft reads its configuration at its first device, the loopback one here: ours, for
   // a device of its own that the layer may open later, when the server is gone.
   quietOpenAlLog();
   LowLatencyOverride lowLatency;
+  return reopenServer(sources);
+}
+
+int Output::reopenServer(int sources) {
+  if (isOpen()) return ErrAlreadyInitialised;
   int result = sink_.open(ServerStreamName, 0, ServerLatencySeconds, renderForServer, this);
   if (result == Ok) result = openLoopback(sources, sink_.rate(), true);
   if (result != Ok) {

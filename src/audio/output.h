@@ -40,6 +40,8 @@ class Output {
   // A stream of the desktop's sound server at the server's rate, with the headroom and the
   // limiter of a device, fed by a loopback mix; ErrOutputDevice when no server answers.
   int openServer(int sources);
+  // The same later in the process, from any thread: the environment is left as it is.
+  int reopenServer(int sources);
   // Destroys the context and closes the device; sources and buffers on it must be gone.
   void close();
 
