@@ -39,6 +39,12 @@ bool startGameOn(GameRun& run, const testing_support::PulseServer& server, const
 
 double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server, bool right,
                       double seconds) {
+  return stepHeardAfter(run, server, "", right, seconds);
+}
+
+double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server,
+                      const std::string& sink, bool right, double seconds) {
+  const auto recorded = [&] { return sink.empty() ? server.recording() : server.recording(sink); };
   const auto sent = std::chrono::steady_clock::now();
   run.send(right ? ArrowRight : ArrowLeft);
   run.drain(seconds + 0.05);
@@ -46,10 +52,10 @@ double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server, 
   // the time looked at.
   const auto until = sent + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                 std::chrono::duration<double>(seconds));
-  testing_support::Recording heard = server.recording();
+  testing_support::Recording heard = recorded();
   for (int wait = 0; wait < RecorderLagSteps && heard.timeOf(heard.frames()) < until; ++wait) {
     run.drain(0.01);
-    heard = server.recording();
+    heard = recorded();
   }
   const size_t onset = testing_support::toneOnset(heard, StepHz, heard.frameAt(sent), HeardPower);
   if (onset >= heard.frames()) return -1;
