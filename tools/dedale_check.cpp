@@ -7,8 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "board/level_tree.h"
 #include "cli/command_line.h"
+#include "levels/level_tree.h"
+#include "text/printable.h"
 #include "tools/level_check.h"
 
 namespace {
@@ -42,9 +43,9 @@ int main(int argc, char** argv) {
     if (!problem.empty()) return line.fail(problem);
   }
 
-  const board::LevelTreeSearch search =
-      board::findLevelTree(folders.empty() ? "" : folders.front(),
-                           board::installedPackFolder(board::runningProgramFolder()));
+  const levels::LevelTreeSearch search =
+      levels::findLevelTree(folders.empty() ? "" : folders.front(),
+                            levels::installedPackFolder(levels::runningProgramFolder()));
   const std::string folder = !folders.empty()      ? folders.front()
                              : search.root.empty() ? "."
                                                    : search.root;
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
   }
   if (!search.found) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", board::notFoundText(search).c_str());
+    // The places looked at come from the command line: no byte of them may drive the terminal.
+    std::fprintf(stderr, "%s\n", text::printable(levels::notFoundText(search)).c_str());
   }
   return report.status;
 }

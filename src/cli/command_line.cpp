@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "console/printable.h"
+#include "text/printable.h"
 
 namespace cli {
 
@@ -51,9 +51,9 @@ std::string CommandLine::unknownOptionText(const std::string& argument) const {
     }
   }
   if (matches.find(',') != std::string::npos) {
-    return "option ambiguë " + console::quoted(given) + " (" + matches + ")";
+    return "option ambiguë " + shownValue(given) + " (" + matches + ")";
   }
-  return "option inconnue " + console::quoted(given);
+  return "option inconnue " + shownValue(given);
 }
 
 CommandLine::CommandLine(std::string program, std::string usage, std::string description,
@@ -111,7 +111,7 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
         result.error = "l'option " + optionName(options_[id]) + " ne prend pas de valeur";
       } else if (optopt != 0) {
         result.error =
-            "option inconnue " + console::quoted(std::string("-") + static_cast<char>(optopt));
+            "option inconnue " + text::quoted(std::string("-") + static_cast<char>(optopt));
       } else {
         result.error = unknownOptionText(args[optind - 1]);
       }
@@ -176,7 +176,7 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
     return true;
   }
   if (result.operands.size() > maxOperands) {
-    exitStatus = fail("argument en trop " + console::quoted(result.operands[maxOperands]));
+    exitStatus = fail("argument en trop " + shownValue(result.operands[maxOperands]));
     return true;
   }
   return false;
@@ -207,6 +207,15 @@ bool parseWholeNumber(const std::string& text, unsigned long long max, unsigned 
   return true;
 }
 
+std::string shownValue(const std::string& value) {
+  if (value.size() <= MaxShownBytes) return text::quoted(value);
+  size_t cut = ShownStartBytes;
+  // Not inside a UTF-8 character: its continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return text::quoted(value.substr(0, cut) + "…") + " (" + std::to_string(value.size()) +
+         " octets)";
+}
+
 std::string folderProblem(const std::string& folder) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(folder, error);
@@ -218,12 +227,12 @@ std::string folderProblem(const std::string& folder) {
     }
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory) {
-      return "le dossier " + console::quoted(folder) + " est illisible (" + error.message() + ")";
+      return "le dossier " + shownValue(folder) + " est illisible (" + error.message() + ")";
     }
-    return "le dossier " + console::quoted(folder) + " n'existe pas";
+    return "le dossier " + shownValue(folder) + " n'existe pas";
   }
   if (!std::filesystem::is_directory(status)) {
-    return console::quoted(folder) + " n'est pas un dossier";
+    return shownValue(folder) + " n'est pas un dossier";
   }
   return "";
 }

@@ -8,17 +8,11 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "board/map_file.h"
+#include "levels/load_status.h"
 #include "sound/slot_plan.h"
+#include "sound/sound_budget.h"
 
 namespace sound {
-
-// Most bytes of samples the sounds of one level may hold, level 0's included. A pack that
-// needs more is refused rather than let the machine swap.
-constexpr std::size_t SoundMemoryBudgetBytes = std::size_t{256} << 20;
-
-// Bytes of sound memory for a message, in whole megabytes rounded up: "256 Mo".
-std::string megabytesText(std::size_t bytes);
 
 // Where the file of a row lives for a level: "./Niveau/levelN/" + the row's list line, with
 // `root` in front ("" for the working directory).
@@ -46,7 +40,7 @@ class SoundBank {
   // creating a found file or of its setMode, or ErrNoMemory when the sounds would hold more
   // than the budget (the caller ends the game with it and failureNote(); `status`
   // is then left as it was), else 0.
-  int loadSoundList(int level, audio::System& system, board::LoadStatus& status,
+  int loadSoundList(int level, audio::System& system, levels::LoadStatus& status,
                     const std::string& root = "");
 
   // Replaces rows 0..49 by same-named ordinary files of the level's folder, where they
