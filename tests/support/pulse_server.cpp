@@ -26,12 +26,15 @@ namespace {
 constexpr const char* SinkName = "dedale_test";
 constexpr const char* ProtocolModule = "module-native-protocol-unix auth-anonymous=1";
 constexpr int MonitorRate = 44100;
+// PipeWire's graph runs at 48 kHz: a recorder at that rate is not resampled.
+constexpr int PipeWireMonitorRate = 48000;
 constexpr int RecorderLatencyMs = 10;  // blocks of about 441 frames reach us
 constexpr size_t ToneWindow = 512;     // frames: 11.6 ms at the monitor's rate
 constexpr size_t ToneHop = 32;         // frames between two windows looked at
 constexpr int RecorderNice = -10;
 constexpr auto PollStep = std::chrono::milliseconds(10);
-constexpr double NudgeAfterSeconds = 0.1;  // time for a recorder to connect to the server
+constexpr double TimingSpanSeconds = 0.25;  // of the blocks after a frame that time it
+constexpr double NudgeAfterSeconds = 0.1;   // time for a recorder to connect to the server
 
 double secondsSince(SteadyTime start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -120,24 +123,46 @@ bool socketAnswers(const std::string& path) {
 
 }  // namespace
 
-SteadyTime Recording::firstFrameTime() const {
-  // A block can reach us late (the recorder waited for the processor), never early: the
-  // earliest of the times the blocks imply for the first frame is the truest.
-  SteadyTime first = SteadyTime::max();
-  for (const auto& [framesSoFar, arrival] : arrivals) {
-    first = std::min(first, arrival - toDuration(static_cast<double>(framesSoFar) / sampleRate));
-  }
-  return arrivals.empty() ? SteadyTime{} : first;
-}
+SteadyTime Recording::firstFrameTime() const { return timeOf(0); }
 
 SteadyTime Recording::timeOf(size_t frame) const {
-  return firstFrameTime() + toDuration(static_cast<double>(frame) / sampleRate);
+  // A block can reach us late (the recorder waited for the processor), never early: each
+  // block received soon after `frame` bounds its time from above, and the earliest bound is the
+  // truest. Only blocks soon after it count: a sink's clock may run slower than its rate says
+  // on a busy machine (PipeWire's null sink does), so frames far apart do not time each other.
+  const auto firstAfter = std::lower_bound(
+      arrivals.begin(), arrivals.end(), frame,
+      [](const std::pair<size_t, SteadyTime>& arrival, size_t f) { return arrival.first < f; });
+  if (firstAfter == arrivals.end()) {
+    if (arrivals.empty()) return SteadyTime{};
+    const auto& [framesSoFar, arrival] = arrivals.back();
+    return arrival + toDuration((static_cast<double>(frame) - framesSoFar) / sampleRate);
+  }
+  const size_t span = static_cast<size_t>(TimingSpanSeconds * sampleRate);
+  SteadyTime earliest = SteadyTime::max();
+  for (auto it = firstAfter; it != arrivals.end() && it->first - frame <= span; ++it) {
+    earliest = std::min(
+        earliest, it->second - toDuration(static_cast<double>(it->first - frame) / sampleRate));
+  }
+  if (earliest == SteadyTime::max()) {
+    earliest = firstAfter->second -
+               toDuration(static_cast<double>(firstAfter->first - frame) / sampleRate);
+  }
+  return earliest;
 }
 
 size_t Recording::frameAt(SteadyTime time) const {
-  const double seconds = std::chrono::duration<double>(time - firstFrameTime()).count();
-  if (seconds <= 0) return 0;
-  return std::min(frames(), static_cast<size_t>(std::ceil(seconds * sampleRate)));
+  // The first frame whose time is `time` or later: the times rise with the frames.
+  size_t low = 0, high = frames();
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (timeOf(middle) < time) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 // Power of `hz` in the window of left plus right beginning at `start`, through a Hann window
@@ -375,7 +400,10 @@ std::string PulseServer::clientSocketModule() const {
 }
 
 bool PulseServer::startPipeWire(const Options& options, double patienceSeconds) {
-  if (pid_ > 0) return frontPid_ <= 0 && startPulseFront(patienceSeconds);
+  if (pid_ > 0) {
+    if (frontPid_ > 0) return false;
+    return options.clientsLater || startPulseFront(patienceSeconds);
+  }
   Environment environment(pipeWireEnvironment());
   if (busPid_ <= 0) {
     const std::string busPath = dir_.file("bus");
@@ -544,8 +572,9 @@ bool PulseServer::record(const std::string& sink, double patienceSeconds) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   auto recorder = std::make_unique<Recorder>();
-  recorder->recording.sampleRate = MonitorRate;
-  const std::string rate = std::to_string(MonitorRate);
+  const int monitorRate = kind_ == ServerKind::PulseAudio ? MonitorRate : PipeWireMonitorRate;
+  recorder->recording.sampleRate = monitorRate;
+  const std::string rate = std::to_string(monitorRate);
   const std::string latency = std::to_string(RecorderLatencyMs);
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> variables;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -28,8 +29,7 @@ struct Recording {
   std::vector<std::pair<size_t, SteadyTime>> arrivals;
 
   size_t frames() const { return left.size(); }
-  // When `frame` was heard. The monitor runs on this machine's clock, so one time for the
-  // first frame places them all.
+  // When `frame` was heard, told by the blocks that reached us soon after it.
   SteadyTime firstFrameTime() const;
   SteadyTime timeOf(size_t frame) const;
   // The first frame heard at `time` or later (frames() when none yet).
@@ -46,6 +46,8 @@ size_t toneOnset(const Recording& recording, double hz, size_t from, double minP
 enum class ServerKind { PulseAudio, PipeWire };
 
 const char* serverName(ServerKind kind);  // "PulseAudio", "PipeWire": fit for a test's name
+// How a test's parameter is shown: its name.
+inline void PrintTo(ServerKind kind, std::ostream* os) { *os << serverName(kind); }
 
 // A server's loss as a test makes it: which server, and whether all of it ends or only what
 // answers the clients (pipewire-pulse, on PipeWire).
@@ -54,6 +56,7 @@ struct Outage {
   ServerKind kind;
   bool whole;
 };
+inline void PrintTo(const Outage& outage, std::ostream* os) { *os << outage.name; }
 // PulseAudio killed; pipewire-pulse alone killed; pipewire itself killed.
 const std::vector<Outage>& everyOutage();
 // Both servers.
