@@ -25,7 +25,8 @@ using testing_support::secondsSince;
 
 constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
-constexpr double TimerSeconds = 3;
+constexpr double TimerSeconds =
+    2.5;  // still playing when the server is back, a second after its loss
 constexpr double BackWithin = 2.5;  // seconds from the server's return to the loop heard
 
 class PulseLoss : public ::testing::TestWithParam<Outage> {};
