@@ -59,5 +59,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # OpenAL Soft checks its drivers once, at the game's start: a sound server that starts later, or
 # comes back after a crash, is reached through ALSA's PulseAudio plugin.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins | pipewire-alsa")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libasound2-plugins | pipewire-alsa, speech-dispatcher")
 include(CPack)
