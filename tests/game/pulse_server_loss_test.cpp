@@ -32,7 +32,9 @@ constexpr double LateTolerance = 1;      // ... and this much after
 // a moment to connect, so 2 s on a quiet machine; a busy test machine gets half a second more.
 constexpr double BackWithin = 2.5;
 
-// The recorder is in before the game can connect, so the time to the first cue is the game's.
+// The recorder is in before the game can connect, so the time to the first cue is the game's
+// (a pipewire-pulse that outlived pipewire lets the game in first: the time is then an upper
+// bound).
 const PulseServer::Options RecorderFirst = [] {
   PulseServer::Options options;
   options.clientsLater = true;
@@ -91,9 +93,11 @@ void expectMovesAnswered(GameRun& run) {
 double expectHeardOnceStarted(GameRun& run, PulseServer& server) {
   double heardAfter = -1;
   [&] {
+    // Timed from the server's start: a pipewire-pulse that outlived pipewire takes the game's
+    // sound again before the recorder is in.
+    const SteadyTime started = now();
     ASSERT_TRUE(server.start(RecorderFirst)) << server.log();
     ASSERT_TRUE(server.startRecording());
-    const SteadyTime started = now();
     ASSERT_TRUE(server.openToClients());
     Recording heard;
     size_t onset = 0;

@@ -423,8 +423,9 @@ bool PulseServer::startPipeWire(const Options& options, double patienceSeconds) 
   }
   sessionPid_ =
       spawn({findInPath("wireplumber")}, environment.get(), -1, dir_.file("wireplumber.log"));
+  // A pipewire-pulse that outlived its server serves it again once it is back.
   if (sessionPid_ < 0 || !makeSink(SinkName, true) ||
-      (!options.clientsLater && !startPulseFront(patienceSeconds))) {
+      (frontPid_ <= 0 && !options.clientsLater && !startPulseFront(patienceSeconds))) {
     kill();
     return false;
   }
@@ -525,7 +526,7 @@ bool PulseServer::waitForSocket(pid_t& pid, const std::string& path, double pati
 
 bool PulseServer::openToClients(double patienceSeconds) {
   if (pid_ <= 0) return false;
-  if (kind_ == ServerKind::PipeWire) return frontPid_ <= 0 && startPulseFront(patienceSeconds);
+  if (kind_ == ServerKind::PipeWire) return frontPid_ > 0 || startPulseFront(patienceSeconds);
   std::string module = clientSocketModule();
   const std::string name = module.substr(0, module.find(' '));
   const std::string arguments = module.substr(module.find(' ') + 1);
@@ -537,8 +538,9 @@ bool PulseServer::openToClients(double patienceSeconds) {
 }
 
 void PulseServer::kill() {
+  // As on a desktop, where the session manager is bound to pipewire and goes with it, while
+  // pipewire-pulse lives on: it cuts its clients off and waits for the server's return.
   endChild(pid_, SIGKILL);
-  endChild(frontPid_, SIGKILL);
   endChild(sessionPid_, SIGKILL);
   // PipeWire's own recorders hang on when their server is gone; PulseAudio's have ended.
   stopRecorders();

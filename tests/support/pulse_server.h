@@ -57,7 +57,7 @@ struct Outage {
   bool whole;
 };
 inline void PrintTo(const Outage& outage, std::ostream* os) { *os << outage.name; }
-// PulseAudio killed; pipewire-pulse alone killed; pipewire itself killed.
+// PulseAudio killed; pipewire-pulse alone killed; pipewire itself killed (see kill()).
 const std::vector<Outage>& everyOutage();
 // Both servers.
 const std::vector<ServerKind>& everyServer();
@@ -93,8 +93,9 @@ class PulseServer {
   // Opens the clients' socket of a server started with clientsLater; true once it answers.
   // What the recorder hears from then on is all the clients' doing.
   bool openToClients(double patienceSeconds = 5);
-  // Ends the server at once, as a crash would; its clients are cut off. On PipeWire, the
-  // whole of it: pipewire, its session manager and pipewire-pulse.
+  // Ends the server at once, as a crash would; its clients are cut off. On PipeWire, pipewire
+  // itself and its session manager (bound to it on a desktop): pipewire-pulse lives on, as it
+  // does there, cuts its clients off, and serves them again once start() brings pipewire back.
   void kill();
   // Ends at once only what answers the clients: pipewire-pulse on PipeWire, whose sinks and
   // recorders live on; the whole server on PulseAudio.
