@@ -86,8 +86,8 @@ class PulseServer {
     // Only the harness's own socket answers (for the recorder) until openToClients().
     bool clientsLater = false;
   };
-  // Starts the server and waits until its socket answers. On PipeWire after killPulseFront,
-  // starts pipewire-pulse again alone.
+  // Starts the server and waits until its socket answers: on PipeWire, what is not running of
+  // pipewire, its session manager and its null sink, and pipewire-pulse.
   bool start(const Options& options, double patienceSeconds = 5);
   bool start() { return start(Options{}); }
   // Opens the clients' socket of a server started with clientsLater; true once it answers.
