@@ -56,7 +56,7 @@ TEST_P(PulseLate, AServerThatStartsAfterTheGameIsTakenUp) {
   Recording heard;
   size_t onset = 0;
   do {
-    system.update();
+    ASSERT_EQ(system.update(), audio::Ok);
     heard = server.recording();
     onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
   } while (onset >= heard.frames() &&
