@@ -27,7 +27,9 @@ constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
 constexpr double TimerSeconds =
     2.5;  // still playing when the server is back, a second after its loss
-constexpr double BackWithin = 2.5;  // seconds from the server's return to the loop heard
+constexpr double PlaceTolerance = 0.35;  // seconds a sound may lag the clock through a loss
+constexpr double FirstHeardWithin = 2;   // seconds from the first sound played to it heard
+constexpr double BackWithin = 2.5;       // seconds from the server's return to the loop heard
 
 class PulseLoss : public ::testing::TestWithParam<Outage> {};
 
@@ -48,12 +50,20 @@ TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBac
             audio::Ok);
   audio::Channel looping, timing;
   ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
+  // Heard once the server has linked the new stream to its sink, soon but not at once on a
+  // busy machine; the timer starts then.
+  const auto played = std::chrono::steady_clock::now();
+  Recording heard;
+  size_t onset = 0;
+  do {
+    gamePasses(system, looping, 0.05);
+    heard = server.recording();
+    onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
+  } while (onset >= heard.frames() && secondsSince(played) < FirstHeardWithin);
+  ASSERT_LT(onset, heard.frames()) << "the loop was never heard:\n" << server.streamsReport();
   ASSERT_EQ(system.playSound(timer, timing), audio::Ok);
   const auto timerStarted = std::chrono::steady_clock::now();
   gamePasses(system, timing, 0.5);
-  Recording heard = server.recording();
-  ASSERT_LT(testing_support::toneOnset(heard, ToneHz, 0, HeardPower), heard.frames())
-      << "the loop was never heard";
 
   testing::internal::CaptureStderr();
   server.cut(outage);
@@ -63,7 +73,10 @@ TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBac
   EXPECT_TRUE(playing) << "the timer ended with the server";
   double left = 0;
   ASSERT_EQ(timing.timeToEnd(left), audio::Ok);
-  EXPECT_NEAR(left, TimerSeconds - secondsSince(timerStarted), 0.1);
+  // The sounds stand still from the kill until the layer is told of the loss: at once on a
+  // quiet machine, up to a third of a second on a busy one (and on PipeWire, whose
+  // pipewire-pulse outlives pipewire and cuts its clients off a moment later).
+  EXPECT_NEAR(left, TimerSeconds - secondsSince(timerStarted), PlaceTolerance);
   ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
   EXPECT_TRUE(playing);
   bool lost = false;
@@ -80,7 +93,6 @@ TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBac
   }
   EXPECT_GT(secondsSince(timerStarted), TimerSeconds - 0.05);
   EXPECT_LT(secondsSince(timerStarted), TimerSeconds + 1);
-  size_t onset = 0;
   do {
     gamePasses(system, looping, 0.05);
     heard = server.recording();

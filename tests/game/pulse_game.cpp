@@ -9,10 +9,10 @@ namespace game_test {
 using testing_support::SteadyTime;
 
 namespace {
-constexpr double LevelPatience = 5;  // seconds from the start to the level line
-constexpr double PollSeconds = 0.01;
+constexpr double LevelPatience = 5;   // seconds from the start to the level line
+constexpr double PollSeconds = 0.03;  // each look copies the recording so far
 // Steps of PollSeconds for the frames of the time looked at, however late the recorder is.
-constexpr int RecorderLagSteps = 300;
+constexpr int RecorderLagSteps = 100;
 // A footstep is judged once it has been heard whole, and a little more: the next key then
 // finds it over, as a player's next step would.
 constexpr double StepHeardWholeSeconds = StepSeconds + 0.05;

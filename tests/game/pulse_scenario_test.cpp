@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 
 #include "game/pulse_game.h"
@@ -18,7 +19,10 @@ using testing_support::toneOnset;
 
 constexpr double Patience = 5;  // seconds for any expected line
 constexpr const char* Headphones = "dedale_headphones";
-constexpr double MovedWithin = 0.5;  // seconds from the move to the timer heard on the new sink
+constexpr double FirstHeardWithin = 2;  // seconds from the level's start to its timer heard
+// Seconds from the move to the timer heard on the new sink: PipeWire's session manager, which
+// links the stream anew, takes a few tens of milliseconds, and more on a busy machine.
+constexpr double MovedWithin = 1;
 
 testing_support::SteadyTime now() { return std::chrono::steady_clock::now(); }
 
@@ -38,8 +42,15 @@ TEST_P(PulseScenario, TheGamesCuesAreHeardAndFollowItsStreamToOtherSpeakers) {
   ASSERT_TRUE(server.startRecording(Headphones)) << "the second monitor cannot be recorded";
   GameRun run;
   ASSERT_TRUE(startGameOn(run, server, tonePack(20), why)) << why;
-  run.drain(0.3);
-  const Recording start = server.recording();
+  // Heard once the server has linked the game's stream to its sink: soon, but not at once on
+  // a busy machine.
+  const auto levelAt = now();
+  Recording start;
+  do {
+    run.drain(0.02);
+    start = server.recording();
+  } while (toneOnset(start, TimerHz, 0, HeardPower) >= start.frames() &&
+           secondsBetween(levelAt, now()) < FirstHeardWithin);
   EXPECT_LT(toneOnset(start, TimerHz, 0, HeardPower), start.frames()) << "no timer heard";
   EXPECT_EQ(toneOnset(start, StepHz, 0, HeardPower), start.frames()) << "a step before any key";
   for (int step = 0; step < 2; ++step) {
@@ -49,18 +60,28 @@ TEST_P(PulseScenario, TheGamesCuesAreHeardAndFollowItsStreamToOtherSpeakers) {
   EXPECT_EQ(toneOnset(before, TimerHz, 0, HeardPower), before.frames())
       << "the second sink heard the game before the move";
 
-  const auto moving = now();
-  ASSERT_TRUE(server.moveStreamsTo(Headphones, why)) << why;
   // The desktop's sound settings answer at once; the server moves the stream on its own time
   // (PipeWire's session manager links it anew): the move is done when the timer is heard there.
+  // Now and then, on a busy machine, WirePlumber 0.4.13 takes the move and leaves the stream
+  // where it was; a player would pick the headphones again, and so does the test, once.
+  auto moving = now();
   Recording there;
   size_t timerThere = 0;
-  do {
-    run.drain(0.02);
-    there = server.recording(Headphones);
-    timerThere = toneOnset(there, TimerHz, there.frameAt(moving), HeardPower);
-  } while (timerThere >= there.frames() && secondsBetween(moving, now()) < MovedWithin + 0.5);
-  ASSERT_LT(timerThere, there.frames()) << "the timer was not heard on the new sink";
+  for (int ask = 0; ask < 2 && (ask == 0 || timerThere >= there.frames()); ++ask) {
+    if (ask > 0) {
+      RecordProperty("move_asked_again", "1");
+      std::printf("The server left the stream on its sink; the move is asked again.\n");
+    }
+    moving = now();
+    ASSERT_TRUE(server.moveStreamsTo(Headphones, why)) << why;
+    do {
+      run.drain(0.02);
+      there = server.recording(Headphones);
+      timerThere = toneOnset(there, TimerHz, there.frameAt(moving), HeardPower);
+    } while (timerThere >= there.frames() && secondsBetween(moving, now()) < 2 * MovedWithin);
+  }
+  ASSERT_LT(timerThere, there.frames()) << "the timer was not heard on the new sink:\n"
+                                        << server.streamsReport();
   const double moveSeconds = secondsBetween(moving, there.timeOf(timerThere));
   RecordProperty("move_seconds", std::to_string(moveSeconds));
   EXPECT_LT(moveSeconds, MovedWithin);

@@ -25,6 +25,7 @@ using testing_support::toneOnset;
 
 constexpr double Patience = 5;           // seconds for any expected line
 constexpr double KeyPatience = 1;        // seconds for a move's echo
+constexpr double KeyAfterReturn = 0.5;   // seconds from the sound heard back to a key
 constexpr double TimerSeconds = 3;       // the level's time limit
 constexpr double EarlyTolerance = 0.25;  // a level may end this much before its timer's end
 constexpr double LateTolerance = 1;      // ... and this much after
@@ -109,6 +110,9 @@ double expectHeardOnceStarted(GameRun& run, PulseServer& server) {
     ASSERT_LT(onset, heard.frames()) << "the timer was not heard on the server";
     heardAfter = std::chrono::duration<double>(heard.timeOf(onset) - started).count();
     EXPECT_LE(heardAfter, BackWithin);
+    // A key a moment after the sound is back, as a player's would come (on a machine loaded
+    // far past its processors, a key in the very moment of the return was seen unheard).
+    run.drain(KeyAfterReturn);
     EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
     EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
   }();

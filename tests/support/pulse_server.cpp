@@ -510,6 +510,21 @@ bool PulseServer::moveStreamsTo(const std::string& sink, std::string& why) {
   return moved > 0;
 }
 
+std::string PulseServer::streamsReport() {
+  const std::string reportFile = dir_.file("streams.txt");
+  const int out = open(reportFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return "";
+  const bool pipeWire = kind_ == ServerKind::PipeWire;
+  Environment environment(pipeWire ? pipeWireEnvironment() : environmentFor(controlPath()));
+  const pid_t reporter =
+      pipeWire ? spawn({findInPath("pw-link"), "-l"}, environment.get(), out, reportFile + ".err")
+               : spawn({findInPath("pactl"), "list", "short", "sink-inputs"}, environment.get(),
+                       out, reportFile + ".err");
+  close(out);
+  if (reporter > 0) waitpid(reporter, nullptr, 0);
+  return readWholeFile(reportFile);
+}
+
 bool PulseServer::waitForSocket(pid_t& pid, const std::string& path, double patienceSeconds) {
   const SteadyTime started = std::chrono::steady_clock::now();
   while (!socketAnswers(path)) {

@@ -132,6 +132,9 @@ class PulseServer {
   // server's answer in `why` when one did not move.
   bool moveStreamsTo(const std::string& sink, std::string& why);
 
+  // What the server says of its streams and where they play, for a failure's message:
+  // PipeWire's links, or PulseAudio's playback streams.
+  std::string streamsReport();
   // The server's log so far (its own file).
   std::string log() const;
   // Lines of the log that contain `text`.
