@@ -23,7 +23,7 @@ namespace testing_support {
 
 namespace {
 
-constexpr const char* SinkName = "dedale_test";
+constexpr const char* SinkName = PulseServer::FirstSink;
 constexpr const char* ProtocolModule = "module-native-protocol-unix auth-anonymous=1";
 constexpr int MonitorRate = 44100;
 // PipeWire's graph runs at 48 kHz: a recorder at that rate is not resampled.

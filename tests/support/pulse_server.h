@@ -122,6 +122,8 @@ class PulseServer {
   // A copy of what was recorded so far.
   Recording recording() const;
 
+  // The first null sink's name, the default one.
+  static constexpr const char* FirstSink = "dedale_test";
   // Another null sink, `name`, beside the first one, which stays the default; false when the
   // server refused it. It lasts as long as the server.
   bool addSink(const std::string& name);
