@@ -33,8 +33,10 @@ constexpr size_t ToneWindow = 512;     // frames: 11.6 ms at the monitor's rate
 constexpr size_t ToneHop = 32;         // frames between two windows looked at
 constexpr int RecorderNice = -10;
 constexpr auto PollStep = std::chrono::milliseconds(10);
-constexpr double TimingSpanSeconds = 0.25;  // of the blocks after a frame that time it
-constexpr double NudgeAfterSeconds = 0.1;   // time for a recorder to connect to the server
+constexpr double TimingSpanSeconds = 0.25;    // of the blocks after a frame that time it
+constexpr double RecorderInSeconds = 0.05;    // of frames that say a recorder is in
+constexpr double RecorderStallSeconds = 0.5;  // without a frame: a recorder dropped at its start
+constexpr double NudgeAfterSeconds = 0.1;     // time for a recorder to connect to the server
 
 double secondsSince(SteadyTime start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -585,6 +587,17 @@ bool PulseServer::startRecording(const std::string& sink, double patienceSeconds
 }
 
 bool PulseServer::record(const std::string& sink, double patienceSeconds) {
+  // A recorder that PipeWire drops in its first moments (seen on a machine loaded far past its
+  // processors: a few frames, then none) is started again.
+  const SteadyTime begun = std::chrono::steady_clock::now();
+  for (;;) {
+    const double left = patienceSeconds - secondsSince(begun);
+    if (left <= 0) return false;
+    if (recordOnce(sink, left)) return true;
+  }
+}
+
+bool PulseServer::recordOnce(const std::string& sink, double patienceSeconds) {
   stopRecorder(sink);
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
@@ -640,15 +653,25 @@ bool PulseServer::record(const std::string& sink, double patienceSeconds) {
   Recorder& started = *recorder;
   started.reader = std::thread([&started] { readRecorder(started); });
   recorders_[sink] = std::move(recorder);
-  // The monitor of a running null sink never stops: its first frames say the recorder is in.
+  // The monitor of a running null sink never stops: its frames coming say the recorder is in.
+  const size_t inFrames = static_cast<size_t>(RecorderInSeconds * monitorRate);
   const SteadyTime begun = std::chrono::steady_clock::now();
   SteadyTime nudged = begun;
+  size_t lastFrames = 0;
+  SteadyTime lastGrowth = begun;
   for (;;) {
+    size_t frames = 0;
     {
       std::lock_guard<std::mutex> lock(started.mutex);
-      if (started.recording.frames() > 0) return true;
+      frames = started.recording.frames();
     }
-    if (secondsSince(begun) > patienceSeconds) {
+    if (frames >= inFrames) return true;
+    if (frames > lastFrames) {
+      lastFrames = frames;
+      lastGrowth = std::chrono::steady_clock::now();
+    }
+    const bool stalled = lastFrames > 0 && secondsSince(lastGrowth) > RecorderStallSeconds;
+    if (secondsSince(begun) > patienceSeconds || stalled) {
       stopRecorder(sink);
       return false;
     }

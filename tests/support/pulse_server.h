@@ -168,6 +168,7 @@ class PulseServer {
 
   static void readRecorder(Recorder& recorder);
   bool record(const std::string& sink, double patienceSeconds);
+  bool recordOnce(const std::string& sink, double patienceSeconds);
   void stopRecorder(const std::string& sink);
   void stopRecorders();
   std::string controlPath() const { return dir_.file("control"); }  // the harness's own socket
