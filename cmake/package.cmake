@@ -8,8 +8,9 @@ install(TARGETS dedale dedale-check dedale-gen RUNTIME DESTINATION ${DEDALE_INST
 install(DIRECTORY ${CMAKE_BINARY_DIR}/pack/Niveau DESTINATION ${DEDALE_INSTALL_PACKDIR})
 
 # The manual pages get the project's version, and are installed compressed, as Debian wants
-# them.
-set(man_pages man6/dedale.6 man1/dedale-check.1 man1/dedale-gen.1)
+# them: the English ones in man6 and man1, the French ones under fr/.
+set(man_pages man6/dedale.6 man1/dedale-check.1 man1/dedale-gen.1
+  fr/man6/dedale.6 fr/man1/dedale-check.1 fr/man1/dedale-gen.1)
 set(compressed_pages)
 foreach(page ${man_pages})
   set(source ${CMAKE_BINARY_DIR}/man/${page})
@@ -45,8 +46,8 @@ set(CPACK_PACKAGE_DESCRIPTION
   "Dédale is a maze game played by ear, for one or two players, made for blind and\n\
 visually impaired people. Walls, footsteps, bumps and a beacon at the goal are\n\
 short sounds placed by stereo pan and pitch; find the way through each maze\n\
-before the timer runs out. The console prints short status lines in French, so\n\
-that a screen reader can follow the game too.\n\
+before the timer runs out. The console prints short status lines in French or\n\
+English, so that a screen reader can follow the game too.\n\
 .\n\
 The package holds the game, its default levels with their generated sounds and\n\
 speech, and the level authors' checker and maze generator.")

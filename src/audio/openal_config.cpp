@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "i18n/translation.h"
 #include "text/printable.h"
 
 namespace audio {
@@ -76,9 +77,13 @@ std::vector<std::string> userConfigFiles() {
 
 }  // namespace
 
-bool configSetsPeriod(const std::string& configText) {
+namespace {
+
+// The value of `key` in the [general] section of an OpenAL Soft configuration text, the last
+// one when it is set twice; empty when unset.
+std::string generalValue(const std::string& configText, const std::string& wanted) {
   std::istringstream lines(configText);
-  std::string line;
+  std::string line, found;
   bool general = true;  // keys before any section belong to [general]
   while (std::getline(lines, line)) {
     const auto first = line.find_first_not_of(" \t\r");
@@ -98,9 +103,38 @@ bool configSetsPeriod(const std::string& configText) {
     std::string value = line.substr(equals + 1);
     value.erase(0, std::min(value.size(), value.find_first_not_of(" \t")));
     value.erase(value.find_last_not_of(" \t\r") + 1);
-    if ((key == "period_size" || key == "periods") && !value.empty()) return true;
+    if (key == wanted && !value.empty()) found = value;
   }
-  return false;
+  return found;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+}  // namespace
+
+bool configSetsPeriod(const std::string& configText) {
+  return !generalValue(configText, "period_size").empty() ||
+         !generalValue(configText, "periods").empty();
+}
+
+bool driversLeadToServer(const std::string& drivers) {
+  std::stringstream list(drivers);
+  std::string name;
+  while (std::getline(list, name, ',')) {
+    name = trimmed(name);
+    if (name.empty()) continue;
+    // "-name" leaves a driver out of OpenAL Soft's own order, which starts with PulseAudio.
+    if (name[0] == '-') {
+      if (trimmed(name.substr(1)) == "pulse") return false;
+      continue;
+    }
+    return name == "pulse";
+  }
+  return true;
 }
 
 namespace detail {
@@ -108,19 +142,20 @@ namespace detail {
 std::string configFileProblem(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    return errno == ENOENT ? "introuvable"
-                           : std::string("illisible (") + std::strerror(errno) + ")";
+    return errno == ENOENT ? i18n::tr("introuvable")
+                           : i18n::format(i18n::tr("illisible (%s)"), std::strerror(errno));
   }
-  if (!S_ISREG(info.st_mode)) return "n'est pas un fichier ordinaire";
+  if (!S_ISREG(info.st_mode)) return i18n::tr("n'est pas un fichier ordinaire");
   // Opened without blocking, in case a FIFO took the file's place since.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::string("illisible (") + std::strerror(errno) + ")";
+  if (fd < 0) return i18n::format(i18n::tr("illisible (%s)"), std::strerror(errno));
   const bool ordinary = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
-  if (!ordinary) return "n'est pas un fichier ordinaire";
+  if (!ordinary) return i18n::tr("n'est pas un fichier ordinaire");
   if (info.st_size > MaxConfigBytes) {
-    return "est trop grand (" + std::to_string(info.st_size) + " octets, " +
-           std::to_string(MaxConfigBytes) + " au plus)";
+    return i18n::format(i18n::tr("est trop grand (%lld octets, %lld au plus)"),
+                        static_cast<long long>(info.st_size),
+                        static_cast<long long>(MaxConfigBytes));
   }
   return "";
 }
@@ -132,8 +167,10 @@ LowLatencyOverride::LowLatencyOverride() {
     const std::string problem = configFileProblem(chosen);
     if (problem.empty()) return;
     // OpenAL Soft would wait forever on a FIFO and read a device without end.
+    // TRANSLATORS: the file, then why it is not taken.
     std::fprintf(stderr,
-                 "ALSOFT_CONF ignoré : %s %s ; le jeu prend sa propre configuration du son.\n",
+                 i18n::tr("ALSOFT_CONF ignoré : %s %s ; le jeu prend sa propre configuration du "
+                          "son.\n"),
                  text::quoted(chosen).c_str(), problem.c_str());
     unsetenv("ALSOFT_CONF");
   }
@@ -159,6 +196,20 @@ LowLatencyOverride::~LowLatencyOverride() {
   if (path_.empty()) return;
   unsetenv("ALSOFT_CONF");
   unlink(path_.c_str());
+}
+
+bool serverRouteChosen() {
+  const char* config = getenv("ALSOFT_CONF");
+  if (config != nullptr && config[0] != '\0') return false;
+  const char* drivers = getenv("ALSOFT_DRIVERS");
+  if (drivers != nullptr) return driversLeadToServer(drivers);
+  // The last file that names drivers wins, as in OpenAL Soft.
+  std::string named;
+  for (const std::string& file : userConfigFiles()) {
+    const std::string value = generalValue(readWholeFile(file), "drivers");
+    if (!value.empty()) named = value;
+  }
+  return driversLeadToServer(named);
 }
 
 void nameStreamForTheMixer() {

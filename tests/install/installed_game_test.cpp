@@ -104,6 +104,38 @@ TEST(InstalledGame, TheWorkingFoldersNiveauWinsOverTheInstalledPack) {
   EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
 }
 
+// Which sound list a game reads shows when a file it names is gone: the game says so.
+TEST(InstalledGame, AnEnglishPlayerHearsThePacksEnglishSpeechAndAnAuthorsTreeAsItIs) {
+  TempDir prefix;
+  ASSERT_TRUE(install(prefix.path()));
+  const std::string game = prefix.path() + "/" GAMES_DIR "/dedale";
+  const std::string level0 = prefix.path() + "/" PACK_DIR "/Niveau/level0";
+  TempDir author;
+  fs::copy(prefix.path() + "/" PACK_DIR "/Niveau", author.file("Niveau"),
+           fs::copy_options::recursive);
+  ASSERT_TRUE(fs::remove(level0 + "/pause.en.flac"));
+  ASSERT_TRUE(fs::remove(author.file("Niveau/level0/pause.en.flac")));
+  const struct {
+    std::vector<std::string> arguments;
+    bool readsEnglishList;
+  } cases[] = {
+      {{"--sans-intro", "--langue", "en"}, true},
+      {{"--sans-intro", "--langue", "fr"}, false},
+      {{"--no-intro", "--language=en", "--levels", author.path()}, false},
+  };
+  for (const auto& c : cases) {
+    GameRun run;
+    // The sound list is read by then; a pack that lacks a sound then stops at a load error.
+    const bool english = c.arguments[1] != "--langue" || c.arguments[2] == "en";
+    startAndWait(run, game, c.arguments,
+                 english ? "Sound file initialised\n" : "Fichier de son initialise\n");
+    run.quit();
+    EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
+    EXPECT_EQ(run.transcript().find("pause.en.flac") != std::string::npos, c.readsEnglishList)
+        << run.transcript();
+  }
+}
+
 TEST(GameOptions, NiveauxPlaysATreeOfItsOwnFromTheChosenLevelWithoutTheBoard) {
   GameRun tree;  // only its folder is used: the tree lies there
   game_test::SoundPack pack;
@@ -149,8 +181,12 @@ TEST(Package, HoldsTheGameItsPackAndManualPagesAndPassesLintian) {
         "./usr/share/games/dedale/Niveau/level0/liste_son.txt\n",
         "./usr/share/games/dedale/Niveau/level0/carte.txt\n", "./usr/share/man/man6/dedale.6.gz\n",
         "./usr/share/man/man1/dedale-check.1.gz\n", "./usr/share/man/man1/dedale-gen.1.gz\n",
-        "./usr/share/doc/dedale/copyright\n", "./usr/share/doc/dedale/changelog.gz\n",
-        "./usr/share/doc/dedale/README.md\n", "./usr/share/doc/dedale/levels/README.md\n"}) {
+        "./usr/share/man/fr/man6/dedale.6.gz\n", "./usr/share/man/fr/man1/dedale-check.1.gz\n",
+        "./usr/share/man/fr/man1/dedale-gen.1.gz\n",
+        "./usr/share/games/dedale/Niveau/level0/liste_son.en.txt\n",
+        "./usr/share/locale/en/LC_MESSAGES/dedale.mo\n", "./usr/share/doc/dedale/copyright\n",
+        "./usr/share/doc/dedale/changelog.gz\n", "./usr/share/doc/dedale/README.md\n",
+        "./usr/share/doc/dedale/levels/README.md\n"}) {
     EXPECT_NE(output.find(path), std::string::npos) << path << output;
   }
   ASSERT_EQ(testing_support::runShellCommand(

@@ -1,5 +1,6 @@
-// The manual pages as man shows them: no warning from the formatter, and every option of the
-// program's own --help in its page; the help itself fits an ordinary terminal.
+// The manual pages as man shows them, in English and in French: no warning from the formatter,
+// every option of the program's own --help in that language in its page; the help itself fits
+// an ordinary terminal.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,12 +28,18 @@ TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
   if (std::system("command -v man >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "man is not installed (scripts/install-deps installs man-db)";
   }
+  // Each page against the help in its language.
   const struct {
     const char* page;
     const char* program;
-  } pages[] = {{"man6/dedale.6", DEDALE_GAME},
-               {"man1/dedale-check.1", DEDALE_CHECK},
-               {"man1/dedale-gen.1", DEDALE_GEN}};
+    const char* language;
+    const char* exitSection;
+  } pages[] = {{"man6/dedale.6", DEDALE_GAME, "en", "EXIT STATUS"},
+               {"man1/dedale-check.1", DEDALE_CHECK, "en", "EXIT STATUS"},
+               {"man1/dedale-gen.1", DEDALE_GEN, "en", "EXIT STATUS"},
+               {"fr/man6/dedale.6", DEDALE_GAME, "fr", "CODE DE RETOUR"},
+               {"fr/man1/dedale-check.1", DEDALE_CHECK, "fr", "CODE DE RETOUR"},
+               {"fr/man1/dedale-gen.1", DEDALE_GEN, "fr", "CODE DE RETOUR"}};
   for (const auto& p : pages) {
     TempDir dir;
     const std::string shown = dir.file("shown"), warnings = dir.file("warnings");
@@ -43,10 +50,13 @@ TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
     ASSERT_EQ(std::system(command.c_str()), 0) << p.page;
     EXPECT_EQ(testing_support::readWholeFile(warnings), "") << p.page;
     const std::string page = testing_support::readWholeFile(shown);
-    EXPECT_NE(page.find("CODE DE RETOUR"), std::string::npos) << p.page;
+    EXPECT_NE(page.find(p.exitSection), std::string::npos) << p.page;
     EXPECT_NE(page.find("dedale " DEDALE_VERSION), std::string::npos) << p.page;
 
-    ASSERT_EQ(std::system(("'" + std::string(p.program) + "' --help >'" + help + "'").c_str()), 0);
+    ASSERT_EQ(std::system(("'" + std::string(p.program) + "' --help --langue " + p.language +
+                           " >'" + help + "'")
+                              .c_str()),
+              0);
     const std::string helpText = testing_support::readWholeFile(help);
     std::istringstream helpLines(helpText);
     for (std::string line; std::getline(helpLines, line);) {
