@@ -1,30 +1,35 @@
-// The real game when its PulseAudio server goes away and comes back: the level waits for the
-// sound, with one line on the console and one on stderr, and goes on when the sound is back
-// or when the pause key says to play without it; the timer thus gives the level its whole
-// length of heard play. A game started before any server plays on silently and is heard
-// once one starts.
+// The real game when its sound server goes away and comes back, on PulseAudio and on PipeWire
+// (pipewire-pulse alone, or pipewire itself): the level waits for the sound, with one line on
+// the console and one on stderr, and goes on when the sound is back or when the pause key says
+// to play without it, so that the timer gives the level its whole length of heard play; the
+// game's cues are heard again once a server answers, even one that was not there at the start,
+// which plays on silently meanwhile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ostream>
 #include <string>
+#include <vector>
 
 #include "game/pulse_game.h"
 #include "sound/slot_plan.h"
+#include "support/at_once.h"
 
 namespace game_test {
 namespace {
 
+using testing_support::Outage;
 using testing_support::PulseServer;
 using testing_support::Recording;
+using testing_support::ServerKind;
 using testing_support::SteadyTime;
 using testing_support::toneOnset;
 
-constexpr double Patience = 5;      // seconds for any expected line
-constexpr double KeyPatience = 1;   // seconds for a move's echo
-constexpr double TimerSeconds = 4;  // the level's time limit
+constexpr double Patience = 5;          // seconds for any expected line
+constexpr double KeyPatience = 1;       // seconds for a move's echo
+constexpr double KeyAfterReturn = 0.5;  // seconds from the sound heard back to a key
+constexpr double TimerSeconds = 3;      // the level's time limit
 // A level ends this close to its timer's length plus the time it was held.
 constexpr double EndTolerance = 0.5;
 // Seconds from a server's start to the cues on it: the game looks once a second, then needs
@@ -36,7 +41,9 @@ constexpr const char* LostLine = "\nPlus de son : le niveau est en pause";
 constexpr const char* BackLine = "\nLe son est revenu : le niveau reprend.\n";
 constexpr const char* SilentLine = "\nLe niveau reprend sans le son.\n";
 
-// The recorder is in before the game can connect, so the time to the first cue is the game's.
+// The recorder is in before the game can connect, so the time to the first cue is the game's
+// (a pipewire-pulse that outlived pipewire lets the game in first: the time is then an upper
+// bound).
 const PulseServer::Options RecorderFirst = [] {
   PulseServer::Options options;
   options.clientsLater = true;
@@ -61,6 +68,23 @@ int occurrences(const std::string& text, const std::string& what) {
     ++count;
   }
   return count;
+}
+
+std::string kindName(const ::testing::TestParamInfo<ServerKind>& info) {
+  return testing_support::serverName(info.param);
+}
+
+// The outages of one server, each made a case named after it.
+struct OutageCase {
+  const char* name;
+  Outage outage;
+};
+std::vector<OutageCase> outagesOf(ServerKind kind) {
+  std::vector<OutageCase> cases;
+  for (const Outage& outage : testing_support::everyOutage()) {
+    if (outage.kind == kind) cases.push_back({outage.name, outage});
+  }
+  return cases;
 }
 
 // Moves player 1 right then left; both echoes must come.
@@ -90,28 +114,37 @@ void expectLostAfter(GameRun& run, size_t levelLine, SteadyTime levelAt, double 
 }
 
 // Starts `server` (again) with the game running, and expects its timer, still playing, on
-// the monitor within BackWithin, then a key's footstep, and no level lost meanwhile. `heardAt`
-// is when the timer was heard again.
-void expectHeardOnceStarted(GameRun& run, PulseServer& server, SteadyTime& heardAt) {
-  ASSERT_TRUE(server.start(RecorderFirst)) << server.log();
-  ASSERT_TRUE(server.startRecording());
-  const SteadyTime started = now();
-  ASSERT_TRUE(server.openToClients());
-  run.drain(BackWithin + 0.2 - secondsSince(started));
-  const Recording heard = server.recording();
-  const size_t onset = toneOnset(heard, TimerHz, 0, HeardPower);
-  ASSERT_LT(onset, heard.frames()) << "the timer was not heard on the server";
-  heardAt = heard.timeOf(onset);
-  EXPECT_LE(secondsBetween(heardAt, started), BackWithin);
-  EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
-  EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+// the monitor within BackWithin, then a key's footstep, and no level lost meanwhile. Returns
+// the seconds from the server's start to the timer heard, or a negative number; `heardAt`,
+// when given, is when it was heard.
+double expectHeardOnceStarted(GameRun& run, PulseServer& server, SteadyTime* heardAt = nullptr) {
+  double heardAfter = -1;
+  [&] {
+    // Timed from the server's start: a pipewire-pulse that outlived pipewire takes the game's
+    // sound again before the recorder is in.
+    const SteadyTime started = now();
+    ASSERT_TRUE(server.start(RecorderFirst)) << server.log();
+    ASSERT_TRUE(server.startRecording());
+    ASSERT_TRUE(server.openToClients());
+    Recording heard;
+    size_t onset = 0;
+    do {
+      run.drain(0.05);
+      heard = server.recording();
+      onset = toneOnset(heard, TimerHz, 0, HeardPower);
+    } while (onset >= heard.frames() && secondsSince(started) < BackWithin + 0.2);
+    ASSERT_LT(onset, heard.frames()) << "the timer was not heard on the server";
+    heardAfter = std::chrono::duration<double>(heard.timeOf(onset) - started).count();
+    if (heardAt != nullptr) *heardAt = heard.timeOf(onset);
+    EXPECT_LE(heardAfter, BackWithin);
+    // A key a moment after the sound is back, as a player's would come (on a machine loaded
+    // far past its processors, a key in the very moment of the return was seen unheard).
+    run.drain(KeyAfterReturn);
+    EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
+    EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+  }();
+  return heardAfter;
 }
-
-#define SKIP_WITHOUT_SERVER()                              \
-  do {                                                     \
-    std::string why;                                       \
-    if (!PulseServer::installed(why)) GTEST_SKIP() << why; \
-  } while (0)
 
 // From when the level is held, in the test's time.
 enum class HeldFrom { Kill, LevelLine, KeysBefore, KeysAfter };
@@ -119,6 +152,7 @@ enum class HeldFrom { Kill, LevelLine, KeysBefore, KeysAfter };
 // A moment of the game when the server dies, and what the player does around it.
 struct LossCase {
   const char* name;
+  Outage outage;
   bool duringIntro;    // killed while the intro plays, before the level line
   const char* before;  // keys sent in the level before the kill
   const char* after;   // keys sent a second after the kill (or the level line)
@@ -126,17 +160,11 @@ struct LossCase {
   bool pausesAgain;    // then pauses and resumes, in silence, as usual
 };
 
-void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
-
-class ServerKilled : public ::testing::TestWithParam<LossCase> {};
-
-TEST_P(ServerKilled, TheLevelWaitsForTheSoundUntilThePauseKeyPlaysOnWithoutIt) {
-  SKIP_WITHOUT_SERVER();
-  const LossCase& c = GetParam();
+void levelWaitsForTheSound(const LossCase& c) {
   constexpr double IntroSeconds = 1.5;
   constexpr double IntroKillAt = 0.5;
   constexpr double StartAllowance = 1;  // the game's start and connection, on a busy machine
-  PulseServer server;
+  PulseServer server(c.outage.kind);
   ASSERT_TRUE(server.start()) << server.log();
   SoundPack pack = tonePack(TimerSeconds);
   if (c.duringIntro) pack.lengths[slots::IntroSound] = IntroSeconds;
@@ -151,7 +179,7 @@ TEST_P(ServerKilled, TheLevelWaitsForTheSoundUntilThePauseKeyPlaysOnWithoutIt) {
     run.drain(IntroKillAt);
     ASSERT_EQ(run.transcript().find("Niveau : 0"), std::string::npos) << "the intro was short";
     errorsBefore = run.errorOutput();
-    server.kill();
+    server.cut(c.outage);
     killed = now();
   }
   const size_t levelLine = run.waitFor("\nNiveau : 0\n", Patience);
@@ -167,7 +195,7 @@ TEST_P(ServerKilled, TheLevelWaitsForTheSoundUntilThePauseKeyPlaysOnWithoutIt) {
     keysBefore = now();
     run.drain(0.3);
     errorsBefore = run.errorOutput();
-    server.kill();
+    server.cut(c.outage);
     killed = now();
   }
   run.drain(1);
@@ -212,64 +240,97 @@ TEST_P(ServerKilled, TheLevelWaitsForTheSoundUntilThePauseKeyPlaysOnWithoutIt) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PulseScenario, ServerKilled,
-    ::testing::Values(LossCase{"MidLevel", false, "", "", HeldFrom::Kill, true},
-                      // The level starts held: the intro is no play time and ran out meanwhile.
-                      LossCase{"DuringTheIntro", true, "", "", HeldFrom::LevelLine, false},
-                      // The player's own pause, from before the kill, ends with one key.
-                      LossCase{"WhilePaused", false, " ", "", HeldFrom::KeysBefore, false},
-                      // The timer runs on while the quit prompt waits for its answer; the
-                      // loss is seen once the prompt is answered.
-                      LossCase{"AtTheQuitPrompt", false, Escape, "x", HeldFrom::KeysAfter, false}),
-    [](const ::testing::TestParamInfo<LossCase>& info) { return info.param.name; });
+class ServerKilled : public ::testing::TestWithParam<ServerKind> {};
 
-TEST(PulseScenario, AServerStartedAgainIsHeardWithinTwoSecondsAndTheLevelMakesUpTheOutage) {
-  SKIP_WITHOUT_SERVER();
-  constexpr double LevelSeconds = 6;  // longer than the outage and the checks after it
-  PulseServer server;
-  ASSERT_TRUE(server.start()) << server.log();
-  GameRun run;
-  run.separateErrorOutput();
+// Every moment on PulseAudio; on PipeWire, mid-level, once for each of its outages: the
+// moment in the game does not depend on which server it was.
+TEST_P(ServerKilled, TheLevelWaitsForTheSoundUntilThePauseKeyPlaysOnWithoutIt) {
   std::string why;
-  ASSERT_TRUE(startGameOn(run, server, tonePack(LevelSeconds), why)) << why;
-  const size_t levelLine = run.transcript().size();
-  const SteadyTime levelAt = now();
-  run.drain(0.5);
-  const std::string errorsBefore = run.errorOutput();
-  server.kill();
-  const SteadyTime killed = now();
-  ASSERT_NE(run.waitFor(LostLine, KeyPatience, levelLine), std::string::npos) << run.transcript();
-  run.drain(1.5);
-
-  SteadyTime heardAt;
-  ASSERT_NO_FATAL_FAILURE(expectHeardOnceStarted(run, server, heardAt));
-  EXPECT_EQ(occurrences(run.transcript(), BackLine), 1) << run.transcript();
-  const std::string errors = run.errorOutput().substr(errorsBefore.size());
-  EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
-  // The outage as the player lived it: from the last cue heard to the first one heard again.
-  ASSERT_NO_FATAL_FAILURE(
-      expectLostAfter(run, levelLine, levelAt, LevelSeconds + secondsBetween(heardAt, killed)));
-  EXPECT_EQ(occurrences(run.transcript(), LostLine), 1) << run.transcript();
-  run.quit();
-  EXPECT_EQ(run.waitExit(Patience), 0);
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
+  std::vector<LossCase> cases;
+  for (const OutageCase& o : outagesOf(GetParam())) {
+    cases.push_back({o.name, o.outage, false, "", "", HeldFrom::Kill, true});
+  }
+  if (GetParam() == ServerKind::PulseAudio) {
+    const Outage outage = cases.front().outage;
+    // The level starts held: the intro is no play time and ran out meanwhile.
+    cases.push_back({"DuringTheIntro", outage, true, "", "", HeldFrom::LevelLine, false});
+    // The player's own pause, from before the kill, ends with one key.
+    cases.push_back({"WhilePaused", outage, false, " ", "", HeldFrom::KeysBefore, false});
+    // The timer runs on while the quit prompt waits for its answer; the loss is seen once the
+    // prompt is answered.
+    cases.push_back({"AtTheQuitPrompt", outage, false, Escape, "x", HeldFrom::KeysAfter, false});
+  }
+  testing_support::runAtOnce(cases, levelWaitsForTheSound);
 }
 
-TEST(PulseScenario, AGameStartedBeforeAnyServerIsHeardOnceOneStarts) {
-  SKIP_WITHOUT_SERVER();
-  PulseServer server;  // not started yet: the game finds no server
-  GameRun run;
+INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerKilled,
+                         ::testing::ValuesIn(testing_support::everyServer()), kindName);
+
+class ServerBack : public ::testing::TestWithParam<ServerKind> {};
+
+TEST_P(ServerBack, AServerStartedAgainIsHeardWithinTwoSecondsAndTheLevelMakesUpTheOutage) {
   std::string why;
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
+  testing_support::runAtOnce(outagesOf(GetParam()), [](const OutageCase& c) {
+    constexpr double LevelSeconds = 7;  // longer than the outage and the checks after it
+    PulseServer server(c.outage.kind);
+    ASSERT_TRUE(server.start()) << server.log();
+    GameRun run;
+    run.separateErrorOutput();
+    std::string why;
+    ASSERT_TRUE(startGameOn(run, server, tonePack(LevelSeconds), why)) << why;
+    const size_t levelLine = run.transcript().size();
+    const SteadyTime levelAt = now();
+    run.drain(0.5);
+    const std::string errorsBefore = run.errorOutput();
+    server.cut(c.outage);
+    const SteadyTime cut = now();
+    ASSERT_NE(run.waitFor(LostLine, KeyPatience, levelLine), std::string::npos) << run.transcript();
+    run.drain(1.2);
+
+    SteadyTime heardAt;
+    const double back = expectHeardOnceStarted(run, server, &heardAt);
+    ::testing::Test::RecordProperty(std::string("sound_back_seconds_") + c.name,
+                                    std::to_string(back));
+    EXPECT_EQ(occurrences(run.transcript(), BackLine), 1) << run.transcript();
+    const std::string errors = run.errorOutput().substr(errorsBefore.size());
+    EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
+    // The outage as the player lived it: from the cut to the first cue heard again.
+    ASSERT_NO_FATAL_FAILURE(
+        expectLostAfter(run, levelLine, levelAt, LevelSeconds + secondsBetween(heardAt, cut)));
+    EXPECT_EQ(occurrences(run.transcript(), LostLine), 1) << run.transcript();
+    run.quit();
+    EXPECT_EQ(run.waitExit(Patience), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerBack,
+                         ::testing::ValuesIn(testing_support::everyServer()), kindName);
+
+class ServerLate : public ::testing::TestWithParam<ServerKind> {};
+
+TEST_P(ServerLate, AGameStartedBeforeAnyServerIsHeardOnceOneStarts) {
+  std::string why;
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
+  // Found through ALSA's default device: OpenAL Soft gives up its PulseAudio driver for good
+  // when no server answers at the game's start.
+  if (!PulseServer::alsaRouteInstalled(GetParam(), why)) GTEST_SKIP() << why;
+  PulseServer server(GetParam());  // not started yet: the game finds no server
+  GameRun run;
   ASSERT_TRUE(startGameOn(run, server, tonePack(20), why)) << why;
   ASSERT_NO_FATAL_FAILURE(expectMovesAnswered(run));
 
-  SteadyTime heardAt;
-  ASSERT_NO_FATAL_FAILURE(expectHeardOnceStarted(run, server, heardAt));
+  const double pickedUp = expectHeardOnceStarted(run, server);
+  RecordProperty("picked_up_seconds", std::to_string(pickedUp));
   // Without a device from the start there was no sound to wait for.
   EXPECT_EQ(run.transcript().find(LostLine), std::string::npos) << run.transcript();
   run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerLate,
+                         ::testing::ValuesIn(testing_support::everyServer()), kindName);
 
 }  // namespace
 }  // namespace game_test
