@@ -1,11 +1,13 @@
 // The manual pages as man shows them: no warning from the formatter, and every option of the
-// program's own --help in its page; the help itself fits an ordinary terminal.
+// program's own --help in its page; the help itself fits an ordinary terminal. The changelog's
+// latest entry names every option too.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
@@ -23,9 +25,23 @@ std::size_t columnsOf(const std::string& line) {
   return columns;
 }
 
+// The options that `program --help` lists.
+std::vector<std::string> helpOptions(const std::string& program) {
+  TempDir dir;
+  const std::string help = dir.file("help");
+  EXPECT_EQ(std::system(("'" + program + "' --help >'" + help + "'").c_str()), 0) << program;
+  const std::string text = testing_support::readWholeFile(help);
+  const std::regex option("  (--[a-z-]+)");
+  std::vector<std::string> options;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
+       it != std::sregex_iterator(); ++it)
+    options.push_back((*it)[1].str());
+  return options;
+}
+
 TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
   if (std::system("command -v man >/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "man is not installed (scripts/install-deps installs man-db)";
+    GTEST_SKIP() << "man is not installed (scripts/install-deps test installs man-db)";
   }
   const struct {
     const char* page;
@@ -53,10 +69,23 @@ TEST(ManualPages, RenderWithNoWarningAndTellEveryOptionOfTheHelp) {
       // A longer line wraps in the middle of a word, for the eye and the screen reader alike.
       EXPECT_LE(columnsOf(line), TerminalColumns) << p.program << ": " << line;
     }
-    const std::regex option("  (--[a-z-]+)");
-    for (auto it = std::sregex_iterator(helpText.begin(), helpText.end(), option);
-         it != std::sregex_iterator(); ++it) {
-      EXPECT_NE(page.find((*it)[1].str()), std::string::npos) << (*it)[1] << " in " << p.page;
+    for (const std::string& option : helpOptions(p.program))
+      EXPECT_NE(page.find(option), std::string::npos) << option << " in " << p.page;
+  }
+}
+
+TEST(Changelog, TheLatestEntryNamesEveryOptionOfTheThreePrograms) {
+  const std::string changelog = testing_support::readWholeFile(CHANGELOG);
+  const std::string latest = changelog.substr(0, changelog.find("\n -- "));
+  ASSERT_EQ(latest.rfind("dedale (" DEDALE_VERSION ") ", 0), 0u) << latest;
+  for (const char* program : {DEDALE_GAME, DEDALE_CHECK, DEDALE_GEN}) {
+    const std::vector<std::string> options = helpOptions(program);
+    EXPECT_FALSE(options.empty()) << program;
+    for (const std::string& option : options) {
+      // Followed by a space, a stop or the line's end: --niveau is not --niveaux.
+      const std::regex named(option + "[ ,.\\]\n]");
+      EXPECT_TRUE(std::regex_search(latest, named))
+          << program << " " << option << ": name it in packaging/changelog";
     }
   }
 }
