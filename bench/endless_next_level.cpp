@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "board/map_file.h"
 #include "board/paths.h"
 #include "figures.h"
 #include "game/endless_level.h"
 #include "game/endless_run.h"
 #include "game/game_runner.h"
+#include "levels/map_file.h"
 #include "pack/timer_sound.h"
 #include "sound/slot_plan.h"
 
@@ -40,7 +40,7 @@ using bench::median;
 std::vector<const char*> winningKeys(const std::string& mapText) {
   board::Board board;
   std::istringstream in(mapText);
-  board::applyMapLines(board, board::readMapLines(in));
+  levels::applyMapLines(board, levels::readMapLines(in));
   const board::DistanceGrid toGoal =
       board::distancesFrom(board, board.goal().row(), board.goal().column());
   struct Step {

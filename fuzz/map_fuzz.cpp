@@ -7,9 +7,9 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/map_file.h"
 #include "board/moves.h"
 #include "board/sensing.h"
+#include "levels/map_file.h"
 
 namespace {
 
@@ -43,21 +43,21 @@ void checkBoard(const board::Board& b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::istringstream in(bytes);
-  const board::MapLines lines = board::readMapLines(in);
-  check(lines.lines.size() <= static_cast<std::size_t>(board::MapLineLimit));
+  const levels::MapLines lines = levels::readMapLines(in);
+  check(lines.lines.size() <= static_cast<std::size_t>(levels::MapLineLimit));
   check(lines.totalLines >= static_cast<long long>(lines.lines.size()));
-  check(lines.totalLines <= static_cast<long long>(board::MapLineLimit) + 1);
+  check(lines.totalLines <= static_cast<long long>(levels::MapLineLimit) + 1);
   const std::streamoff position = in.tellg();
   const std::size_t consumed = position < 0 ? size : static_cast<std::size_t>(position);
-  check(consumed <= board::MapReadBytes);
-  for (const board::MapLine& line : lines.lines) {
-    check(line.text.size() <= static_cast<std::size_t>(board::MapLineLength));
+  check(consumed <= levels::MapReadBytes);
+  for (const levels::MapLine& line : lines.lines) {
+    check(line.text.size() <= static_cast<std::size_t>(levels::MapLineLength));
     check(line.fullLength >= static_cast<long long>(line.text.size()));
   }
 
   board::Board b;
-  const board::LoadStatus status = board::applyMapLines(b, lines);
-  check(status == board::LoadOk || status == board::MapInvalid);
+  const levels::LoadStatus status = levels::applyMapLines(b, lines);
+  check(status == levels::LoadOk || status == levels::MapInvalid);
   checkBoard(b);
   // Right after a load each placed marker stands on its own character.
   if (b.player1().row() != board::NotPlaced)
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     checkBoard(b);
   }
   // A second map over the first: kept cells and positions must stay as sound.
-  const board::LoadStatus again = board::applyMapLines(b, lines);
+  const levels::LoadStatus again = levels::applyMapLines(b, lines);
   check(again == status);
   checkBoard(b);
   return 0;

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/level_tree.h"
 #include "cli/command_line.h"
+#include "levels/level_tree.h"
 #include "tools/level_check.h"
 
 namespace {
@@ -42,9 +42,9 @@ int main(int argc, char** argv) {
     if (!problem.empty()) return line.fail(problem);
   }
 
-  const board::LevelTreeSearch search =
-      board::findLevelTree(folders.empty() ? "" : folders.front(),
-                           board::installedPackFolder(board::runningProgramFolder()));
+  const levels::LevelTreeSearch search =
+      levels::findLevelTree(folders.empty() ? "" : folders.front(),
+                            levels::installedPackFolder(levels::runningProgramFolder()));
   const std::string folder = !folders.empty()      ? folders.front()
                              : search.root.empty() ? "."
                                                    : search.root;
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
   }
   if (!search.found) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", board::notFoundText(search).c_str());
+    std::fprintf(stderr, "%s\n", levels::notFoundText(search).c_str());
   }
   return report.status;
 }

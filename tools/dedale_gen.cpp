@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "board/level_paths.h"
 #include "cli/command_line.h"
+#include "levels/level_paths.h"
 #include "pack/level_timer.h"
 #include "pack/maze_gen.h"
 
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
       if (value.empty()) return line.fail("--out attend un nom de fichier");
       outPath = value;
     } else if (given.id == timerOption) {
-      if (!cli::parseWholeNumber(value, board::HighestLevel, number))
+      if (!cli::parseWholeNumber(value, levels::HighestLevel, number))
         return line.fail("--timer attend un numéro de niveau de 0 à 9999");
       timerLevel = static_cast<int>(number);
     }

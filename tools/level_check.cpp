@@ -18,9 +18,9 @@
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
-#include "board/level_paths.h"
-#include "board/ordinary_file.h"
 #include "board/paths.h"
+#include "levels/level_paths.h"
+#include "levels/ordinary_file.h"
 #include "sound/slot_plan.h"
 #include "sound/sound_bank.h"
 #include "sound/sound_list.h"
@@ -39,7 +39,7 @@ constexpr double NoTimer = -1;  // seconds of a timer sound that is missing or d
 constexpr int MeasureVoices = 1;
 constexpr int MeasureRate = 22050;  // Hz
 
-using console::quoted;
+using text::quoted;
 
 std::string plural(long long n, const char* singular, const char* plural) {
   // French puts 0 and 1 in the singular.
@@ -71,8 +71,8 @@ bool knownCell(char c) {
     case board::Player1Cell:
     case board::Player2Cell:
     case board::GoalCell:
-    case board::KeepCell1:
-    case board::KeepCell2:
+    case levels::KeepCell1:
+    case levels::KeepCell2:
       return true;
     default:
       return false;
@@ -91,7 +91,7 @@ const char* markerRole(char marker) {
 }
 
 // The cells of a line that the game stores or keeps: positions 0..28.
-int rowWidth(const board::MapLine& line) {
+int rowWidth(const levels::MapLine& line) {
   return std::min<int>(static_cast<int>(line.text.size()), board::BoardSize);
 }
 
@@ -126,23 +126,23 @@ const char* decodeProblem(int result) {
   }
 }
 
-using board::FileState;
+using levels::FileState;
 
 constexpr const char* NotOrdinaryText = "n'est pas un fichier ordinaire, il n'est pas lu";
 
 // Why `file` gives the game nothing, as a finding says it; a file that opened gives the
 // reason its read failed.
-std::string unreadText(const board::OrdinaryFile& file) {
+std::string unreadText(const levels::OrdinaryFile& file) {
   switch (file.state()) {
     case FileState::NotOrdinary:
       return NotOrdinaryText;
     case FileState::Readable:
-      return board::fileProblem(FileState::Unreadable, file.error());
+      return levels::fileProblem(FileState::Unreadable, file.error());
     case FileState::Missing:
     case FileState::Unreadable:
       break;
   }
-  return board::fileProblem(file.state(), file.error());
+  return levels::fileProblem(file.state(), file.error());
 }
 
 // Creates each sound as the game would, to learn whether it decodes and how many bytes it
@@ -235,7 +235,7 @@ void checkBudget(const HeldPaths& held, const std::map<std::string, std::size_t>
 // Reads and checks the list and every file it names; findings go to level 0.
 std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& meter,
                                         std::vector<Finding>& findings) {
-  board::OrdinaryFile listFile(board::soundListPath(root));
+  levels::OrdinaryFile listFile(levels::soundListPath(root));
   std::string text;
   const FileState state = listFile.state();
   if (state != FileState::Readable ||
@@ -269,7 +269,7 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
     const std::string& name = list.names[slot];
     const std::string path = sound::rowPath(0, name, root);
     const std::string where = "son " + std::to_string(slot) + ", " + quoted(name);
-    board::OrdinaryFile file(path);
+    levels::OrdinaryFile file(path);
     const FileState state = file.state();
     if (state != FileState::Readable) {
       add(findings, Severity::Error, 0, SoundListName, slot + 1, where + " " + unreadText(file));
@@ -304,13 +304,13 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
 double checkOverrides(const std::string& root, int level, SoundList& list, SoundMeter& meter,
                       HeldPaths& held, std::vector<Finding>& findings) {
   double timer = NoTimer;
-  const std::string folder = board::levelFolder(level, root);
+  const std::string folder = levels::levelFolder(level, root);
   std::set<std::string> replacing;
   for (int slot = 0; slot < static_cast<int>(list.names.size()); ++slot) {
     if (!sound::levelMayReplace(slot) || list.names[slot].empty()) continue;
     const std::string& name = list.names[slot];
     const std::string path = sound::rowPath(level, name, root);
-    board::OrdinaryFile file(path);
+    levels::OrdinaryFile file(path);
     const FileState state = file.state();
     // The game leaves the row alone, but the author meant the file as a sound.
     if (state == FileState::NotOrdinary || state == FileState::Unreadable) {
@@ -358,18 +358,18 @@ double checkOverrides(const std::string& root, int level, SoundList& list, Sound
 
 // Warns of "," and "!" that keep a cell no earlier map has written, and marks what this map
 // writes.
-void checkNeverWritten(const board::MapLines& lines, int level,
+void checkNeverWritten(const levels::MapLines& lines, int level,
                        std::array<bool, board::BoardSize * board::BoardSize>& written,
                        std::vector<Finding>& findings) {
   int count = 0;
   int firstRow = -1;
   int firstColumn = -1;
   for (int row = 0; row < static_cast<int>(lines.lines.size()); ++row) {
-    const board::MapLine& line = lines.lines[row];
+    const levels::MapLine& line = lines.lines[row];
     for (int column = 0; column < rowWidth(line); ++column) {
       const char c = line.text[column];
       bool& cell = written[row * board::BoardSize + column];
-      if (c != board::KeepCell1 && c != board::KeepCell2) {
+      if (c != levels::KeepCell1 && c != levels::KeepCell2) {
         cell = true;
       } else if (!cell && count++ == 0) {
         firstRow = row;
@@ -397,10 +397,10 @@ void checkStrayFolders(const std::string& folder, int levelCount, std::vector<Fi
   for (const std::string& name : names) {
     bool played = false;
     for (int level = 0; level < levelCount && !played; ++level)
-      played = name == "level" + board::levelText(level);
+      played = name == "level" + levels::levelText(level);
     if (played) continue;
     std::string why;
-    if (name == "level" + board::levelText(levelCount))
+    if (name == "level" + levels::levelText(levelCount))
       why = " : pas de carte.txt, le jeu s'arrête avant ce niveau";
     else
       why = " : le jeu s'arrête à la première carte manquante";
@@ -410,14 +410,14 @@ void checkStrayFolders(const std::string& folder, int levelCount, std::vector<Fi
 
 }  // namespace
 
-MapReport checkMap(board::Board& grid, const board::MapLines& lines, int level) {
+MapReport checkMap(board::Board& grid, const levels::MapLines& lines, int level) {
   MapReport report;
   std::vector<Finding>& findings = report.findings;
   const int kept = static_cast<int>(lines.lines.size());
 
   const bool cutInLine = lines.cut && lines.totalLines == kept;
-  if (lines.totalLines > board::MapLineLimit) {
-    add(findings, Severity::Warning, level, MapName, board::MapLineLimit + 1,
+  if (lines.totalLines > levels::MapLineLimit) {
+    add(findings, Severity::Warning, level, MapName, levels::MapLineLimit + 1,
         "plus de 29 lignes, le jeu ne lit pas la suite");
   } else if (lines.totalLines < board::BoardSize && !cutInLine) {
     add(findings, Severity::Error, level, MapName, 0,
@@ -433,13 +433,13 @@ MapReport checkMap(board::Board& grid, const board::MapLines& lines, int level) 
   const char markers[3] = {board::Player1Cell, board::Player2Cell, board::GoalCell};
 
   for (int row = 0; row < kept; ++row) {
-    const board::MapLine& line = lines.lines[row];
+    const levels::MapLine& line = lines.lines[row];
     const int fileLine = row + 1;
-    if (line.fullLength > board::MapLineByteLimit) {
+    if (line.fullLength > levels::MapLineByteLimit) {
       add(findings, Severity::Error, level, MapName, fileLine,
-          "plus de " + std::to_string(board::MapLineByteLimit) +
+          "plus de " + std::to_string(levels::MapLineByteLimit) +
               " caractères (29 ou 30 attendus), le jeu ne lit pas la suite de la carte");
-    } else if (line.fullLength != board::BoardSize && line.fullLength != board::MapLineLength) {
+    } else if (line.fullLength != board::BoardSize && line.fullLength != levels::MapLineLength) {
       add(findings, Severity::Error, level, MapName, fileLine,
           plural(line.fullLength, "caractère", "caractères") + " (29 ou 30 attendus)");
     }
@@ -503,8 +503,8 @@ MapReport checkMap(board::Board& grid, const board::MapLines& lines, int level) 
     }
   }
 
-  const board::LoadStatus status = board::applyMapLines(grid, lines);
-  if (!missing.empty() || status != board::LoadOk) {
+  const levels::LoadStatus status = levels::applyMapLines(grid, lines);
+  if (!missing.empty() || status != levels::LoadOk) {
     add(findings, Severity::Error, level, MapName, 0,
         "refusée par le jeu, il manque " + (missing.empty() ? std::string("un repère") : missing));
     return report;
@@ -576,16 +576,16 @@ TreeReport checkTree(const std::string& folder) {
     // too long is no missing tree.
     const bool absent = found || error == ENOENT || error == ENOTDIR;
     add(findings, Severity::Error, TreeWide, "", 0,
-        absent
-            ? "pas de dossier Niveau/level0 dans " + quoted(folder) +
-                  ", ce n'est pas une arborescence de niveaux"
-            : "dossier " + quoted(level0) + " " + board::fileProblem(FileState::Unreadable, error));
+        absent ? "pas de dossier Niveau/level0 dans " + quoted(folder) +
+                     ", ce n'est pas une arborescence de niveaux"
+               : "dossier " + quoted(level0) + " " +
+                     levels::fileProblem(FileState::Unreadable, error));
     report.status = NotALevelTree;
     return report;
   }
   if (access(level0.c_str(), R_OK | X_OK) != 0) {
     add(findings, Severity::Error, 0, "", 0,
-        "dossier " + quoted(level0) + " " + board::fileProblem(FileState::Unreadable, errno) +
+        "dossier " + quoted(level0) + " " + levels::fileProblem(FileState::Unreadable, errno) +
             ", le jeu ne peut pas lire ses fichiers");
   }
   const std::string root = folder + "/";
@@ -608,8 +608,8 @@ TreeReport checkTree(const std::string& folder) {
   // Cells some map has written. Any other cell is a wall on the first way through the levels,
   // but after a lost level the game goes back to level 0 over the grid that level left.
   std::array<bool, board::BoardSize * board::BoardSize> written{};
-  for (int level = 0; level <= board::HighestLevel; ++level) {
-    board::OrdinaryFile mapFile(board::mapPath(level, root));
+  for (int level = 0; level <= levels::HighestLevel; ++level) {
+    levels::OrdinaryFile mapFile(levels::mapPath(level, root));
     const FileState state = mapFile.state();
     std::string text;
     if (state == FileState::NotOrdinary) {
@@ -617,7 +617,7 @@ TreeReport checkTree(const std::string& folder) {
       break;
     }
     if (state == FileState::Unreadable ||
-        (state == FileState::Readable && !mapFile.readPrefix(board::MapReadBytes, text))) {
+        (state == FileState::Readable && !mapFile.readPrefix(levels::MapReadBytes, text))) {
       add(findings, Severity::Error, level, MapName, 0,
           unreadText(mapFile) + ", le jeu s'arrête là");
       break;
@@ -629,7 +629,7 @@ TreeReport checkTree(const std::string& folder) {
     }
     std::istringstream in(text);
     report.levelCount = level + 1;
-    const board::MapLines lines = board::readMapLines(in);
+    const levels::MapLines lines = levels::readMapLines(in);
     MapReport map = checkMap(grid, lines, level);
     findings.insert(findings.end(), map.findings.begin(), map.findings.end());
     checkNeverWritten(lines, level, written, findings);

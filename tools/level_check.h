@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/map_file.h"
-#include "console/printable.h"
+#include "levels/map_file.h"
+#include "text/printable.h"
 
 namespace check {
 
@@ -31,7 +31,7 @@ struct MapReport {
 
 // Applies `lines` over `grid` (as the game does, "," and "!" keeping a cell) and checks the
 // map: its shape, its markers and characters, both players' ways to the goal, open edges.
-MapReport checkMap(board::Board& grid, const board::MapLines& lines, int level);
+MapReport checkMap(board::Board& grid, const levels::MapLines& lines, int level);
 
 enum ExitStatus : int {
   Playable = 0,
@@ -55,6 +55,6 @@ std::string formatFinding(const Finding& finding);
 std::string formatSummary(const TreeReport& report);
 
 // Text from the tree made safe to print, as the game prints names.
-using console::printable;
+using text::printable;
 
 }  // namespace check

@@ -6,9 +6,9 @@ add_library(dedale_pack
   ${CMAKE_CURRENT_LIST_DIR}/speech.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_sounds.cpp
   ${CMAKE_CURRENT_LIST_DIR}/pack_levels.cpp)
-target_include_directories(dedale_pack PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(dedale_pack PUBLIC dedale_pack_core dedale_board
-  PRIVATE dedale_cues PkgConfig::ESPEAK)
+dedale_headers(dedale_pack)
+target_link_libraries(dedale_pack PUBLIC dedale_pack_core
+  PRIVATE dedale_board dedale_levels dedale_cues dedale_sound PkgConfig::ESPEAK)
 
 add_executable(make_sound_pack ${CMAKE_CURRENT_LIST_DIR}/make_sound_pack.cpp)
-target_link_libraries(make_sound_pack PRIVATE dedale_pack dedale_audio)
+target_link_libraries(make_sound_pack PRIVATE dedale_pack dedale_audio dedale_sound)

@@ -5,8 +5,8 @@
 #include <fstream>
 
 #include "board/board.h"
-#include "board/map_file.h"
 #include "board/paths.h"
+#include "levels/map_file.h"
 #include "pack/level_timer.h"
 
 namespace pack {
@@ -34,7 +34,7 @@ int readLevel(const std::string& levelsDir, int level, LevelInfo& info) {
   std::ifstream in(info.mapPath, std::ios::binary);
   if (!in) return LevelMapMissing;
   board::Board grid;
-  if (board::applyMapLines(grid, board::readMapLines(in)) != board::LoadOk) {
+  if (levels::applyMapLines(grid, levels::readMapLines(in)) != levels::LoadOk) {
     return LevelMapInvalid;
   }
   const board::Player& p1 = grid.player1();

@@ -7,7 +7,7 @@
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
-#include "console/printable.h"
+#include "text/printable.h"
 
 namespace audio::detail {
 
@@ -223,7 +223,7 @@ void StreamFeeder::queueDecoded(Slot& slot, Job& job) {
   if (job.fault != nullptr && !slot.source->reported.exchange(true)) {
     std::fprintf(stderr,
                  "Attention : le fichier son « %s » %s ; ce son s'arrête là, le jeu continue.\n",
-                 console::printable(slot.source->path).c_str(), job.fault);
+                 text::printable(slot.source->path).c_str(), job.fault);
   }
   if (slot.queued.empty()) {
     if (slot.final) slot.ended = true;

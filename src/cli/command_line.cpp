@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "console/printable.h"
+#include "text/printable.h"
 
 namespace cli {
 
@@ -51,9 +51,9 @@ std::string CommandLine::unknownOptionText(const std::string& argument) const {
     }
   }
   if (matches.find(',') != std::string::npos) {
-    return "option ambiguë " + console::quoted(given) + " (" + matches + ")";
+    return "option ambiguë " + text::quoted(given) + " (" + matches + ")";
   }
-  return "option inconnue " + console::quoted(given);
+  return "option inconnue " + text::quoted(given);
 }
 
 CommandLine::CommandLine(std::string program, std::string usage, std::string description,
@@ -111,7 +111,7 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
         result.error = "l'option " + optionName(options_[id]) + " ne prend pas de valeur";
       } else if (optopt != 0) {
         result.error =
-            "option inconnue " + console::quoted(std::string("-") + static_cast<char>(optopt));
+            "option inconnue " + text::quoted(std::string("-") + static_cast<char>(optopt));
       } else {
         result.error = unknownOptionText(args[optind - 1]);
       }
@@ -176,7 +176,7 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
     return true;
   }
   if (result.operands.size() > maxOperands) {
-    exitStatus = fail("argument en trop " + console::quoted(result.operands[maxOperands]));
+    exitStatus = fail("argument en trop " + text::quoted(result.operands[maxOperands]));
     return true;
   }
   return false;
@@ -218,12 +218,12 @@ std::string folderProblem(const std::string& folder) {
     }
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory) {
-      return "le dossier " + console::quoted(folder) + " est illisible (" + error.message() + ")";
+      return "le dossier " + text::quoted(folder) + " est illisible (" + error.message() + ")";
     }
-    return "le dossier " + console::quoted(folder) + " n'existe pas";
+    return "le dossier " + text::quoted(folder) + " n'existe pas";
   }
   if (!std::filesystem::is_directory(status)) {
-    return console::quoted(folder) + " n'est pas un dossier";
+    return text::quoted(folder) + " n'est pas un dossier";
   }
   return "";
 }

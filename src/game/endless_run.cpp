@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "game/endless_level.h"
+#include "levels/map_file.h"
 #include "pack/timer_sound.h"
 
 namespace game {
@@ -20,11 +21,11 @@ int timerSecondsOverrideFromEnvironment() {
 }
 
 int loadEndlessLevel(audio::System& system, std::uint64_t seed, board::Board& board,
-                     EndlessRun& run, board::LoadStatus& status) {
+                     EndlessRun& run, levels::LoadStatus& status) {
   const EndlessLevel level = endlessLevel(seed, board.level());
   std::istringstream text(level.mapText);
-  status = board::applyMapLines(board, board::readMapLines(text));
-  if (status != board::LoadOk) return audio::Ok;
+  status = levels::applyMapLines(board, levels::readMapLines(text));
+  if (status != levels::LoadOk) return audio::Ok;
 
   if (!run.timer.empty()) {
     const int released = run.timer.release();

@@ -6,7 +6,7 @@
 
 #include "audio/audio.h"
 #include "board/board.h"
-#include "board/map_file.h"
+#include "levels/load_status.h"
 
 namespace game {
 
@@ -29,6 +29,6 @@ int timerSecondsOverrideFromEnvironment();
 // file would give it) and a new timer in `run`, the last level's timer released first.
 // Returns the audio result of releasing or creating the timer.
 int loadEndlessLevel(audio::System& system, std::uint64_t seed, board::Board& board,
-                     EndlessRun& run, board::LoadStatus& status);
+                     EndlessRun& run, levels::LoadStatus& status);
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/check_result.h"
+#include "levels/map_file.h"
 #include "sound/slot_plan.h"
 
 namespace game {
@@ -17,15 +18,15 @@ constexpr const char* LineModeWarning =
 
 bool engineVersionAccepted(std::uint32_t version) { return version >= RequiredEngineVersion; }
 
-void reportLoadError(board::LoadStatus status) {
+void reportLoadError(levels::LoadStatus status) {
   switch (status) {
-    case board::SoundListMissing:
+    case levels::SoundListMissing:
       console::write("ERREUR DE CHARGEMENT : fichier liste_son.txt manquant");
       break;
-    case board::MapMissing:
+    case levels::MapMissing:
       console::write("ERREUR DE CHARGEMENT : fichier carte.txt manquant");
       break;
-    case board::MapInvalid:
+    case levels::MapInvalid:
       console::write("ERREUR DE CHARGEMENT : fichier de carte incorrect");
       break;
     default:
@@ -38,24 +39,24 @@ namespace {
 
 void runLevelLoop(Game& game) {
   while (!game.finished) {
-    if (game.loadStatus == board::LoadOk) {
+    if (game.loadStatus == levels::LoadOk) {
       if (game.options.endless) {
         if (!checkResult(game, loadEndlessLevel(game.engineSystem, game.options.runSeed, game.board,
                                                 game.endless, game.loadStatus))) {
           return;
         }
       } else {
-        game.loadStatus = board::loadMap(game.board, game.options.levelRoot);
+        game.loadStatus = levels::loadMap(game.board, game.options.levelRoot);
       }
-      if (game.loadStatus == board::LoadOk) console::write("Initialisation plateau terminee\n");
+      if (game.loadStatus == levels::LoadOk) console::write("Initialisation plateau terminee\n");
       // A map error comes first: the sounds are counted only for a complete map.
-      if (game.loadStatus == board::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
-        game.loadStatus = board::TooFewSounds;
+      if (game.loadStatus == levels::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
+        game.loadStatus = levels::TooFewSounds;
       }
     }
-    if (game.loadStatus != board::LoadOk) {
+    if (game.loadStatus != levels::LoadOk) {
       reportLoadError(game.loadStatus);
-      if (game.loadStatus == board::SoundListMissing && !game.options.levelsNotFound.empty()) {
+      if (game.loadStatus == levels::SoundListMissing && !game.options.levelsNotFound.empty()) {
         std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());
       }
       game.finished = true;
@@ -93,7 +94,7 @@ void playGame(Game& game) {
   if (game.audioFailed()) return;
 
   // A loop that ended with the status still LoadOk ended by a quit.
-  if (game.loadStatus == board::LoadOk && !checkResult(game, game.soundBank.releaseSounds())) {
+  if (game.loadStatus == levels::LoadOk && !checkResult(game, game.soundBank.releaseSounds())) {
     return;
   }
   if (!game.endless.timer.empty() && !checkResult(game, game.endless.timer.release())) return;

@@ -6,7 +6,6 @@
 
 #include "audio/audio.h"
 #include "board/board.h"
-#include "board/map_file.h"
 #include "console/console.h"
 #include "cues/cue_context.h"
 #include "game/clock.h"
@@ -15,6 +14,7 @@
 #include "game/level_attempt.h"
 #include "game/progress.h"
 #include "game/step_trace.h"
+#include "levels/load_status.h"
 #include "sound/channel_table.h"
 #include "sound/sound_bank.h"
 
@@ -30,7 +30,7 @@ struct Game {
   ChannelTable channels;  // every slot empty at start
   console::Keyboard keyboard;
   Clock clock;
-  board::LoadStatus loadStatus = board::LoadOk;
+  levels::LoadStatus loadStatus = levels::LoadOk;
   bool introPlayed = false;
   bool finished = false;
   LevelAttempt attempt;
@@ -50,7 +50,7 @@ bool engineVersionAccepted(std::uint32_t version);
 
 // Prints the message of a load status 2..5 (no line break); any code but 2, 3, 4 gives
 // the message of 5.
-void reportLoadError(board::LoadStatus status);
+void reportLoadError(levels::LoadStatus status);
 
 // Runs the whole game in the level tree of game.options; returns the exit status of an orderly end.
 int runGame(Game& game);

@@ -12,7 +12,7 @@ struct GameOptions {
   // The line that names the places looked at for a level tree, when none was found; printed
   // on stderr after the missing sound list's message. Empty when a tree was found.
   std::string levelsNotFound;
-  int firstLevel = 0;  // 0..board::HighestLevel; a lost level goes back to it
+  int firstLevel = 0;  // 0..levels::HighestLevel; a lost level goes back to it
   bool playIntro = true;
   bool printBoard = true;     // the board after every move
   bool endless = false;       // generated mazes in place of the level tree's maps

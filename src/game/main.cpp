@@ -6,13 +6,13 @@
 #include <limits>
 #include <memory>
 
-#include "board/level_paths.h"
-#include "board/level_tree.h"
 #include "cli/command_line.h"
-#include "console/printable.h"
 #include "game/endless_level.h"
 #include "game/game.h"
 #include "game/progress.h"
+#include "levels/level_paths.h"
+#include "levels/level_tree.h"
+#include "text/printable.h"
 
 namespace {
 
@@ -60,9 +60,9 @@ int main(int argc, char** argv) {
   game::GameOptions options;
   if (const std::string* text = cli::lastValue(args, levelOption)) {
     unsigned long long level = 0;
-    if (!cli::parseWholeNumber(*text, board::HighestLevel, level)) {
+    if (!cli::parseWholeNumber(*text, levels::HighestLevel, level)) {
       return line.fail("--niveau attend un numéro de niveau de 0 à 9999, pas " +
-                       console::quoted(*text));
+                       text::quoted(*text));
     }
     options.firstLevel = static_cast<int>(level);
   }
@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
   if (seedText != nullptr &&
       !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
     return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
-                     console::quoted(*seedText));
+                     text::quoted(*seedText));
   }
   options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
@@ -90,10 +90,11 @@ int main(int argc, char** argv) {
   options.playIntro = !cli::wasGiven(args, noIntroOption);
   options.printBoard = !cli::wasGiven(args, noBoardOption);
 
-  const board::LevelTreeSearch search = board::findLevelTree(
-      folder != nullptr ? *folder : "", board::installedPackFolder(board::runningProgramFolder()));
+  const levels::LevelTreeSearch search =
+      levels::findLevelTree(folder != nullptr ? *folder : "",
+                            levels::installedPackFolder(levels::runningProgramFolder()));
   options.levelRoot = search.root;
-  if (!search.found) options.levelsNotFound = board::notFoundText(search);
+  if (!search.found) options.levelsNotFound = levels::notFoundText(search);
 
   auto game = std::make_unique<game::Game>();
   game->progress =
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   if (continuing) {
     options.firstLevel = options.endless
                              ? game->progress.continueSeedLevel(options.runSeed)
-                             : std::min(game->progress.continuePackLevel(), board::HighestLevel);
+                             : std::min(game->progress.continuePackLevel(), levels::HighestLevel);
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();

@@ -11,9 +11,9 @@
 #include <limits>
 #include <sstream>
 
-#include "board/ordinary_file.h"
 #include "cli/command_line.h"
-#include "console/printable.h"
+#include "levels/ordinary_file.h"
+#include "text/printable.h"
 
 namespace game {
 
@@ -168,11 +168,11 @@ bool parseProgress(const std::string& text, Progress& progress) {
 
 ProgressStatus readProgress(const std::string& folder, Progress& progress) {
   if (folder.empty()) return ProgressUnreadable;
-  board::OrdinaryFile file(filePath(folder));
+  levels::OrdinaryFile file(filePath(folder));
   // A folder in the file's place is no missing file: the progress there cannot be read.
-  if (file.state() == board::FileState::Missing && file.error() == ENOENT) return ProgressMissing;
+  if (file.state() == levels::FileState::Missing && file.error() == ENOENT) return ProgressMissing;
   std::string text;
-  if (file.state() != board::FileState::Readable || !file.readPrefix(MaxProgressBytes + 1, text)) {
+  if (file.state() != levels::FileState::Readable || !file.readPrefix(MaxProgressBytes + 1, text)) {
     return ProgressUnreadable;
   }
   if (text.size() > MaxProgressBytes || !parseProgress(text, progress)) return ProgressCorrupt;
@@ -263,7 +263,7 @@ void ProgressStore::tellUnread(ProgressStatus status) {
 
 void ProgressStore::warn(const char* format) const {
   // The folder comes from the environment: no byte of it may drive the terminal.
-  const std::string shown = folder_.empty() ? NoFolderText : console::printable(folder_);
+  const std::string shown = folder_.empty() ? NoFolderText : text::printable(folder_);
   std::fprintf(stderr, format, shown.c_str());
 }
 

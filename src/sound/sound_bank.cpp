@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <sstream>
 
-#include "board/level_paths.h"
-#include "board/ordinary_file.h"
 #include "console/console.h"
-#include "console/printable.h"
+#include "levels/level_paths.h"
+#include "levels/ordinary_file.h"
 #include "sound/sound_list.h"
+#include "text/printable.h"
 
 namespace sound {
 
@@ -36,7 +36,7 @@ std::string megabytesText(std::size_t bytes) {
 }
 
 std::string rowPath(int level, const std::string& fileName, const std::string& root) {
-  return board::levelFolder(level, root) + "/" + fileName;
+  return levels::levelFolder(level, root) + "/" + fileName;
 }
 
 bool levelMayReplace(int row) { return row >= 0 && row < slots::LevelOverrideRows; }
@@ -62,7 +62,7 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
   const int createResult = system.createSound(path, CreateMode, created.sound);
   // A file that opens but cannot be decoded ends the game with the engine's own error.
   if (createResult != audio::Ok) {
-    failureNote_ = "Fichier : " + console::quoted(path);
+    failureNote_ = "Fichier : " + text::quoted(path);
     return createResult;
   }
   created.sound.heldBytes(created.bytes);
@@ -72,14 +72,14 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
   }
   if (total > budget_) {
     created.sound.release();
-    failureNote_ = "Fichier : " + console::quoted(path) +
+    failureNote_ = "Fichier : " + text::quoted(path) +
                    " : avec lui, les sons du niveau tiendraient " + megabytesText(total) +
                    " en mémoire, plus que les " + megabytesText(budget_) + " permis";
     return audio::ErrNoMemory;
   }
   created.sound.getDefaults(created.defaultFrequency);
   const int modeResult = created.sound.setMode(PlayOnceMode);
-  if (modeResult != audio::Ok) failureNote_ = "Fichier : " + console::quoted(path);
+  if (modeResult != audio::Ok) failureNote_ = "Fichier : " + text::quoted(path);
   held_.push_back(created);
   entry.path = path;
   entry.sound = created.sound;
@@ -87,7 +87,7 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
   return modeResult;
 }
 
-int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus& status,
+int SoundBank::loadSoundList(int level, audio::System& system, levels::LoadStatus& status,
                              const std::string& root) {
   entries_.fill(SoundEntry{});
   levelZero_.fill(SoundEntry{});
@@ -95,12 +95,12 @@ int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus
   count_ = 0;
   failureNote_.clear();
 
-  board::OrdinaryFile listFile(board::soundListPath(root));
+  levels::OrdinaryFile listFile(levels::soundListPath(root));
   std::string text;
-  if (listFile.state() != board::FileState::Readable ||
+  if (listFile.state() != levels::FileState::Readable ||
       !listFile.readPrefix(soundListReadBytes(slots::SoundBankCapacity), text)) {
     console::write("ERROR");
-    status = board::SoundListMissing;
+    status = levels::SoundListMissing;
     return audio::Ok;
   }
   std::istringstream in(text);
@@ -108,7 +108,7 @@ int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus
   if (list.tooLongLine >= 0) {
     warn("Son " + std::to_string(list.tooLongLine) + " ignoré : nom de plus de " +
          std::to_string(SoundListLineByteLimit) + " octets " +
-         console::quoted(list.tooLongStart + "...") + ", la suite de liste_son.txt n'est pas lue");
+         text::quoted(list.tooLongStart + "...") + ", la suite de liste_son.txt n'est pas lue");
   }
 
   std::vector<std::string> kept;  // every sound of level 0 counts against the budget
@@ -118,11 +118,11 @@ int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus
     entry.fileName = list.names[row];
     if (entry.fileName.empty()) continue;
     const std::string path = rowPath(level, entry.fileName, root);
-    board::OrdinaryFile file(path);
-    if (file.state() != board::FileState::Readable) {
+    levels::OrdinaryFile file(path);
+    if (file.state() != levels::FileState::Readable) {
       if (static_cast<int>(row) != list.tooLongLine) {
-        warn("Son " + std::to_string(row) + " ignoré : " + console::quoted(path) + " " +
-             board::fileProblem(file.state(), file.error()));
+        warn("Son " + std::to_string(row) + " ignoré : " + text::quoted(path) + " " +
+             levels::fileProblem(file.state(), file.error()));
       }
       continue;
     }
@@ -134,7 +134,7 @@ int SoundBank::loadSoundList(int level, audio::System& system, board::LoadStatus
   std::copy_n(entries_.begin(), slots::LevelOverrideRows, levelZero_.begin());
 
   system.update();
-  status = board::LoadOk;
+  status = levels::LoadOk;
   console::write("Fichier de son initialise\n");
   return audio::Ok;
 }
@@ -151,18 +151,18 @@ int SoundBank::applyLevelOverrides(int level, audio::System& system, const std::
     const SoundEntry& entry = entries_[row];
     if (levelMayReplace(row) && !entry.fileName.empty()) {
       const std::string path = rowPath(level, entry.fileName, root);
-      board::OrdinaryFile file(path);
-      if (file.state() == board::FileState::Readable) {
+      levels::OrdinaryFile file(path);
+      if (file.state() == levels::FileState::Readable) {
         replacement[row] = path;
         kept.push_back(path);
         continue;
       }
       // A level that does not replace a row simply has no such file; anything else is worth
       // a word, since the level's author meant it as a sound.
-      if (file.state() != board::FileState::Missing) {
-        warn("Niveau " + board::levelText(level) + " : son " + std::to_string(row) +
-             " non remplacé : " + console::quoted(path) + " " +
-             board::fileProblem(file.state(), file.error()));
+      if (file.state() != levels::FileState::Missing) {
+        warn("Niveau " + levels::levelText(level) + " : son " + std::to_string(row) +
+             " non remplacé : " + text::quoted(path) + " " +
+             levels::fileProblem(file.state(), file.error()));
       }
     }
     kept.push_back(entry.path);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "board/map_file.h"
+#include "levels/load_status.h"
 #include "sound/slot_plan.h"
 
 namespace sound {
@@ -46,7 +46,7 @@ class SoundBank {
   // creating a found file or of its setMode, or ErrNoMemory when the sounds would hold more
   // than the budget (the caller ends the game with it and failureNote(); `status`
   // is then left as it was), else 0.
-  int loadSoundList(int level, audio::System& system, board::LoadStatus& status,
+  int loadSoundList(int level, audio::System& system, levels::LoadStatus& status,
                     const std::string& root = "");
 
   // Replaces rows 0..49 by same-named ordinary files of the level's folder, where they

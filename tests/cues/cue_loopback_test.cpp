@@ -44,9 +44,9 @@ class CueTest : public ::testing::Test {
     dir.write("Niveau/level0/liste_son.txt", list);
     ASSERT_EQ(system.create(), audio::Ok);
     ASSERT_EQ(system.initLoopback(slots::ChannelTableSize, MixRate), audio::Ok);
-    board::LoadStatus status = board::MapMissing;
+    levels::LoadStatus status = levels::MapMissing;
     ASSERT_EQ(bank.loadSoundList(0, system, status, dir.path() + "/"), audio::Ok);
-    ASSERT_EQ(status, board::LoadOk);
+    ASSERT_EQ(status, levels::LoadOk);
     ASSERT_EQ(bank.count(), Slots);
     board.goal().setPosition(14, 14);
   }

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "board/board.h"
-#include "board/map_file.h"
 #include "board/paths.h"
+#include "levels/map_file.h"
 #include "pack/level_timer.h"
 
 namespace {
@@ -18,9 +18,9 @@ namespace {
 constexpr int LastTestedLevel = 30;
 constexpr std::uint64_t Seeds[] = {0, 1, 42, 20261220, 0xffffffffffffffffULL};
 
-board::LoadStatus loadText(const std::string& text, board::Board& board) {
+levels::LoadStatus loadText(const std::string& text, board::Board& board) {
   std::istringstream in(text);
-  return board::applyMapLines(board, board::readMapLines(in));
+  return levels::applyMapLines(board, levels::readMapLines(in));
 }
 
 // First and last rows that hold anything but wall.
@@ -42,7 +42,7 @@ TEST(EndlessLevels, EveryLevelLoadsAsAMapAndBothPlayersCanReachTheGoal) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " level " + std::to_string(level));
       const game::EndlessLevel generated = game::endlessLevel(seed, level);
       board::Board board;
-      ASSERT_EQ(loadText(generated.mapText, board), board::LoadOk);
+      ASSERT_EQ(loadText(generated.mapText, board), levels::LoadOk);
       const int steps1 = board::stepsToGoal(board, board.player1().row(), board.player1().column());
       const int steps2 = board::stepsToGoal(board, board.player2().row(), board.player2().column());
       EXPECT_NE(steps1, board::Unreachable);

@@ -51,9 +51,9 @@ TEST_F(EndlessTimer, LastsTheRulesTimeToTheMillisecondAndHurriesInItsLast15Secon
   board::Board board;
   board.setLevel(Level);
   game::EndlessRun run;
-  board::LoadStatus status = board::MapMissing;
+  levels::LoadStatus status = levels::MapMissing;
   ASSERT_EQ(game::loadEndlessLevel(system, Seed, board, run, status), audio::Ok);
-  ASSERT_EQ(status, board::LoadOk);
+  ASSERT_EQ(status, levels::LoadOk);
   const int seconds = game::endlessLevel(Seed, Level).timerSeconds;
   ASSERT_EQ(run.timerSeconds, seconds);
   ASSERT_GT(seconds, pack::UrgentSeconds + 10);
@@ -98,7 +98,7 @@ TEST_F(EndlessTimer, LastsTheRulesTimeToTheMillisecondAndHurriesInItsLast15Secon
 TEST_F(EndlessTimer, EachLevelsTimerReplacesTheLastOne) {
   board::Board board;
   game::EndlessRun run;
-  board::LoadStatus status = board::MapMissing;
+  levels::LoadStatus status = levels::MapMissing;
   ASSERT_EQ(game::loadEndlessLevel(system, 1, board, run, status), audio::Ok);
   const audio::Sound first = run.timer;
   board.setLevel(1);

@@ -36,10 +36,10 @@ class IdleReminder : public ::testing::Test {
     dir.write("Niveau/level0/liste_son.txt", list);
     ASSERT_EQ(game->engineSystem.create(), audio::Ok);
     ASSERT_EQ(game->engineSystem.initLoopback(game::EngineChannelCount, MixRate), audio::Ok);
-    board::LoadStatus status = board::MapMissing;
+    levels::LoadStatus status = levels::MapMissing;
     ASSERT_EQ(game->soundBank.loadSoundList(0, game->engineSystem, status, dir.path() + "/"),
               audio::Ok);
-    ASSERT_EQ(status, board::LoadOk);
+    ASSERT_EQ(status, levels::LoadOk);
 
     int ends[2];
     ASSERT_EQ(pipe(ends), 0);

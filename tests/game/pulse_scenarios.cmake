@@ -2,10 +2,12 @@
 # heard on its monitor; and a level author's hour-long timer. The helpers also serve the
 # desktop benchmarks.
 add_library(dedale_pulse_game STATIC ${CMAKE_CURRENT_LIST_DIR}/pulse_game.cpp)
-target_link_libraries(dedale_pulse_game PUBLIC dedale_game_runner dedale_pulse_server)
+target_link_libraries(dedale_pulse_game PUBLIC dedale_game_runner dedale_pulse_server
+  PRIVATE dedale_sound)
 
 foreach(name pulse_scenario_test pulse_server_loss_test desktop_long_timer_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_pulse_game GTest::gtest_main)
   gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)
 endforeach()
+target_link_libraries(pulse_server_loss_test PRIVATE dedale_sound)

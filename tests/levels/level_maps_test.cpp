@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/map_file.h"
 #include "board/paths.h"
+#include "levels/map_file.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -63,7 +63,7 @@ TEST_P(LevelMap, HasTwentyNineRowsOfTwentyNineCellsWalledAtTheBorder) {
 TEST_P(LevelMap, BothPlayersReachTheGoalAtSimilarDistances) {
   std::ifstream in(mapPath(GetParam()), std::ios::binary);
   board::Board grid;
-  ASSERT_EQ(board::applyMapLines(grid, board::readMapLines(in)), board::LoadOk);
+  ASSERT_EQ(levels::applyMapLines(grid, levels::readMapLines(in)), levels::LoadOk);
   const int steps1 = board::stepsToGoal(grid, grid.player1().row(), grid.player1().column());
   const int steps2 = board::stepsToGoal(grid, grid.player2().row(), grid.player2().column());
   ASSERT_NE(steps1, board::Unreachable);

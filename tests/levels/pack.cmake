@@ -4,7 +4,8 @@ add_executable(level_pack_test
   ${CMAKE_CURRENT_LIST_DIR}/level_timer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/sound_pack_test.cpp)
 target_link_libraries(level_pack_test PRIVATE
-  dedale_pack_core dedale_board dedale_audio dedale_cues dedale_sound_distance
+  dedale_pack_core dedale_board dedale_levels dedale_audio dedale_sound dedale_cues
+  dedale_sound_distance
   GTest::gtest_main)
 target_compile_definitions(level_pack_test PRIVATE
   DEDALE_LEVELS_DIR="${CMAKE_SOURCE_DIR}/levels"

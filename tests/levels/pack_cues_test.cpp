@@ -93,9 +93,9 @@ class PackCues : public ::testing::Test {
     ASSERT_EQ(state_->system.create(), audio::Ok);
     // A voice for every channel slot, and one for a piece of the timer.
     ASSERT_EQ(state_->system.initLoopback(slots::ChannelTableSize + 1, MixRate), audio::Ok);
-    board::LoadStatus status = board::MapMissing;
+    levels::LoadStatus status = levels::MapMissing;
     ASSERT_EQ(state_->bank.loadSoundList(0, state_->system, status, PackDir + "/"), audio::Ok);
-    ASSERT_EQ(status, board::LoadOk);
+    ASSERT_EQ(status, levels::LoadOk);
   }
   static void TearDownTestSuite() {
     delete state_;

@@ -14,10 +14,10 @@
 #include "audio/audio.h"
 #include "audio/sound_file.h"
 #include "board/board.h"
-#include "board/map_file.h"
 #include "board/paths.h"
 #include "cues/spatial.h"
 #include "cues/wall_cues.h"
+#include "levels/map_file.h"
 #include "pack/level_timer.h"
 #include "sound/slot_plan.h"
 #include "support/run_program.h"
@@ -289,7 +289,7 @@ TEST(SoundPack, EveryLevelHasItsMapAndATimerAsLongAsTheRuleSays) {
 
     std::ifstream in(source, std::ios::binary);
     board::Board grid;
-    ASSERT_EQ(board::applyMapLines(grid, board::readMapLines(in)), board::LoadOk);
+    ASSERT_EQ(levels::applyMapLines(grid, levels::readMapLines(in)), levels::LoadOk);
     const int steps =
         std::max(board::stepsToGoal(grid, grid.player1().row(), grid.player1().column()),
                  board::stepsToGoal(grid, grid.player2().row(), grid.player2().column()));

@@ -14,7 +14,7 @@
 
 namespace {
 
-using board::LoadStatus;
+using levels::LoadStatus;
 using sound::SoundBank;
 using testing_support::TempDir;
 
@@ -48,7 +48,7 @@ class Bank : public ::testing::Test {
   std::string root_;
   audio::System system_;
   SoundBank bank_;
-  LoadStatus status_ = board::MapMissing;  // anything the load must overwrite
+  LoadStatus status_ = levels::MapMissing;  // anything the load must overwrite
 };
 
 TEST_F(Bank, EveryLineFillsItsOwnRowFoundOrNot) {
@@ -59,7 +59,7 @@ TEST_F(Bank, EveryLineFillsItsOwnRowFoundOrNot) {
   list("a.wav\nb.wav\nmissing.wav\nd.wav\n\nfolder\na.wav \n");
 
   EXPECT_EQ(load(), "Fichier de son initialise\n");
-  EXPECT_EQ(status_, board::LoadOk);
+  EXPECT_EQ(status_, levels::LoadOk);
   EXPECT_EQ(bank_.count(), 3);
   const std::vector<float> frequencies = {8000, 11025, 0, 22050, 0, 0, 0};
   for (int row = 0; row < 7; ++row) {
@@ -79,14 +79,14 @@ TEST_F(Bank, EveryLineFillsItsOwnRowFoundOrNot) {
 
 TEST_F(Bank, MissingListPrintsErrorAndLoadsNothing) {
   EXPECT_EQ(load(), "ERROR");
-  EXPECT_EQ(status_, board::SoundListMissing);
+  EXPECT_EQ(status_, levels::SoundListMissing);
   EXPECT_EQ(bank_.count(), 0);
 }
 
 TEST_F(Bank, EmptyListLoadsNoSoundButSucceeds) {
   list("");
   EXPECT_EQ(load(), "Fichier de son initialise\n");
-  EXPECT_EQ(status_, board::LoadOk);
+  EXPECT_EQ(status_, levels::LoadOk);
   EXPECT_EQ(bank_.count(), 0);
 }
 

@@ -1,6 +1,6 @@
 # The sound list reader (pure) and the sound bank on a loopback audio system.
 add_executable(bank_list_test ${CMAKE_CURRENT_LIST_DIR}/bank_list_test.cpp)
-target_link_libraries(bank_list_test PRIVATE dedale_sound GTest::gtest_main)
+target_link_libraries(bank_list_test PRIVATE dedale_sound_list GTest::gtest_main)
 gtest_discover_tests(bank_list_test)
 
 add_executable(bank_load_test ${CMAKE_CURRENT_LIST_DIR}/bank_load_test.cpp)

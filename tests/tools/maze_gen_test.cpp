@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/map_file.h"
+#include "levels/map_file.h"
 #include "pack/level_timer.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
@@ -47,7 +47,7 @@ TEST(MazeGen, EveryMazePassesTheMapChecksWithBalancedPlayers) {
         const mazegen::Maze maze = mazegen::generateMaze({seed, loops, size});
         std::istringstream in(mazegen::mapText(maze));
         board::Board grid;
-        const check::MapReport report = check::checkMap(grid, board::readMapLines(in), 0);
+        const check::MapReport report = check::checkMap(grid, levels::readMapLines(in), 0);
         for (const check::Finding& f : report.findings) ADD_FAILURE() << f.message;
 
         EXPECT_GT(maze.player1Steps, 0);

@@ -1,5 +1,5 @@
 // Opening files of a level tree without blocking, and reading a bounded start of them.
-#include "board/ordinary_file.h"
+#include "levels/ordinary_file.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace board {
+namespace levels {
 
 namespace {
 
@@ -84,4 +84,4 @@ std::string fileProblem(FileState state, int error) {
   return std::string("illisible (") + std::strerror(error) + ")";
 }
 
-}  // namespace board
+}  // namespace levels

@@ -1,7 +1,7 @@
 // Paths of the level tree.
-#include "board/level_paths.h"
+#include "levels/level_paths.h"
 
-namespace board {
+namespace levels {
 
 std::string levelText(int level) { return std::to_string(level); }
 
@@ -17,4 +17,4 @@ std::string soundListPath(const std::string& root) {
   return levelFolder(0, root) + "/liste_son.txt";
 }
 
-}  // namespace board
+}  // namespace levels

@@ -1,9 +1,9 @@
 // Making text from files and the command line safe to print.
-#include "console/printable.h"
+#include "text/printable.h"
 
 #include <cstdio>
 
-namespace console {
+namespace text {
 
 std::string printable(const std::string& text) {
   std::string out;
@@ -53,4 +53,4 @@ std::string printable(const std::string& text) {
 
 std::string quoted(const std::string& text) { return "« " + printable(text) + " »"; }
 
-}  // namespace console
+}  // namespace text

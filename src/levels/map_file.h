@@ -8,23 +8,15 @@
 #include <vector>
 
 #include "board/board.h"
+#include "levels/load_status.h"
 
-namespace board {
-
-// Outcome of a load step of the game, shared by the map, the sound list and the level loop.
-enum LoadStatus : int {
-  LoadOk = 1,
-  SoundListMissing = 2,
-  MapMissing = 3,
-  MapInvalid = 4,
-  TooFewSounds = 5,
-};
+namespace levels {
 
 // Characters that leave their cell as it was.
 constexpr char KeepCell1 = ',';
 constexpr char KeepCell2 = '!';
-constexpr int MapLineLimit = BoardSize;       // lines after the 29th are not read
-constexpr int MapLineLength = BoardSize + 1;  // a 30th character is allowed and ignored
+constexpr int MapLineLimit = board::BoardSize;       // lines after the 29th are not read
+constexpr int MapLineLength = board::BoardSize + 1;  // a 30th character is allowed and ignored
 // Longest line read, line end excluded; a longer line ends the reading of the file, so that
 // a file without line ends is never read to its end.
 constexpr int MapLineByteLimit = 1024;
@@ -56,12 +48,12 @@ MapLines readMapLines(std::istream& in);
 
 // Writes the lines into the grid and places the players and the goal from them.
 // LoadOk when the lines hold a "1", a "2" and an "@", MapInvalid otherwise.
-LoadStatus applyMapLines(Board& board, const MapLines& lines);
+LoadStatus applyMapLines(board::Board& board, const MapLines& lines);
 
 // Opens root + "./Niveau/levelN/carte.txt" for board.level() ("" is the working directory)
 // and applies it. MapMissing (board unchanged) when it is no ordinary file that can be read
 // (a folder, a pipe or a device counts as missing); the open never blocks.
 // Prints nothing: the game prints "Initialisation plateau terminee\n" when it gets LoadOk.
-LoadStatus loadMap(Board& board, const std::string& root = "");
+LoadStatus loadMap(board::Board& board, const std::string& root = "");
 
-}  // namespace board
+}  // namespace levels

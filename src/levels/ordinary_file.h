@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace board {
+namespace levels {
 
 enum class FileState {
   Readable,     // an ordinary file, open for reading
@@ -40,4 +40,4 @@ class OrdinaryFile {
 // ordinaire", "illisible : chemin trop long", "illisible (Permission denied)"...
 std::string fileProblem(FileState state, int error);
 
-}  // namespace board
+}  // namespace levels

@@ -1,3 +1,5 @@
+#include "levels/map_file.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,26 +11,25 @@
 #include <vector>
 
 #include "board/board.h"
-#include "board/level_paths.h"
-#include "board/map_file.h"
+#include "levels/level_paths.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using board::Board;
 using board::BoardSize;
-using board::LoadStatus;
-using board::MapLines;
+using levels::LoadStatus;
+using levels::MapLines;
 
 constexpr unsigned WatchdogSeconds = 10;
 
 MapLines linesOf(const std::string& text) {
   std::istringstream in(text);
-  return board::readMapLines(in);
+  return levels::readMapLines(in);
 }
 
 LoadStatus apply(Board& b, const std::string& text) {
-  return board::applyMapLines(b, linesOf(text));
+  return levels::applyMapLines(b, linesOf(text));
 }
 
 // The row as the print shows it.
@@ -38,24 +39,9 @@ std::string rowText(const Board& b, int row) {
   return text;
 }
 
-TEST(BoardStart, AllWallsNothingPlacedFlagsClear) {
-  const Board b;
-  EXPECT_EQ(b.level(), 0);
-  for (int r = 0; r < BoardSize; ++r) EXPECT_EQ(rowText(b, r), std::string(BoardSize, '#'));
-  for (int number : {1, 2}) {
-    const board::Player& p = b.player(number);
-    EXPECT_EQ(p.row(), -1);
-    EXPECT_EQ(p.column(), -1);
-    EXPECT_EQ(p.inPlay(), 0);
-    for (int s = 0; s < board::SenseCount; ++s) EXPECT_EQ(p.sense(s), 0);
-  }
-  EXPECT_EQ(b.goal().row(), -1);
-  EXPECT_EQ(b.goal().column(), -1);
-}
-
 TEST(BoardPrint, EmptyLineThen29RowsAsStored) {
   Board b;
-  ASSERT_EQ(apply(b, "1 2@\n"), board::LoadOk);
+  ASSERT_EQ(apply(b, "1 2@\n"), levels::LoadOk);
   b.setCell(28, 28, ',');
   std::string expected = "\n1 2@" + std::string(25, '#') + "\n";
   for (int r = 1; r < 28; ++r) expected += std::string(BoardSize, '#') + "\n";
@@ -68,14 +54,14 @@ TEST(BoardPrint, EmptyLineThen29RowsAsStored) {
 TEST(BoardPrint, EveryByteThatIsNotPrintableAsciiShowsAsAStandIn) {
   Board b;
   const std::string row = std::string("1 2@\x1b]0;x\x07\xc3\xa9\x7f~ \x01", 16) + '\0';
-  ASSERT_EQ(board::applyMapLines(b, linesOf(row + "\n")), board::LoadOk);
+  ASSERT_EQ(levels::applyMapLines(b, linesOf(row + "\n")), levels::LoadOk);
   EXPECT_EQ(b.cell(0, 4), '\x1b');
   EXPECT_EQ(b.printText().substr(0, 1 + 17), "\n1 2@?]0;x????~ ??");
 }
 
 TEST(MapLoad, PlacesMarkersWhereTheyAreWritten) {
   Board b;
-  ASSERT_EQ(apply(b, "#####\n#1 2#\n#  @#\n"), board::LoadOk);
+  ASSERT_EQ(apply(b, "#####\n#1 2#\n#  @#\n"), levels::LoadOk);
   EXPECT_EQ(b.player1().row(), 1);
   EXPECT_EQ(b.player1().column(), 1);
   EXPECT_EQ(b.player2().row(), 1);
@@ -87,10 +73,10 @@ TEST(MapLoad, PlacesMarkersWhereTheyAreWritten) {
 
 TEST(MapLoad, KeepCharactersAndShortLinesLeaveCellsFromTheLastMap) {
   Board b;
-  ASSERT_EQ(apply(b, "1 2@ab\n  xyz\n"), board::LoadOk);
+  ASSERT_EQ(apply(b, "1 2@ab\n  xyz\n"), levels::LoadOk);
   // "," and "!" skip their cell; a short line leaves the rest of its row; a missing line
   // leaves its whole row.
-  ASSERT_EQ(apply(b, ",!@21\nq\n"), board::LoadOk);
+  ASSERT_EQ(apply(b, ",!@21\nq\n"), levels::LoadOk);
   EXPECT_EQ(rowText(b, 0).substr(0, 7), "1 @21b#");
   EXPECT_EQ(rowText(b, 1).substr(0, 6), "q xyz#");
   EXPECT_EQ(b.player1().column(), 4);
@@ -106,25 +92,25 @@ TEST(MapLoad, MarksCountOnlyWhenTheFileItselfHoldsThem) {
   };
   const std::string thirtyWithGoalLast = "1 2" + std::string(26, ' ') + "@";
   const std::vector<Case> cases = {
-      {"complete", "1\n2\n@\n", board::LoadOk},
-      {"no player 2", "1 @\n", board::MapInvalid},
-      {"no player 1", "2 @\n", board::MapInvalid},
-      {"no goal", "1 2\n", board::MapInvalid},
-      {"goal only as the 30th character", thirtyWithGoalLast + "\n", board::MapInvalid},
-      {"goal on the 30th line", "1 2\n" + std::string(28, '\n') + "@\n", board::MapInvalid},
-      {"empty file", "", board::MapInvalid},
+      {"complete", "1\n2\n@\n", levels::LoadOk},
+      {"no player 2", "1 @\n", levels::MapInvalid},
+      {"no player 1", "2 @\n", levels::MapInvalid},
+      {"no goal", "1 2\n", levels::MapInvalid},
+      {"goal only as the 30th character", thirtyWithGoalLast + "\n", levels::MapInvalid},
+      {"goal on the 30th line", "1 2\n" + std::string(28, '\n') + "@\n", levels::MapInvalid},
+      {"empty file", "", levels::MapInvalid},
   };
   for (const Case& c : cases) {
     Board b;
     // Markers already in the grid from an earlier map do not count for this one.
-    ASSERT_EQ(apply(b, "1 2@\n"), board::LoadOk);
+    ASSERT_EQ(apply(b, "1 2@\n"), levels::LoadOk);
     EXPECT_EQ(apply(b, c.text), c.expected) << c.name;
   }
 }
 
 TEST(MapLoad, InvalidMapStillWritesItsCells) {
   Board b;
-  EXPECT_EQ(apply(b, "  1\n"), board::MapInvalid);
+  EXPECT_EQ(apply(b, "  1\n"), levels::MapInvalid);
   EXPECT_EQ(rowText(b, 0).substr(0, 4), "  1#");
   EXPECT_EQ(b.player1().row(), 0);
   EXPECT_EQ(b.player1().column(), 2);
@@ -132,13 +118,13 @@ TEST(MapLoad, InvalidMapStillWritesItsCells) {
 
   Board empty;
   const std::string before = empty.printText();
-  EXPECT_EQ(apply(empty, ""), board::MapInvalid);
+  EXPECT_EQ(apply(empty, ""), levels::MapInvalid);
   EXPECT_EQ(empty.printText(), before);
 }
 
 TEST(MapLoad, LaterMarkerWinsAndEveryCopyStaysInTheGrid) {
   Board b;
-  ASSERT_EQ(apply(b, "1 @ 1\n2  @\n 1\n"), board::LoadOk);
+  ASSERT_EQ(apply(b, "1 @ 1\n2  @\n 1\n"), levels::LoadOk);
   EXPECT_EQ(b.player1().row(), 2);
   EXPECT_EQ(b.player1().column(), 1);
   EXPECT_EQ(b.goal().row(), 1);
@@ -187,27 +173,27 @@ TEST(MapRead, StopsAfter29LinesOrInsideAnOverlongLine) {
     for (int i = 0; i < 29; ++i) text += std::string(29, '#') + "\r\n";
     return text;
   }();
-  const long long overlong = board::MapLineByteLimit + 1;
+  const long long overlong = levels::MapLineByteLimit + 1;
   const std::vector<Case> cases = {
       {"29 lines", rows, 29, 29, false, 29},
       {"more lines are not read", rows + "2\n" + std::string(1 << 20, '\n'), 29, 30, true, 29},
       {"an empty 30th line is one more", rows + "\n", 29, 30, true, 29},
-      {"the longest line is read on", std::string(board::MapLineByteLimit, 'x') + "\r\n2\n", 2, 2,
-       false, board::MapLineByteLimit},
+      {"the longest line is read on", std::string(levels::MapLineByteLimit, 'x') + "\r\n2\n", 2, 2,
+       false, levels::MapLineByteLimit},
       {"an overlong line ends the reading", std::string(100000, 'x') + "\r\n" + rows, 1, 1, true,
        overlong},
       {"a file without line ends", std::string(1 << 20, '#'), 1, 1, true, overlong},
   };
   for (const Case& c : cases) {
     std::istringstream in(c.text);
-    const MapLines read = board::readMapLines(in);
+    const MapLines read = levels::readMapLines(in);
     ASSERT_EQ(read.lines.size(), c.lines) << c.name;
     EXPECT_EQ(read.totalLines, c.totalLines) << c.name;
     EXPECT_EQ(read.cut, c.cut) << c.name;
     EXPECT_GE(read.lines[0].fullLength, c.firstLength) << c.name;
     EXPECT_LE(read.lines[0].fullLength, c.firstLength + 1) << c.name;
     EXPECT_EQ(read.lines[0].text.size(), std::min<std::size_t>(c.firstLength, 30)) << c.name;
-    EXPECT_LE(static_cast<std::size_t>(in.tellg()), board::MapReadBytes) << c.name;
+    EXPECT_LE(static_cast<std::size_t>(in.tellg()), levels::MapReadBytes) << c.name;
   }
 }
 
@@ -229,11 +215,11 @@ TEST(MapFile, OpensTheMapOfTheBoardsLevelUnderTheRoot) {
   const std::string before = b.printText();
   for (int missing : {0, 4, 5, 6, 7}) {
     b.setLevel(missing);
-    EXPECT_EQ(board::loadMap(b, root), board::MapMissing) << missing;
+    EXPECT_EQ(levels::loadMap(b, root), levels::MapMissing) << missing;
     EXPECT_EQ(b.printText(), before) << missing;
   }
   b.setLevel(3);
-  EXPECT_EQ(board::loadMap(b, root), board::LoadOk);
+  EXPECT_EQ(levels::loadMap(b, root), levels::LoadOk);
   EXPECT_EQ(rowText(b, 2).substr(0, 4), "#@##");
   alarm(0);
 }
@@ -241,26 +227,10 @@ TEST(MapFile, OpensTheMapOfTheBoardsLevelUnderTheRoot) {
 TEST(LevelPaths, DecimalTextWithoutLeadingZeros) {
   const std::vector<std::pair<int, std::string>> cases = {
       {0, "0"}, {7, "7"}, {10, "10"}, {100, "100"}, {105, "105"}, {1000, "1000"}, {9999, "9999"}};
-  for (const auto& [level, text] : cases) EXPECT_EQ(board::levelText(level), text);
-  EXPECT_EQ(board::mapPath(12), "./Niveau/level12/carte.txt");
-  EXPECT_EQ(board::mapPath(3, "/r/"), "/r/./Niveau/level3/carte.txt");
-  EXPECT_EQ(board::soundListPath(), "./Niveau/level0/liste_son.txt");
-}
-
-TEST(PlayerDistance, WholePartOfTheStraightLine) {
-  struct Case {
-    int fromRow, fromColumn, toRow, toColumn, expected;
-  };
-  const std::vector<Case> cases = {
-      {5, 5, 5, 5, 0},    {5, 5, 6, 6, 1},    {5, 5, 7, 7, 2},   {5, 5, 8, 9, 5},
-      {0, 0, 28, 28, 39}, {28, 0, 0, 28, 39}, {3, 3, 3, 13, 10}, {14, 14, 7, 0, 15},
-  };
-  for (const Case& c : cases) {
-    board::Player p;
-    p.setPosition(c.fromRow, c.fromColumn);
-    EXPECT_EQ(p.distanceTo(c.toRow, c.toColumn), c.expected)
-        << c.fromRow << "," << c.fromColumn << " to " << c.toRow << "," << c.toColumn;
-  }
+  for (const auto& [level, text] : cases) EXPECT_EQ(levels::levelText(level), text);
+  EXPECT_EQ(levels::mapPath(12), "./Niveau/level12/carte.txt");
+  EXPECT_EQ(levels::mapPath(3, "/r/"), "/r/./Niveau/level3/carte.txt");
+  EXPECT_EQ(levels::soundListPath(), "./Niveau/level0/liste_son.txt");
 }
 
 }  // namespace

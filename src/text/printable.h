@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace console {
+namespace text {
 
 // Valid UTF-8 passes, but control characters (C0, DEL, C1), the backslash and invalid bytes
 // become "\xHH" escapes, so that no name can send an escape sequence to the terminal.
@@ -13,4 +13,4 @@ std::string printable(const std::string& text);
 // « text », made printable: how a message names a file, a folder or an argument.
 std::string quoted(const std::string& text);
 
-}  // namespace console
+}  // namespace text

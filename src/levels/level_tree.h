@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace board {
+namespace levels {
 
 struct LevelTreeSearch {
   std::string root;  // put in front of "./Niveau/...": "" (working folder) or "FOLDER/"
@@ -29,4 +29,4 @@ std::string runningProgramFolder();
 // "Aucun dossier de niveaux trouvé ; cherché dans : " and the places looked at.
 std::string notFoundText(const LevelTreeSearch& search);
 
-}  // namespace board
+}  // namespace levels

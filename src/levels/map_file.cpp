@@ -1,12 +1,12 @@
 // Reading a map file into the grid.
-#include "board/map_file.h"
+#include "levels/map_file.h"
 
 #include <sstream>
 
-#include "board/level_paths.h"
-#include "board/ordinary_file.h"
+#include "levels/level_paths.h"
+#include "levels/ordinary_file.h"
 
-namespace board {
+namespace levels {
 
 namespace {
 
@@ -68,29 +68,30 @@ MapLines readMapLines(std::istream& in) {
   return result;
 }
 
-LoadStatus applyMapLines(Board& board, const MapLines& lines) {
+LoadStatus applyMapLines(board::Board& board, const MapLines& lines) {
   bool player1Seen = false;
   bool player2Seen = false;
   bool goalSeen = false;
-  const int rows = static_cast<int>(lines.lines.size()) < BoardSize
+  const int rows = static_cast<int>(lines.lines.size()) < board::BoardSize
                        ? static_cast<int>(lines.lines.size())
-                       : BoardSize;
+                       : board::BoardSize;
   for (int row = 0; row < rows; ++row) {
     const std::string& text = lines.lines[row].text;
     // Positions past the end of a short line keep their cells; a 30th character is ignored.
-    const int columns =
-        static_cast<int>(text.size()) < BoardSize ? static_cast<int>(text.size()) : BoardSize;
+    const int columns = static_cast<int>(text.size()) < board::BoardSize
+                            ? static_cast<int>(text.size())
+                            : board::BoardSize;
     for (int column = 0; column < columns; ++column) {
       const char c = text[column];
       if (c == KeepCell1 || c == KeepCell2) continue;
       board.setCell(row, column, c);
-      if (c == Player1Cell) {
+      if (c == board::Player1Cell) {
         board.player1().setPosition(row, column);
         player1Seen = true;
-      } else if (c == Player2Cell) {
+      } else if (c == board::Player2Cell) {
         board.player2().setPosition(row, column);
         player2Seen = true;
-      } else if (c == GoalCell) {
+      } else if (c == board::GoalCell) {
         board.goal().setPosition(row, column);
         goalSeen = true;
       }
@@ -99,7 +100,7 @@ LoadStatus applyMapLines(Board& board, const MapLines& lines) {
   return player1Seen && player2Seen && goalSeen ? LoadOk : MapInvalid;
 }
 
-LoadStatus loadMap(Board& board, const std::string& root) {
+LoadStatus loadMap(board::Board& board, const std::string& root) {
   OrdinaryFile file(mapPath(board.level(), root));
   std::string text;
   if (file.state() != FileState::Readable || !file.readPrefix(MapReadBytes, text)) {
@@ -109,4 +110,4 @@ LoadStatus loadMap(Board& board, const std::string& root) {
   return applyMapLines(board, readMapLines(in));
 }
 
-}  // namespace board
+}  // namespace levels

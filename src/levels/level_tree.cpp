@@ -1,6 +1,6 @@
 // Looking for the level tree: the folders tried in order, and the installed pack beside the
 // running program.
-#include "board/level_tree.h"
+#include "levels/level_tree.h"
 
 #include <filesystem>
 
@@ -8,7 +8,7 @@
 #error "DEDALE_PACK_FROM_PROGRAMS must give the installed pack's folder relative to the programs'"
 #endif
 
-namespace board {
+namespace levels {
 
 namespace fs = std::filesystem;
 
@@ -71,4 +71,4 @@ std::string notFoundText(const LevelTreeSearch& search) {
   return text;
 }
 
-}  // namespace board
+}  // namespace levels

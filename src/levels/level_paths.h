@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace board {
+namespace levels {
 
 constexpr int HighestLevel = 9999;  // level numbers have at most four digits
 
@@ -16,4 +16,4 @@ std::string mapPath(int level, const std::string& root = "");
 // "./Niveau/level0/liste_son.txt".
 std::string soundListPath(const std::string& root = "");
 
-}  // namespace board
+}  // namespace levels
