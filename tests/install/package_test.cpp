@@ -1,12 +1,14 @@
 // The Debian packages cpack makes from the build: dedale (the programs, for this architecture)
-// and dedale-data (the level pack, for all), what each holds and asks for, the programs'
-// hardening, and lintian's verdict on both.
+// and dedale-data (the level pack, for all), what each holds and asks for, how apt would install
+// them beside either desktop's sound server, the programs' hardening, and lintian's verdict.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "support/apt_simulation.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
@@ -98,6 +100,44 @@ TEST(Package, TheProgramsDependOnTheirLevelPackWhichIsForEveryArchitecture) {
   const std::string data =
       shellOutput("dpkg-deb -f '" + packages.data + "' Section Architecture Depends Recommends");
   EXPECT_EQ(data, "Section: games\nArchitecture: all\n");
+}
+
+// apt takes both packages, and not the game alone; with the game's recommends, a PipeWire
+// machine gets PipeWire's ALSA route and no PulseAudio, a PulseAudio machine has its route
+// already and gets nothing of PipeWire's.
+TEST(Package, AptInstallsBothBesideEitherDesktopsServerWithItsAlsaRoute) {
+  TempDir out;
+  Packages packages;
+  ASSERT_TRUE(pack(out, packages));
+  out.write("empty-status", "");
+  const std::string empty = out.file("empty-status");
+  std::string why;
+  if (!testing_support::aptCanSimulate(empty, why)) GTEST_SKIP() << why;
+
+  const auto here = testing_support::simulateInstall({packages.game, packages.data}, true);
+  ASSERT_EQ(here.status, 0) << here.output;
+  EXPECT_EQ(here.removed, std::set<std::string>{}) << here.output;
+  EXPECT_EQ(here.installed.count("dedale") + here.installed.count("dedale-data"), 2u)
+      << here.output;
+  const auto alone = testing_support::simulateInstall({packages.game}, true, empty);
+  EXPECT_NE(alone.status, 0) << alone.output;
+  EXPECT_NE(alone.output.find("dedale-data"), std::string::npos) << alone.output;
+
+  // A PipeWire desktop without pipewire-audio (which would bring pipewire-alsa itself).
+  const struct {
+    std::vector<std::string> server;
+    const char* route;  // installed with the game, or already by the server
+    const char* never;
+  } desktops[] = {{{"pipewire-pulse", "wireplumber"}, "pipewire-alsa", "pulseaudio"},
+                  {{"pulseaudio"}, "libasound2-plugins", "pipewire-alsa"}};
+  for (const auto& d : desktops) {
+    std::vector<std::string> request = d.server;
+    request.insert(request.end(), {packages.game, packages.data});
+    const auto fresh = testing_support::simulateInstall(request, true, empty);
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+    EXPECT_EQ(fresh.installed.count(d.route), 1u) << d.server[0] << ":\n" << fresh.output;
+    EXPECT_EQ(fresh.installed.count(d.never), 0u) << d.server[0] << ":\n" << fresh.output;
+  }
 }
 
 TEST(Package, ProgramsAreHardenedAndLintianFindsNothingToSay) {

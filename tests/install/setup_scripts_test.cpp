@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/apt_simulation.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
 namespace {
 
 using testing_support::runShellCommand;
+using testing_support::SimulatedInstall;
 using testing_support::TempDir;
 
 // Every package that is, or brings up, a player's sound server.
@@ -100,43 +102,12 @@ TEST(SetupScripts, TestingAddsASoundServerOnlyWhereNoneIsInstalled) {
   }
 }
 
-struct Simulation {
-  int status = -1;
-  std::set<std::string> installed, removed;  // the packages of the Inst and Remv lines
-  std::string output;
-};
-
-// `apt-get -s install` of `packages` as scripts/install-deps asks for them; with `status`, a
-// dpkg status file that apt takes for the machine's.
-Simulation simulate(const std::vector<std::string>& packages, const std::string& status = "") {
-  Simulation s;
-  std::string command = "apt-get -s --no-install-recommends ";
-  if (!status.empty()) command += "-o Dir::State::status='" + status + "' ";
-  s.status = runShellCommand(command + "install" + joined(packages), s.output);
-  std::istringstream lines(s.output);
-  for (std::string line; std::getline(lines, line);) {
-    const std::vector<std::string> w = words(line);
-    if (w.size() < 2) continue;
-    if (w[0] == "Inst") s.installed.insert(w[1]);
-    if (w[0] == "Remv") s.removed.insert(w[1]);
-  }
-  return s;
-}
-
 class AptSimulation : public testing::Test {
  protected:
   void SetUp() override {
-    std::string output;
-    if (runShellCommand("command -v apt-get", output) != 0) {
-      GTEST_SKIP() << "apt-get is not there to simulate an install";
-    }
     empty_.write("status", "");
-    // With nothing installed, a package apt can install shows that it reads package lists.
-    runShellCommand("apt-cache -o Dir::State::status='" + emptyStatus() + "' policy cmake", output);
-    if (output.find("Candidate: (none)") != std::string::npos ||
-        output.find("Candidate:") == std::string::npos) {
-      GTEST_SKIP() << "apt has no package lists to simulate with (apt-get update makes them)";
-    }
+    std::string why;
+    if (!testing_support::aptCanSimulate(emptyStatus(), why)) GTEST_SKIP() << why;
   }
   std::string emptyStatus() const { return empty_.file("status"); }
 
@@ -144,8 +115,14 @@ class AptSimulation : public testing::Test {
   TempDir empty_;
 };
 
+// scripts/install-deps installs without recommends.
+SimulatedInstall simulate(const std::vector<std::string>& packages,
+                          const std::string& dpkgStatus = "") {
+  return testing_support::simulateInstall(packages, false, dpkgStatus);
+}
+
 TEST_F(AptSimulation, PlayingInstallsNoSoundServerEvenThroughDependencies) {
-  const Simulation fresh = simulate(listFor(""), emptyStatus());
+  const SimulatedInstall fresh = simulate(listFor(""), emptyStatus());
   ASSERT_EQ(fresh.status, 0) << fresh.output;
   ASSERT_FALSE(fresh.installed.empty()) << fresh.output;
   for (const std::string& server : SoundServers)
@@ -156,7 +133,7 @@ TEST_F(AptSimulation, PlayingInstallsNoSoundServerEvenThroughDependencies) {
 // pulseaudio): playing and testing take nothing away from it, and both resolve beside it.
 TEST_F(AptSimulation, NeitherPlayingNorTestingRemovesAPackageBesidePipewireAudio) {
   const std::vector<std::string> desktop = {"pipewire-audio"};
-  const Simulation alone = simulate(desktop);
+  const SimulatedInstall alone = simulate(desktop);
   ASSERT_EQ(alone.status, 0) << alone.output;
   std::vector<std::string> test;  // a machine with PipeWire is given no other server
   for (const std::string& p : listFor("test"))
@@ -164,10 +141,10 @@ TEST_F(AptSimulation, NeitherPlayingNorTestingRemovesAPackageBesidePipewireAudio
   for (const auto& list : {listFor(""), test}) {
     std::vector<std::string> request = desktop;
     request.insert(request.end(), list.begin(), list.end());
-    const Simulation here = simulate(request);
+    const SimulatedInstall here = simulate(request);
     ASSERT_EQ(here.status, 0) << here.output;
     EXPECT_EQ(here.removed, alone.removed) << here.output;
-    const Simulation fresh = simulate(request, emptyStatus());
+    const SimulatedInstall fresh = simulate(request, emptyStatus());
     ASSERT_EQ(fresh.status, 0) << fresh.output;
     EXPECT_EQ(fresh.removed, std::set<std::string>{}) << fresh.output;
     EXPECT_EQ(fresh.installed.count("pulseaudio"), 0u) << fresh.output;
@@ -176,7 +153,7 @@ TEST_F(AptSimulation, NeitherPlayingNorTestingRemovesAPackageBesidePipewireAudio
 
 // A fresh CI machine takes both servers side by side.
 TEST_F(AptSimulation, BothServersInstallSideBySideForCI) {
-  const Simulation s = simulate(listFor("ci"), emptyStatus());
+  const SimulatedInstall s = simulate(listFor("ci"), emptyStatus());
   ASSERT_EQ(s.status, 0) << s.output;
   for (const char* server : {"pulseaudio", "pipewire-pulse", "wireplumber"})
     EXPECT_EQ(s.installed.count(server), 1u) << server << " in\n" << s.output;
