@@ -1,7 +1,6 @@
 // Putting a generated level on the board and making its timer sound.
 #include "game/endless_run.h"
 
-#include <cstdlib>
 #include <sstream>
 
 #include "game/endless_level.h"
@@ -9,16 +8,6 @@
 #include "pack/timer_sound.h"
 
 namespace game {
-
-int timerSecondsOverrideFromEnvironment() {
-  const char* text = std::getenv(TimerSecondsVariable);
-  if (text == nullptr || *text == '\0') return 0;
-  char* end = nullptr;
-  const long seconds = std::strtol(text, &end, 10);
-  return *end == '\0' && seconds >= 1 && seconds <= MaxTimerSecondsOverride
-             ? static_cast<int>(seconds)
-             : 0;
-}
 
 int loadEndlessLevel(audio::System& system, std::uint64_t seed, board::Board& board,
                      EndlessRun& run, levels::LoadStatus& status) {

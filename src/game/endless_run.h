@@ -10,20 +10,17 @@
 
 namespace game {
 
-// For tests of the whole game, which cannot wait minutes for a level to be lost: when set to
-// 1 .. MaxTimerSecondsOverride, every generated level's timer lasts that many seconds in place
-// of the pack's rule for its maze.
-constexpr const char* TimerSecondsVariable = "DEDALE_TIMER_SECONDS";
-constexpr int MaxTimerSecondsOverride = 600;  // well within the longest sound the layer takes
+// Longest timer the game's test build may give every generated level, for tests of the whole
+// game, which cannot wait minutes for a level to be lost: well within the longest sound the
+// layer takes.
+constexpr int MaxTimerSecondsOverride = 600;
 
 struct EndlessRun {
   audio::Sound timer;            // the current level's; empty before the first level
   int timerSeconds = 0;          // its length
-  int timerSecondsOverride = 0;  // 0: the pack's rule
+  int timerSecondsOverride = 0;  // 1 .. MaxTimerSecondsOverride, in place of the pack's rule;
+                                 // 0: the pack's rule
 };
-
-// Reads TimerSecondsVariable; 0 when it is unset or out of range.
-int timerSecondsOverrideFromEnvironment();
 
 // Loads level board.level() of the run of `seed`: the maze into the board (`status` as a map
 // file would give it) and a new timer in `run`, the last level's timer released first.

@@ -22,6 +22,28 @@ namespace {
 constexpr int WallSensesPerPlayer = 8;
 constexpr useconds_t MicrosPerMs = 1000;
 
+// The end sounds: lost and each player's goal. They play on into the next level, which waits
+// for them before its timer starts; its stop sweep and its sound replacements leave them be.
+constexpr std::initializer_list<int> EndSounds = {slots::LostSound, slots::Player1GoalSound,
+                                                  slots::Player2GoalSound};
+
+bool isEndSound(int slot) {
+  return std::find(EndSounds.begin(), EndSounds.end(), slot) != EndSounds.end();
+}
+
+// Taking the voice of the level's timer would lose the level, and taking the one of a sound
+// the game waits on would cut the wait short.
+bool keepsItsVoice(int slot) {
+  return slot == slots::TimerSound || slot == slots::IntroSound || isEndSound(slot);
+}
+
+// `result` is that of a sound just started on the channel slot `slot`; a started sound whose
+// voice must be kept is protected. Returns `result`.
+int keepVoiceOf(Game& game, int slot, int result) {
+  if (result == audio::Ok && keepsItsVoice(slot)) game.channels[slot].setProtected(true);
+  return result;
+}
+
 bool isPlaying(Game& game, int slot) {
   bool playing = false;
   game.channels[slot].isPlaying(playing);
@@ -61,9 +83,8 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   if (board.level() > 0 && !game.options.endless) {
     for (int level = first ? 1 : board.level(); level <= board.level(); ++level) {
       // The end sounds of the level before may still play until the wait below.
-      const int replaced = game.soundBank.applyLevelOverrides(
-          level, game.engineSystem, game.options.levelRoot,
-          {slots::LostSound, slots::Player1GoalSound, slots::Player2GoalSound});
+      const int replaced = game.soundBank.applyLevelOverrides(level, game.engineSystem,
+                                                              game.options.levelRoot, EndSounds);
       if (!checkResult(game, replaced, game.soundBank.failureNote())) return;
     }
   }
@@ -80,18 +101,16 @@ void startLevel(Game& game, LevelAttempt& attempt) {
     playSlot(game, slots::IntroSound);
     sleepWhilePlaying(game, {slots::IntroSound});
   }
-  waitWhilePlaying(game, slots::Player1GoalSound, slots::Player2GoalSound, slots::LostSound);
+  waitForEndSounds(game);
   // The sounds of the level before are let go only now, so their last plays end as they were.
   if (!checkResult(game, game.soundBank.releaseUnusedSounds())) return;
   attempt.idleSince = game.clock.now();
   // Its length is the level's time limit. A generated level's is its own, protected as the
   // pack's is.
   if (game.options.endless) {
-    if (!checkResult(game, game.engineSystem.playSound(game.endless.timer,
-                                                       game.channels[slots::TimerSound]))) {
-      return;
-    }
-    game.channels[slots::TimerSound].setProtected(true);
+    const int played =
+        game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]);
+    if (!checkResult(game, keepVoiceOf(game, slots::TimerSound, played))) return;
   } else {
     playSlot(game, slots::TimerSound);
   }
@@ -181,19 +200,10 @@ void runLevelAttempt(Game& game) {
 }
 
 int playSlot(Game& game, int slot) {
-  const int result = cues::startSound(game.cueContext(), slot, slot);
-  // Taking the voice of the level's timer would lose the level, and taking the one of a sound
-  // the game waits on would cut the wait short.
-  const bool waitedOn = slot == slots::TimerSound || slot == slots::IntroSound ||
-                        slot == slots::Player1GoalSound || slot == slots::Player2GoalSound ||
-                        slot == slots::LostSound;
-  if (result == audio::Ok && waitedOn) game.channels[slot].setProtected(true);
-  return result;
+  return keepVoiceOf(game, slot, cues::startSound(game.cueContext(), slot, slot));
 }
 
-void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC) {
-  sleepWhilePlaying(game, {slotA, slotB, slotC});
-}
+void waitForEndSounds(Game& game) { sleepWhilePlaying(game, EndSounds); }
 
 int markPlayerAtGoal(Game& game, int slot, int player) {
   console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
@@ -213,11 +223,7 @@ void loseGame(Game& game, int slot) {
 
 void stopAllButEndSounds(Game& game) {
   for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (slot == slots::LostSound || slot == slots::Player1GoalSound ||
-        slot == slots::Player2GoalSound) {
-      continue;
-    }
-    game.channels[slot].stop();
+    if (!isEndSound(slot)) game.channels[slot].stop();
   }
   game.engineSystem.update();
 }

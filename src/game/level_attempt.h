@@ -42,8 +42,9 @@ void runLevelPass(Game& game, LevelAttempt& attempt);
 
 // Plays the sound of `slot` on the channel slot of the same number; returns the play's result.
 int playSlot(Game& game, int slot);
-// Waits until none of the three channel slots plays, sleeping until the earliest is due to end.
-void waitWhilePlaying(Game& game, int slotA, int slotB, int slotC);
+// Waits until no end sound (lost, goal 1, goal 2) plays, sleeping until the earliest is due
+// to end.
+void waitForEndSounds(Game& game);
 // Prints "J1 OK" or "J2 OK", takes the player out of play and plays its goal sound on
 // `slot`. Returns the value for the player's reached flag, 1.
 int markPlayerAtGoal(Game& game, int slot, int player);

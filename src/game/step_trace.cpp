@@ -4,17 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace game {
-
-StepTrace::StepTrace() {
-  const char* text = std::getenv(TraceFdVariable);
-  if (text == nullptr || *text == '\0') return;
-  char* end = nullptr;
-  const long fd = std::strtol(text, &end, 10);
-  if (*end == '\0' && fd >= 0 && fd < 1024) fd_ = static_cast<int>(fd);
-}
 
 void StepTrace::stepStarted() const {
   if (fd_ < 0) return;

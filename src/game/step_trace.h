@@ -1,14 +1,13 @@
-// An opt-in trace for latency measurements: when DEDALE_TRACE_FD names an open file
-// descriptor, every footstep started writes one line with the monotonic clock in nanoseconds.
+// A trace for latency measurements, which only the game's test build turns on: every footstep
+// started writes one line with the monotonic clock in nanoseconds to a descriptor.
 #pragma once
 
 namespace game {
 
-constexpr const char* TraceFdVariable = "DEDALE_TRACE_FD";
-
 class StepTrace {
  public:
-  StepTrace();  // reads the environment once
+  StepTrace() = default;                   // off
+  explicit StepTrace(int fd) : fd_(fd) {}  // -1: off
   bool enabled() const { return fd_ >= 0; }
   // Writes the time now; does nothing when the trace is off or the descriptor is gone.
   void stepStarted() const;

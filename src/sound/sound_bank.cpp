@@ -30,11 +30,6 @@ bool contains(const std::vector<std::string>& paths, const std::string& path) {
 
 }  // namespace
 
-std::string megabytesText(std::size_t bytes) {
-  constexpr std::size_t BytesPerMegabyte = std::size_t{1} << 20;
-  return std::to_string((bytes + BytesPerMegabyte - 1) / BytesPerMegabyte) + " Mo";
-}
-
 std::string rowPath(int level, const std::string& fileName, const std::string& root) {
   return levels::levelFolder(level, root) + "/" + fileName;
 }
@@ -66,15 +61,15 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
     return createResult;
   }
   created.sound.heldBytes(created.bytes);
-  std::size_t total = created.bytes;
+  BudgetCount count;
+  count.add(path, created.bytes);
   for (const HeldSound& held : held_) {
-    if (contains(kept, held.path)) total += held.bytes;
+    if (contains(kept, held.path)) count.add(held.path, held.bytes);
   }
-  if (total > budget_) {
+  if (count.exceeds(budget_)) {
     created.sound.release();
-    failureNote_ = "Fichier : " + text::quoted(path) +
-                   " : avec lui, les sons du niveau tiendraient " + megabytesText(total) +
-                   " en mémoire, plus que les " + megabytesText(budget_) + " permis";
+    failureNote_ = "Fichier : " + text::quoted(path) + " : avec lui, les sons du niveau " +
+                   count.excessText(budget_);
     return audio::ErrNoMemory;
   }
   created.sound.getDefaults(created.defaultFrequency);

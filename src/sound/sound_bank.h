@@ -10,15 +10,9 @@
 #include "audio/audio.h"
 #include "levels/load_status.h"
 #include "sound/slot_plan.h"
+#include "sound/sound_budget.h"
 
 namespace sound {
-
-// Most bytes of samples the sounds of one level may hold, level 0's included. A pack that
-// needs more is refused rather than let the machine swap.
-constexpr std::size_t SoundMemoryBudgetBytes = std::size_t{256} << 20;
-
-// Bytes of sound memory for a message, in whole megabytes rounded up: "256 Mo".
-std::string megabytesText(std::size_t bytes);
 
 // Where the file of a row lives for a level: "./Niveau/levelN/" + the row's list line, with
 // `root` in front ("" for the working directory).

@@ -4,7 +4,8 @@
 //   exit      the same, then ends with exit(-1) without closing the Keyboard
 //   idle      prints codes to the end of the input, then polls keyWaiting() for half a second
 //             and times one keyWaiting(RestMs)
-//   longwait  like keys, but looks for each key with keyWaiting(LongWaitMs) first
+//   longwait  like keys, but looks for each key with keyWaiting(LongWaitMs) first, printing
+//             "wait" as it goes into each wait
 //   readchar  mixes readKey, readChar() and pauseForKey() on one open Keyboard
 //   char      readChar() with no Keyboard open
 #include <time.h>
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   }
   if (std::strcmp(mode, "longwait") == 0) {
     for (;;) {
+      console::write("wait\n");
       if (!keyboard.keyWaiting(LongWaitMs)) continue;
       const int code = keyboard.readKey();
       if (code < 0 || code == 'q') return 0;

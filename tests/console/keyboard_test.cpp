@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -234,19 +235,53 @@ TEST(Keyboard, LoneEscWaitsArrowDoesNot) {
   EXPECT_NE(probe.waitForExit(), -1);
 }
 
+// The third field of /proc/PID/stat: "S" sleeping, "T" stopped...
+std::string processState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string field;
+  for (int i = 0; i < 3 && stat >> field; ++i) {
+  }
+  return field;
+}
+
+bool stopped(pid_t pid) { return processState(pid) == "T"; }
+
+// Whether the process sleeps in poll(); where the kernel does not tell the system call, only
+// whether it sleeps.
+bool sleepsInPoll(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  if (!(syscall >> number)) return processState(pid) == "S";
+#ifdef SYS_poll
+  if (number == SYS_poll) return true;
+#endif
+  return number == SYS_ppoll;
+}
+
+// Waits until the probe, having said it goes into a wait, sleeps in it.
+bool inItsWait(PtyProbe& probe, const std::string& saidSoFar) {
+  if (!probe.waitFor(saidSoFar)) return false;
+  const long long deadline = monotonicMs() + ReplyTimeoutMs;
+  while (!sleepsInPoll(probe.pid())) {
+    if (monotonicMs() > deadline) return false;
+    usleep(1000);
+  }
+  return true;
+}
+
 // A long wait for a key still ends the moment a key comes, and a lone Esc still becomes a key
 // EscapeSequenceWaitMs after it came, not at the end of the wait.
 TEST(Keyboard, LongWaitEndsWithTheKey) {
   PtyProbe probe("longwait");  // waits up to 5 s at a time
   ASSERT_TRUE(probe.started());
-  ASSERT_TRUE(probe.waitFor("ready\n"));
-  usleep(100'000);  // the probe is inside its wait by now
+  ASSERT_TRUE(inItsWait(probe, "ready\nwait\n"));
 
   long long sent = monotonicMs();
   probe.type("x");
   ASSERT_TRUE(probe.waitFor("120\n"));
   EXPECT_LT(monotonicMs() - sent, 1000);
 
+  ASSERT_TRUE(inItsWait(probe, "120\nwait\n"));
   sent = monotonicMs();
   probe.type("\x1b");
   ASSERT_TRUE(probe.waitFor("27\n"));
@@ -255,14 +290,6 @@ TEST(Keyboard, LongWaitEndsWithTheKey) {
   EXPECT_LT(escMs, 1000);
   probe.type("q");
   EXPECT_NE(probe.waitForExit(), -1);
-}
-
-bool stopped(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  for (int i = 0; i < 3 && stat >> field; ++i) {
-  }
-  return field == "T";
 }
 
 // Ctrl-Z stops the game with the terminal as the shell gave it; going on takes raw mode

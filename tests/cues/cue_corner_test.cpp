@@ -3,7 +3,6 @@
 
 #include <vector>
 
-#include "cues/move_cues.h"
 #include "cues/wall_cues.h"
 
 namespace {
@@ -71,15 +70,6 @@ TEST(CornerCombination, PannedOnlyWhenEveryWallStandsOnOneSide) {
 TEST(CornerCombination, OnlyAFlagOfOneCounts) {
   EXPECT_EQ(cues::cornerCombination(2, -1, 0, 0).combination, 0);
   EXPECT_EQ(cues::cornerCombination(1, 2, 0, 1).combination, 7);
-}
-
-TEST(MoveDirection, EachCommandGoesItsWay) {
-  const cues::CueDirection expected[] = {cues::CueUp, cues::CueDown, cues::CueLeft, cues::CueRight,
-                                         cues::CueUp, cues::CueDown, cues::CueLeft, cues::CueRight};
-  for (int command = 0; command < 8; ++command) {
-    EXPECT_EQ(cues::directionOf(static_cast<board::MoveCommand>(command)), expected[command])
-        << command;
-  }
 }
 
 }  // namespace

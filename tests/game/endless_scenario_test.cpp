@@ -31,7 +31,7 @@ TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
   pack.timerSeconds = 10;
   GameRun run;
   run.writeSounds(pack);  // no map at all: the mazes are generated
-  run.setEnvironment("DEDALE_TIMER_SECONDS", "3");
+  run.setTimerSeconds(3);
   run.setArguments({"--aleatoire", "5"});
   ASSERT_TRUE(run.start());
   const size_t started = run.waitFor("\nNiveau : 0\n", Patience);
@@ -67,7 +67,7 @@ std::string levelPart(const std::string& transcript) {
 
 std::string playKeys(GameRun& run, const std::vector<std::string>& arguments) {
   run.setArguments(arguments);
-  run.setEnvironment("DEDALE_TIMER_SECONDS", "30");
+  run.setTimerSeconds(30);
   if (!run.start() || run.waitFor("\nNiveau : 0\n", Patience) == std::string::npos) return "";
   for (const char* key : {ArrowUp, ArrowLeft, ArrowDown, ArrowRight, "h", "v", "b", "n", "n"}) {
     run.send(key);
@@ -169,7 +169,7 @@ TEST(EndlessScenario, ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGenerated
     std::vector<std::string> arguments = {"--niveau", std::to_string(c.firstLevel)};
     if (c.endless) arguments.insert(arguments.end(), {"--aleatoire", std::to_string(Seed)});
     run.setArguments(arguments);
-    run.setEnvironment("DEDALE_TIMER_SECONDS", "30");
+    run.setTimerSeconds(30);
     ASSERT_TRUE(run.start());
     const std::string levelLine = "\nNiveau : " + std::to_string(c.firstLevel) + "\n";
     ASSERT_NE(run.waitFor(levelLine, Patience), std::string::npos) << run.transcript();

@@ -15,9 +15,10 @@
 #include <thread>
 
 #include "audio/sound_file.h"
+#include "game/test_settings.h"
 
-#ifndef DEDALE_BINARY
-#error "DEDALE_BINARY must name the game binary"
+#if !defined(DEDALE_BINARY) || !defined(DEDALE_TEST_BINARY)
+#error "DEDALE_BINARY and DEDALE_TEST_BINARY must name the game binary and its test build"
 #endif
 
 namespace game_test {
@@ -113,7 +114,8 @@ void GameRun::writeMap(int level, const std::string& text) const {
 }
 
 bool GameRun::start(int traceFd, bool recordMix) {
-  std::vector<char*> argv{program_.data()};
+  std::string program = testBuild_ || traceFd >= 0 ? DEDALE_TEST_BINARY : program_;
+  std::vector<char*> argv{program.data()};
   for (std::string& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const std::string config = dir_.file("alsoft.conf");
@@ -128,7 +130,7 @@ bool GameRun::start(int traceFd, bool recordMix) {
     } else {
       unsetenv("ALSOFT_CONF");
     }
-    if (traceFd >= 0) setenv("DEDALE_TRACE_FD", std::to_string(traceFd).c_str(), 1);
+    if (traceFd >= 0) setenv(TraceFdVariable, std::to_string(traceFd).c_str(), 1);
     // The game saves its progress in the test's folder, never in the user's own.
     setenv("XDG_STATE_HOME", dir_.file("state").c_str(), 1);
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
@@ -137,7 +139,7 @@ bool GameRun::start(int traceFd, bool recordMix) {
       if (errors < 0 || dup2(errors, 2) < 0) _exit(127);
       close(errors);
     }
-    execv(program_.c_str(), argv.data());
+    execv(program.c_str(), argv.data());
     _exit(127);
   }
   return true;
@@ -145,6 +147,11 @@ bool GameRun::start(int traceFd, bool recordMix) {
 
 void GameRun::setEnvironment(const std::string& name, const std::string& value) {
   environment_[name] = value;
+}
+
+void GameRun::setTimerSeconds(int seconds) {
+  testBuild_ = true;
+  setEnvironment(TimerSecondsVariable, std::to_string(seconds));
 }
 
 std::string GameRun::errorOutput() const {

@@ -61,7 +61,8 @@ class GameRun {
   void writeSounds(const SoundPack& pack) const;
   void writeMap(int level, const std::string& text) const;
 
-  // Starts build/dedale in the folder; `traceFd` is handed to the game as DEDALE_TRACE_FD.
+  // Starts build/dedale in the folder. A `traceFd` (-1 none) gets the footsteps' times from
+  // the game's test build, which then runs in its place.
   // With `recordMix` the mix goes to a WAV file through OpenAL's wave writer; without it the
   // game opens its output as it does for a player (its own low-latency configuration).
   bool start(int traceFd = -1, bool recordMix = true);
@@ -71,6 +72,9 @@ class GameRun {
   void setProgram(const std::string& program) { program_ = program; }
   // A variable set in the game's environment by every later start.
   void setEnvironment(const std::string& name, const std::string& value);
+  // Every later start runs the game's test build, in which every generated level's timer
+  // lasts `seconds` (1 .. 600).
+  void setTimerSeconds(int seconds);
   // Sends the game's error output to a file of the folder instead of the terminal, from the
   // next start on; errorOutput() reads it back.
   void separateErrorOutput() { separateErrors_ = true; }
@@ -101,6 +105,7 @@ class GameRun {
   std::string transcript_;
   std::map<std::string, std::string> environment_;
   bool separateErrors_ = false;
+  bool testBuild_ = false;
   void readOutput(int timeoutMs);
 };
 

@@ -1,5 +1,7 @@
-// Dédale: an audio maze game for the text console. Plays the level tree found by the command
-// line, the working folder or the installed pack; see dedale --help.
+// The game started from its command line: the options read, the level tree found by the
+// command line, the working folder or the installed pack, the progress loaded; see dedale --help.
+#include "game/start.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -32,7 +34,7 @@ constexpr const char* Epilogue =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int game::playFromCommandLine(int argc, char** argv, const TestSettings& settings) {
   cli::CommandLine line("dedale", "[OPTION]...", Description, Epilogue);
   const int levelsOption = line.add(
       {"niveaux", cli::ValueKind::Required, "DOSSIER", "joue les niveaux de DOSSIER/Niveau"});
@@ -109,6 +111,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "Graine : %llu\n", static_cast<unsigned long long>(options.runSeed));
   }
   game->options = options;
-  game->endless.timerSecondsOverride = game::timerSecondsOverrideFromEnvironment();
+  game->endless.timerSecondsOverride = settings.timerSeconds;
+  game->trace = game::StepTrace(settings.traceFd);
   return game::runGame(*game);
 }

@@ -1,0 +1,23 @@
+// A level's sounds against the memory budget, counted as the game's sound bank counts them.
+#include "tools/check_budget.h"
+
+#include "sound/sound_budget.h"
+#include "tools/check_format.h"
+
+namespace check {
+
+void checkBudget(const HeldPaths& held, const std::map<std::string, std::size_t>& bytes, int level,
+                 std::vector<Finding>& findings) {
+  sound::BudgetCount count;
+  const auto countPath = [&](const std::string& path) {
+    const auto found = bytes.find(path);
+    if (found != bytes.end()) count.add(path, found->second);
+  };
+  for (const std::string& path : held.levelZero) countPath(path);
+  for (const std::string& path : held.rows) countPath(path);
+  if (!count.exceeds(sound::SoundMemoryBudgetBytes)) return;
+  add(findings, Severity::Error, level, "", 0,
+      "les sons " + count.excessText(sound::SoundMemoryBudgetBytes) + " : le jeu refuse le niveau");
+}
+
+}  // namespace check

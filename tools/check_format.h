@@ -1,0 +1,30 @@
+// How the level checker words its findings: the names of the files it reads, counts and
+// lengths of time in French, why a file is not read, and the record of one finding.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "levels/ordinary_file.h"
+#include "tools/level_check.h"
+
+namespace check {
+
+constexpr const char* MapName = "carte.txt";
+constexpr const char* SoundListName = "liste_son.txt";
+constexpr const char* NotOrdinaryText = "n'est pas un fichier ordinaire, il n'est pas lu";
+
+using text::quoted;
+
+// "1 ligne", "3 lignes": French puts 0 and 1 in the singular.
+std::string plural(long long n, const char* singular, const char* plural);
+// "12 s", "2,5 s": tenths only when there are some, with a decimal comma.
+std::string seconds(double s);
+// Why `file` gives the game nothing, as a finding says it; a file that opened gives the
+// reason its read failed.
+std::string unreadText(const levels::OrdinaryFile& file);
+
+void add(std::vector<Finding>& findings, Severity severity, int level, std::string file, int line,
+         std::string message);
+
+}  // namespace check

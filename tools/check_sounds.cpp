@@ -1,0 +1,229 @@
+// The sound list and the level folders' sounds, decoded as the game would decode them.
+#include "tools/check_sounds.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+#include "audio/sound_file.h"
+#include "levels/level_paths.h"
+#include "levels/ordinary_file.h"
+#include "sound/slot_plan.h"
+#include "sound/sound_bank.h"
+#include "sound/sound_list.h"
+#include "tools/check_format.h"
+
+namespace check {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The sounds are measured on a system with no device, as the game's layer would hold them.
+constexpr int MeasureVoices = 1;
+constexpr int MeasureRate = 22050;  // Hz
+
+using levels::FileState;
+
+bool isPlayed(int slot) { return slot <= slots::LastPlayedSound && slot != slots::UnusedSound; }
+
+// "3, 10 à 17, 40": slot numbers as ranges.
+std::string slotRanges(const std::vector<int>& list) {
+  std::string out;
+  for (size_t i = 0; i < list.size();) {
+    size_t j = i;
+    while (j + 1 < list.size() && list[j + 1] == list[j] + 1) ++j;
+    if (!out.empty()) out += ", ";
+    out += std::to_string(list[i]);
+    if (j > i) out += (j == i + 1 ? ", " : " à ") + std::to_string(list[j]);
+    i = j + 1;
+  }
+  return out;
+}
+
+const char* decodeProblem(int result) {
+  switch (result) {
+    case audio::ErrFileNotFound:
+      return "ne peut pas être ouvert";
+    case audio::ErrFileFormat:
+      return "n'est pas un son lisible";
+    case audio::ErrFileTooLarge:
+      return "est un son trop long";
+    case audio::ErrNoMemory:
+      return "ne tient pas en mémoire";
+    default:
+      return "ne peut pas être décodé";
+  }
+}
+
+// Seconds of a sound file, NoTimer when it does not decode. The length the file gives is
+// taken as it is, so that a long timer, which the game streams, is not decoded whole.
+double soundSeconds(const std::string& path) {
+  audio::SoundFileReader reader;
+  if (reader.open(path) == audio::Ok && reader.frames() >= 0 && reader.sampleRate() > 0)
+    return static_cast<double>(reader.frames()) / reader.sampleRate();
+  audio::DecodedSound decoded;
+  if (audio::decodeSoundFile(path, decoded) != audio::Ok || decoded.sampleRate <= 0) return NoTimer;
+  return static_cast<double>(decoded.samples.size()) / decoded.sampleRate;
+}
+
+}  // namespace
+
+SoundMeter::SoundMeter() {
+  ready_ = system_.create() == audio::Ok &&
+           system_.initLoopback(MeasureVoices, MeasureRate) == audio::Ok;
+}
+
+int SoundMeter::measure(const std::string& path, std::size_t& bytes) {
+  struct stat info = {};
+  const bool known = stat(path.c_str(), &info) == 0;
+  const std::pair<dev_t, ino_t> key{info.st_dev, info.st_ino};
+  if (known) {
+    const auto found = files_.find(key);
+    if (found != files_.end()) {
+      bytes = found->second.second;
+      return found->second.first;
+    }
+  }
+  bytes = 0;
+  int result = audio::Ok;
+  if (ready_) {
+    audio::Sound sound;
+    result = system_.createSound(path, audio::ModeLoopOff, sound);
+    if (result == audio::Ok) {
+      sound.heldBytes(bytes);
+      sound.release();
+    }
+  } else {
+    audio::DecodedSound decoded;
+    result = audio::decodeSoundFile(path, decoded);
+  }
+  if (known) files_[key] = {result, bytes};
+  return result;
+}
+
+std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& meter,
+                                        std::vector<Finding>& findings) {
+  levels::OrdinaryFile listFile(levels::soundListPath(root));
+  std::string text;
+  const FileState state = listFile.state();
+  if (state != FileState::Readable ||
+      !listFile.readPrefix(sound::soundListReadBytes(slots::SoundBankCapacity), text)) {
+    add(findings, Severity::Error, 0, SoundListName, 0,
+        unreadText(listFile) + ", le jeu s'arrête avant le premier niveau");
+    return std::nullopt;
+  }
+  std::istringstream in(text);
+  const sound::SoundListLines read = sound::readSoundList(in, slots::SoundBankCapacity);
+  SoundList list;
+  list.names = read.names;
+  if (read.moreLines) {
+    add(findings, Severity::Warning, 0, SoundListName, slots::SoundBankCapacity + 1,
+        "plus de 65 lignes, les suivantes ne sont pas lues");
+  }
+  if (read.tooLongLine >= 0) {
+    add(findings, Severity::Warning, 0, SoundListName, read.tooLongLine + 1,
+        "plus de " + std::to_string(sound::SoundListLineByteLimit) +
+            " octets, le jeu ne lit ni ce nom ni la suite de la liste");
+  }
+
+  int loaded = 0;
+  std::vector<int> silentSlots;
+  for (int slot = 0; slot < slots::SoundBankCapacity; ++slot) {
+    const bool named = slot < static_cast<int>(list.names.size()) && !list.names[slot].empty();
+    if (!named) {
+      if (isPlayed(slot)) silentSlots.push_back(slot);
+      continue;
+    }
+    const std::string& name = list.names[slot];
+    const std::string path = sound::rowPath(0, name, root);
+    const std::string where = "son " + std::to_string(slot) + ", " + quoted(name);
+    levels::OrdinaryFile file(path);
+    const FileState state = file.state();
+    if (state != FileState::Readable) {
+      add(findings, Severity::Error, 0, SoundListName, slot + 1, where + " " + unreadText(file));
+      if (isPlayed(slot)) silentSlots.push_back(slot);
+      continue;
+    }
+    ++loaded;
+    std::size_t bytes = 0;
+    const int result = meter.measure(path, bytes);
+    if (result != audio::Ok) {
+      add(findings, Severity::Error, 0, SoundListName, slot + 1,
+          where + " " + decodeProblem(result));
+      continue;
+    }
+    list.bytes[path] = bytes;
+    if (slot == slots::TimerSound) list.timerSeconds = soundSeconds(path);
+  }
+  if (!silentSlots.empty()) {
+    add(findings, Severity::Error, 0, SoundListName, 0,
+        "sans fichier pour " + std::string(silentSlots.size() > 1 ? "les sons " : "le son ") +
+            slotRanges(silentSlots) + ", que le jeu joue");
+  }
+  if (loaded < slots::MinimumSoundCount) {
+    add(findings, Severity::Error, 0, SoundListName, 0,
+        plural(loaded, "son trouvé", "sons trouvés") + ", il en faut au moins 63");
+  }
+  return list;
+}
+
+double checkOverrides(const std::string& root, int level, SoundList& list, SoundMeter& meter,
+                      HeldPaths& held, std::vector<Finding>& findings) {
+  double timer = NoTimer;
+  const std::string folder = levels::levelFolder(level, root);
+  std::set<std::string> replacing;
+  for (int slot = 0; slot < static_cast<int>(list.names.size()); ++slot) {
+    if (!sound::levelMayReplace(slot) || list.names[slot].empty()) continue;
+    const std::string& name = list.names[slot];
+    const std::string path = sound::rowPath(level, name, root);
+    levels::OrdinaryFile file(path);
+    const FileState state = file.state();
+    // The game leaves the row alone, but the author meant the file as a sound.
+    if (state == FileState::NotOrdinary || state == FileState::Unreadable) {
+      add(findings, Severity::Error, level, name, 0, unreadText(file));
+      replacing.insert(name);
+    }
+    if (state != FileState::Readable) continue;
+    replacing.insert(name);
+    std::size_t bytes = 0;
+    const int result = meter.measure(path, bytes);
+    if (result != audio::Ok) {
+      add(findings, Severity::Error, level, name, 0,
+          std::string("remplace le son ") + std::to_string(slot) + " mais " +
+              decodeProblem(result));
+      continue;
+    }
+    list.bytes[path] = bytes;
+    held.rows[slot] = path;
+    if (slot == slots::TimerSound) timer = soundSeconds(path);
+  }
+
+  std::error_code ec;
+  std::vector<std::string> files;
+  for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    if (!it->is_regular_file(ec)) continue;
+    files.push_back(it->path().lexically_relative(folder).generic_string());
+  }
+  std::sort(files.begin(), files.end());
+  for (const std::string& file : files) {
+    if (file == MapName || replacing.count(file) != 0) continue;
+    int slot = -1;
+    for (int i = 0; i < static_cast<int>(list.names.size()) && slot < 0; ++i)
+      if (list.names[i] == file) slot = i;
+    if (slot >= 0 && !sound::levelMayReplace(slot)) {
+      add(findings, Severity::Warning, level, file, 0,
+          "est le son " + std::to_string(slot) +
+              ", qu'un niveau ne peut pas remplacer (sons 0 à 49 seulement)");
+    } else if (slot < 0) {
+      add(findings, Severity::Warning, level, file, 0,
+          "ne remplace aucun son (nom absent de liste_son.txt)");
+    }
+  }
+  return timer;
+}
+
+}  // namespace check
