@@ -1,7 +1,8 @@
 # `cmake --install`: the three programs, the generated level pack, the manual pages, the
-# README files and the licence. `cpack -G DEB` in the build folder packs the same files as two
-# Debian packages: `dedale` (the programs, the manual pages) and `dedale-data` (the level pack,
-# for every architecture), each with its copyright file and changelog.
+# README files and the licence. `cpack -G DEB` in the build folder packs the same files (but the
+# licence, which the copyright file holds) as two Debian packages: `dedale` (the programs, the
+# manual pages) and `dedale-data` (the level pack, for every architecture), each with its
+# copyright file, changelog and lintian overrides.
 # Installing and packing take what the last build made and build nothing themselves: cpack
 # run by a test must not rebuild the tree, the pack included, while other tests read it.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
@@ -52,11 +53,18 @@ add_custom_command(OUTPUT ${changelog}
   COMMENT "Compressing the changelog")
 add_custom_target(install_files ALL DEPENDS ${compressed_pages} ${changelog})
 
-# Each package has its own copyright file and changelog, as Debian asks.
-install(FILES README.md LICENSE packaging/copyright ${changelog}
+# Each package has its own copyright file and changelog, as Debian asks. The licence is in the
+# copyright file too: only an install of everything gets it on its own (CPACK_COMPONENTS_ALL
+# leaves out its component). Lintian's overrides go into the packages only.
+install(FILES README.md packaging/copyright ${changelog}
   DESTINATION ${DEDALE_INSTALL_DOCDIR} COMPONENT game)
+install(FILES LICENSE DESTINATION ${DEDALE_INSTALL_DOCDIR} COMPONENT licence)
 install(FILES levels/README.md packaging/copyright ${changelog}
   DESTINATION ${DEDALE_INSTALL_DATADOCDIR} COMPONENT data)
+install(FILES packaging/lintian/dedale DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+  COMPONENT game EXCLUDE_FROM_ALL)
+install(FILES packaging/lintian/dedale-data
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides COMPONENT data EXCLUDE_FROM_ALL)
 
 set(CPACK_PACKAGE_NAME dedale)
 set(CPACK_PACKAGE_VENDOR "Dédale")
@@ -74,7 +82,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 set(CPACK_DEB_COMPONENT_INSTALL ON)
-set(CPACK_COMPONENTS_ALL game data)
+set(CPACK_COMPONENTS_ALL game data)  # not the licence's
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)  # <package>_<version>_<arch>.deb
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)

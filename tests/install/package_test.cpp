@@ -59,13 +59,14 @@ TEST(Package, TheProgramsDependOnTheirLevelPackWhichIsForEveryArchitecture) {
        {"./usr/games/dedale\n", "./usr/games/dedale-check\n", "./usr/games/dedale-gen\n",
         "./usr/share/man/man6/dedale.6.gz\n", "./usr/share/man/man1/dedale-check.1.gz\n",
         "./usr/share/man/man1/dedale-gen.1.gz\n", "./usr/share/doc/dedale/copyright\n",
-        "./usr/share/doc/dedale/changelog.gz\n", "./usr/share/doc/dedale/README.md\n"},
+        "./usr/share/doc/dedale/changelog.gz\n", "./usr/share/doc/dedale/README.md\n",
+        "./usr/share/lintian/overrides/dedale\n"},
        {"./usr/share/games/"}},
       {packages.data,
        {"./usr/share/games/dedale/Niveau/level0/liste_son.txt\n",
         "./usr/share/games/dedale/Niveau/level0/carte.txt\n",
         "./usr/share/doc/dedale-data/copyright\n", "./usr/share/doc/dedale-data/changelog.gz\n",
-        "./usr/share/doc/dedale-data/README.md\n"},
+        "./usr/share/doc/dedale-data/README.md\n", "./usr/share/lintian/overrides/dedale-data\n"},
        {"./usr/games/", "./usr/share/man/", "./usr/share/doc/dedale/"}},
   };
   for (const auto& c : contents) {
