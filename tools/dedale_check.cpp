@@ -9,6 +9,7 @@
 
 #include "cli/command_line.h"
 #include "levels/level_tree.h"
+#include "text/printable.h"
 #include "tools/level_check.h"
 
 namespace {
@@ -62,7 +63,8 @@ int main(int argc, char** argv) {
   }
   if (!search.found) {
     std::fflush(stdout);
-    std::fprintf(stderr, "%s\n", levels::notFoundText(search).c_str());
+    // The places looked at come from the command line: no byte of them may drive the terminal.
+    std::fprintf(stderr, "%s\n", text::printable(levels::notFoundText(search)).c_str());
   }
   return report.status;
 }

@@ -1,9 +1,13 @@
 // dedale-gen [options]: writes a new maze as a map file "carte.txt", or the seconds of timer
 // that the level pack's rule gives it.
 #include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -15,6 +19,7 @@
 namespace {
 
 constexpr int WriteFailed = 1;
+constexpr mode_t NewFileMode = 0666;  // less the umask, as for any file the user makes
 
 constexpr const char* Description =
     "Écrit un nouveau labyrinthe de 29 x 29 cases au format carte.txt sur la sortie\n"
@@ -32,16 +37,73 @@ int writeFailed(const std::string& what, int error) {
   return WriteFailed;
 }
 
-// Writes the whole text to `path`; 0, or the errno of the call that failed.
-int writeFile(const std::string& path, const std::string& text) {
+int errnoOr(int fallback) { return errno != 0 ? errno : fallback; }
+
+bool writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Writes straight into what `path` names: a device, a FIFO, a terminal.
+int writeInPlace(const std::string& path, const std::string& text) {
   errno = 0;
   std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (out == nullptr) return errno != 0 ? errno : EIO;
+  if (out == nullptr) return errnoOr(EIO);
   const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-  int error = written ? 0 : (errno != 0 ? errno : EIO);
+  int error = written ? 0 : errnoOr(EIO);
   errno = 0;
-  // The data may reach the disk only now: a full disk shows here.
-  if (std::fclose(out) != 0 && error == 0) error = errno != 0 ? errno : EIO;
+  // The data may reach the device only now: a full one shows here.
+  if (std::fclose(out) != 0 && error == 0) error = errnoOr(EIO);
+  return error;
+}
+
+// Writes the whole text to `path`; 0, or the errno of the call that failed. An ordinary file,
+// or none yet, is replaced whole: the text goes to a temporary file beside it, renamed over
+// it only once every byte is written and on the disk, so a write that fails part way (a full
+// disk, a size limit) leaves the old map as it was and no temporary file behind.
+int writeFile(const std::string& path, const std::string& text) {
+  // Past a size limit the write fails with EFBIG instead of ending the program at once.
+  std::signal(SIGXFSZ, SIG_IGN);
+  std::string target = path;
+  struct stat info {};
+  const bool exists = stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) return writeInPlace(path, text);
+  // A map its owner made read-only stays so, as it would for a write in place.
+  if (exists && access(path.c_str(), W_OK) != 0) return errnoOr(EACCES);
+  // A link to a map replaces the map, as writing through the link would.
+  if (exists) {
+    char* real = realpath(path.c_str(), nullptr);
+    if (real != nullptr) {
+      target = real;
+      std::free(real);
+    }
+  }
+  const mode_t mask = umask(0);
+  umask(mask);
+  const mode_t mode = exists ? (info.st_mode & 07777) : (NewFileMode & ~mask);
+  const std::size_t slash = target.rfind('/');
+  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
+  errno = 0;
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return errnoOr(EIO);
+  int error = 0;
+  if (fchmod(fd, mode) != 0 || !writeAll(fd, text) || fsync(fd) != 0) error = errnoOr(EIO);
+  errno = 0;
+  if (::close(fd) != 0 && error == 0) error = errnoOr(EIO);
+  errno = 0;
+  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errnoOr(EIO);
+  if (error != 0) unlink(temporary.c_str());
   return error;
 }
 
@@ -117,7 +179,7 @@ int main(int argc, char** argv) {
 
   if (!outPath.empty()) {
     const int error = writeFile(outPath, text);
-    if (error != 0) return writeFailed(outPath, error);
+    if (error != 0) return writeFailed(cli::shownValue(outPath), error);
   } else if (timerLevel < 0) {
     std::fwrite(text.data(), 1, text.size(), stdout);
   }

@@ -1,15 +1,21 @@
 #include "audio/openal_config.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 #include "audio/audio.h"
+#include "text/printable.h"
 
 namespace audio {
 
@@ -31,7 +37,12 @@ using AlsaErrorHandler = void (*)(const char* file, int line, const char* functi
 
 void dropAlsaError(const char*, int, const char*, int, const char*, ...) {}
 
+// A configuration file is a few lines; a larger one is no configuration (a link to
+// /dev/zero or a log), and OpenAL Soft would read it whole.
+constexpr off_t MaxConfigBytes = 1 << 20;
+
 std::string readWholeFile(const std::string& path) {
+  if (!detail::configFileProblem(path).empty()) return "";
   std::ifstream in(path, std::ios::binary);
   if (!in) return "";
   std::ostringstream text;
@@ -90,8 +101,38 @@ bool configSetsPeriod(const std::string& configText) {
 
 namespace detail {
 
+std::string configFileProblem(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) {
+    return errno == ENOENT ? "introuvable"
+                           : std::string("illisible (") + std::strerror(errno) + ")";
+  }
+  if (!S_ISREG(info.st_mode)) return "n'est pas un fichier ordinaire";
+  // Opened without blocking, in case a FIFO took the file's place since.
+  const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::string("illisible (") + std::strerror(errno) + ")";
+  const bool ordinary = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+  ::close(fd);
+  if (!ordinary) return "n'est pas un fichier ordinaire";
+  if (info.st_size > MaxConfigBytes) {
+    return "est trop grand (" + std::to_string(info.st_size) + " octets, " +
+           std::to_string(MaxConfigBytes) + " au plus)";
+  }
+  return "";
+}
+
 LowLatencyOverride::LowLatencyOverride() {
-  if (getenv("ALSOFT_CONF") != nullptr) return;
+  const char* chosen = getenv("ALSOFT_CONF");
+  if (chosen != nullptr && chosen[0] == '\0') return;
+  if (chosen != nullptr) {
+    const std::string problem = configFileProblem(chosen);
+    if (problem.empty()) return;
+    // OpenAL Soft would wait forever on a FIFO and read a device without end.
+    std::fprintf(stderr,
+                 "ALSOFT_CONF ignoré : %s %s ; le jeu prend sa propre configuration du son.\n",
+                 text::quoted(chosen).c_str(), problem.c_str());
+    unsetenv("ALSOFT_CONF");
+  }
   for (const std::string& file : userConfigFiles()) {
     if (configSetsPeriod(readWholeFile(file))) return;
   }

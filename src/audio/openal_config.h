@@ -6,8 +6,15 @@
 
 namespace audio::detail {
 
+// Why `path` cannot serve as OpenAL Soft's configuration ("n'est pas un fichier ordinaire",
+// "introuvable", "illisible (...)", "est trop grand (...)"), or "" when it can. Reads nothing
+// and never blocks, whatever the path names.
+std::string configFileProblem(const std::string& path);
+
 // Points ALSOFT_CONF at a low-latency configuration of our own for as long as it lives, unless
-// the user already chose one or set the period in their own files.
+// the user already chose one or set the period in their own files. A chosen ALSOFT_CONF that
+// names no ordinary readable file of a bounded size costs one line on stderr and is replaced
+// by the game's own configuration.
 class LowLatencyOverride {
  public:
   LowLatencyOverride();

@@ -51,9 +51,9 @@ std::string CommandLine::unknownOptionText(const std::string& argument) const {
     }
   }
   if (matches.find(',') != std::string::npos) {
-    return "option ambiguë " + text::quoted(given) + " (" + matches + ")";
+    return "option ambiguë " + shownValue(given) + " (" + matches + ")";
   }
-  return "option inconnue " + text::quoted(given);
+  return "option inconnue " + shownValue(given);
 }
 
 CommandLine::CommandLine(std::string program, std::string usage, std::string description,
@@ -176,7 +176,7 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
     return true;
   }
   if (result.operands.size() > maxOperands) {
-    exitStatus = fail("argument en trop " + text::quoted(result.operands[maxOperands]));
+    exitStatus = fail("argument en trop " + shownValue(result.operands[maxOperands]));
     return true;
   }
   return false;
@@ -207,6 +207,15 @@ bool parseWholeNumber(const std::string& text, unsigned long long max, unsigned 
   return true;
 }
 
+std::string shownValue(const std::string& value) {
+  if (value.size() <= MaxShownBytes) return text::quoted(value);
+  size_t cut = ShownStartBytes;
+  // Not inside a UTF-8 character: its continuation bytes are 10xxxxxx.
+  while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
+  return text::quoted(value.substr(0, cut) + "…") + " (" + std::to_string(value.size()) +
+         " octets)";
+}
+
 std::string folderProblem(const std::string& folder) {
   std::error_code error;
   const std::filesystem::file_status status = std::filesystem::status(folder, error);
@@ -218,12 +227,12 @@ std::string folderProblem(const std::string& folder) {
     }
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory) {
-      return "le dossier " + text::quoted(folder) + " est illisible (" + error.message() + ")";
+      return "le dossier " + shownValue(folder) + " est illisible (" + error.message() + ")";
     }
-    return "le dossier " + text::quoted(folder) + " n'existe pas";
+    return "le dossier " + shownValue(folder) + " n'existe pas";
   }
   if (!std::filesystem::is_directory(status)) {
-    return text::quoted(folder) + " n'est pas un dossier";
+    return shownValue(folder) + " n'est pas un dossier";
   }
   return "";
 }

@@ -81,6 +81,14 @@ bool wasGiven(const ParseResult& result, int id);
 // A whole decimal number from 0 to `max` and nothing else: no sign, no space, no suffix.
 bool parseWholeNumber(const std::string& text, unsigned long long max, unsigned long long& value);
 
+// Longest value a message shows whole; a longer one is shown by its start and its size, so
+// that no argument, however long, floods the terminal or the screen reader.
+constexpr size_t MaxShownBytes = 4096;
+constexpr size_t ShownStartBytes = 64;
+
+// « value », made printable; past MaxShownBytes, « its first ShownStartBytes… » (N octets).
+std::string shownValue(const std::string& value);
+
 // Why `folder` names no folder ("le dossier « x » n'existe pas"), or "" when it is one.
 std::string folderProblem(const std::string& folder);
 

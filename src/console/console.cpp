@@ -21,7 +21,7 @@ constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 
 // The signals whose handlers put the terminal back (RestoreSignals below).
-constexpr int RestoreSignalCount = 5;
+constexpr int RestoreSignalCount = 6;
 
 // What the exit and signal handlers need to put the terminal back, and the handlers this
 // program put in place with what was there before. The terminal is one per process, so this
@@ -38,8 +38,23 @@ struct TerminalRestore {
 };
 TerminalRestore terminalRestore;
 
+// Puts the saved settings back while the game holds the terminal. A game stopped or in the
+// background does not: the terminal is the shell's then (it was given back at the stop), and
+// a change from there would stop the game again with SIGTTOU, so that a stopped game sent
+// SIGTERM or SIGHUP would wait for the foreground to end. SIGTTOU stays blocked meanwhile, so
+// that even a change that loses the race with the shell never stops the game.
 void restoreTerminal() {
-  if (terminalRestore.active) tcsetattr(InputFd, TCSANOW, &terminalRestore.saved);
+  if (!terminalRestore.active) return;
+  sigset_t ttou, before;
+  sigemptyset(&ttou);
+  sigaddset(&ttou, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &ttou, &before);
+  const pid_t foreground = tcgetpgrp(InputFd);
+  // -1: not the controlling terminal, where no job control applies.
+  if (foreground == -1 || foreground == getpgrp()) {
+    tcsetattr(InputFd, TCSANOW, &terminalRestore.saved);
+  }
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void applyRawMode() {
@@ -73,19 +88,26 @@ struct SignalRestore {
   bool ending;  // the handler ends the process with the signal's default action
 };
 constexpr SignalRestore RestoreSignals[] = {
-    {SIGINT, restoreOnSignal, true},  {SIGTERM, restoreOnSignal, true},
-    {SIGHUP, restoreOnSignal, true},  {SIGTSTP, suspendOnSignal, false},
-    {SIGCONT, resumeOnSignal, false},
+    {SIGINT, restoreOnSignal, true},   {SIGTERM, restoreOnSignal, true},
+    {SIGHUP, restoreOnSignal, true},   {SIGQUIT, restoreOnSignal, true},
+    {SIGTSTP, suspendOnSignal, false}, {SIGCONT, resumeOnSignal, false},
 };
 static_assert(sizeof(RestoreSignals) / sizeof(RestoreSignals[0]) == RestoreSignalCount,
               "one installed flag and one previous action per restoring signal");
-constexpr int SuspendEntry = 3;
+constexpr int SuspendEntry = 4;
 static_assert(RestoreSignals[SuspendEntry].signalNumber == SIGTSTP, "the Ctrl-Z entry");
 
 struct sigaction handlerAction(const SignalRestore& restore) {
   struct sigaction action = {};
   action.sa_handler = restore.handler;
   sigemptyset(&action.sa_mask);
+  if (restore.ending) {
+    // A stopped game sent SIGTERM then SIGCONT (as a shell's kill does) runs both handlers
+    // at once, the later one first: held back, the resume cannot take raw mode from the
+    // background, which would stop the game again before it ends.
+    sigaddset(&action.sa_mask, SIGCONT);
+    sigaddset(&action.sa_mask, SIGTSTP);
+  }
   action.sa_flags = restore.ending ? static_cast<int>(SA_RESETHAND) : SA_RESTART;
   return action;
 }

@@ -69,8 +69,9 @@ class KeyDecoder {
 
 // The keyboard on standard input. open() puts a terminal in raw mode (no echo, no line
 // buffering; Ctrl-C still interrupts) and registers its restore for every way out: the
-// destructor, exit(), SIGINT, SIGTERM and SIGHUP; Ctrl-Z gives the terminal back to the shell
-// until the game goes on. Standard input that is not a terminal is read as it is.
+// destructor, exit(), SIGINT, SIGTERM, SIGHUP and SIGQUIT (Ctrl-\); Ctrl-Z gives the terminal
+// back to the shell until the game goes on, and a stopped game still ends at once on those
+// signals. Standard input that is not a terminal is read as it is.
 class Keyboard {
  public:
   Keyboard() = default;

@@ -1,13 +1,16 @@
 // Reading, merging and saving the progress file, under a lock and by an atomic rename.
 #include "game/progress.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <sstream>
 
@@ -21,6 +24,7 @@ namespace {
 
 constexpr const char* Header = "dedale-progression 1";
 constexpr const char* PackKey = "niveaux";
+constexpr const char* TreeKey = "dossier";
 constexpr const char* SeedKey = "graine";
 constexpr const char* AppFolder = "/dedale";
 constexpr const char* DefaultStateFolder = "/.local/state";
@@ -31,6 +35,8 @@ constexpr mode_t FileMode = 0600;
 constexpr std::size_t MaxProgressBytes = 1 << 20;
 constexpr int MaxLevel = 1000000000;
 constexpr const char* NoFolderText = "(ni XDG_STATE_HOME ni HOME)";
+// mkstemp's six letters after the temporary file's name.
+constexpr std::size_t TemporarySuffixLength = 6;
 
 bool parseLevel(const std::string& text, int& level) {
   unsigned long long value = 0;
@@ -46,13 +52,110 @@ bool parseSeed(const std::string& text, std::uint64_t& seed) {
   return true;
 }
 
+// A folder's path on one line of the file: control bytes and the backslash as "\xHH".
+std::string escapedPath(const std::string& path) {
+  std::string out;
+  for (const char c : path) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F || c == '\\') {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+      out += hex;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+bool unescapedPath(const std::string& text, std::string& path) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return false;
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    const std::string hex = text.substr(i + 1, 3);
+    if (hex.size() != 3 || hex[0] != 'x' || !std::isxdigit(static_cast<unsigned char>(hex[1])) ||
+        !std::isxdigit(static_cast<unsigned char>(hex[2]))) {
+      return false;
+    }
+    out += static_cast<char>(std::stoi(hex.substr(1), nullptr, 16));
+    i += 3;
+  }
+  if (out.empty() || out[0] != '/') return false;
+  path = out;
+  return true;
+}
+
+void keepHigher(int& kept, int level) {
+  if (level > kept) kept = level;
+}
+
+// One line of the file, as progressText writes it, into `parsed`.
+bool parseLine(const std::string& line, Progress& parsed) {
+  if (line.compare(0, std::string(TreeKey).size() + 1, std::string(TreeKey) + " ") == 0) {
+    // "dossier LEVEL PATH": the path is the rest of the line, spaces and all.
+    const std::size_t levelStart = std::string(TreeKey).size() + 1;
+    const std::size_t space = line.find(' ', levelStart);
+    int level = 0;
+    std::string path;
+    if (space == std::string::npos ||
+        !parseLevel(line.substr(levelStart, space - levelStart), level) ||
+        !unescapedPath(line.substr(space + 1), path)) {
+      return false;
+    }
+    auto found = parsed.treeLevels.emplace(path, level);
+    if (!found.second) keepHigher(found.first->second, level);
+    return true;
+  }
+  std::istringstream words(line);
+  std::string key, first, second, extra;
+  words >> key >> first >> second >> extra;
+  if (!extra.empty()) return false;
+  // Words are single-spaced, as written.
+  if (line != key + " " + first + (second.empty() ? "" : " " + second)) return false;
+  if (key == PackKey && second.empty()) {
+    int level = 0;
+    if (!parseLevel(first, level)) return false;
+    keepHigher(parsed.packLevel, level);
+    return true;
+  }
+  if (key == SeedKey) {
+    std::uint64_t seed = 0;
+    int level = 0;
+    if (!parseSeed(first, seed) || !parseLevel(second, level)) return false;
+    auto found = parsed.seedLevels.emplace(seed, level);
+    if (!found.second) keepHigher(found.first->second, level);
+    return true;
+  }
+  return false;
+}
+
 std::string filePath(const std::string& folder) { return folder + "/" + ProgressFileName; }
 
-// Creates every missing folder of an absolute path.
-bool makeFolders(const std::string& path) {
+std::string withoutTrailingSlashes(std::string path) {
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return path;
+}
+
+// Creates every missing folder of an absolute path, but never `home` nor a folder above it:
+// a home that is not there (a system user's) is not the game's to make.
+bool makeFolders(const std::string& path, const std::string& home) {
+  const std::string keptOut =
+      home.empty() ? "" : withoutTrailingSlashes(std::filesystem::path(home).lexically_normal());
   for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
     const std::string part = path.substr(0, slash);
-    if (mkdir(part.c_str(), FolderMode) != 0 && errno != EEXIST) return false;
+    struct stat info {};
+    if (stat(part.c_str(), &info) != 0) {
+      const bool aboveHome =
+          !keptOut.empty() &&
+          (part == keptOut || keptOut.compare(0, part.size() + 1, part + "/") == 0);
+      if (aboveHome) return false;
+      if (mkdir(part.c_str(), FolderMode) != 0 && errno != EEXIST) return false;
+    }
     if (slash == std::string::npos) break;
   }
   struct stat info {};
@@ -70,19 +173,55 @@ bool writeAll(int fd, const std::string& text) {
   return true;
 }
 
-// Writes the whole text beside the file, then renames it over the file: a reader sees the
+// Writes the whole text beside folder/name, then renames it over that file: a reader sees the
 // old file or the new one, never a part.
-ProgressStatus replaceFile(const std::string& folder, const std::string& text) {
+ProgressStatus replaceFile(const std::string& folder, const std::string& name,
+                           const std::string& text) {
   std::string temporary = folder + "/." + ProgressFileName + ".XXXXXX";
   const int fd = mkstemp(temporary.data());
   if (fd < 0) return ProgressUnwritable;
   const bool written = fchmod(fd, FileMode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
   const bool closed = close(fd) == 0;
-  if (!written || !closed || rename(temporary.c_str(), filePath(folder).c_str()) != 0) {
+  if (!written || !closed || rename(temporary.c_str(), (folder + "/" + name).c_str()) != 0) {
     unlink(temporary.c_str());
     return ProgressUnwritable;
   }
   return ProgressOk;
+}
+
+// Temporary files of ours that a save killed before its rename left behind. Called under the
+// folder's lock, when no other save can be writing one.
+void removeLeftovers(const std::string& folder) {
+  const std::string prefix = std::string(".") + ProgressFileName + ".";
+  DIR* entries = opendir(folder.c_str());
+  if (entries == nullptr) return;
+  while (const dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    if (name.size() != prefix.size() + TemporarySuffixLength ||
+        name.compare(0, prefix.size(), prefix) != 0) {
+      continue;
+    }
+    struct stat info {};
+    const std::string path = folder + "/" + name;
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
+      unlink(path.c_str());
+    }
+  }
+  closedir(entries);
+}
+
+// Keeps the damaged file, as it is, as DamagedCopyName (the last one only): a second name for
+// the same file where the file system has them, else a copy of what can be read of it.
+bool keepDamagedCopy(const std::string& folder) {
+  const std::string copy = folder + "/" + DamagedCopyName;
+  if (unlink(copy.c_str()) != 0 && errno != ENOENT) return false;
+  if (link(filePath(folder).c_str(), copy.c_str()) == 0) return true;
+  levels::OrdinaryFile file(filePath(folder));
+  std::string text;
+  if (file.state() != levels::FileState::Readable || !file.readPrefix(MaxProgressBytes + 1, text)) {
+    return false;
+  }
+  return replaceFile(folder, DamagedCopyName, text) == ProgressOk;
 }
 
 // Holds an exclusive lock on the folder while it lives, so that two games saving at once
@@ -104,17 +243,24 @@ class FolderLock {
   int fd_;
 };
 
+constexpr const char* DamagedKeptText =
+    "Progression abîmée dans %s : les lignes illisibles sont ignorées, le fichier tel qu'il "
+    "était est gardé dans progression.txt.illisible.\n";
+constexpr const char* DamagedNotKeptText =
+    "Progression abîmée dans %s : les lignes illisibles sont ignorées, mais aucune copie du "
+    "fichier n'a pu être gardée.\n";
+
 }  // namespace
 
 void Progress::merge(const Progress& other) {
-  if (other.packLevel > packLevel) packLevel = other.packLevel;
+  keepHigher(packLevel, other.packLevel);
+  for (const auto& [tree, level] : other.treeLevels) {
+    auto found = treeLevels.emplace(tree, level);
+    if (!found.second) keepHigher(found.first->second, level);
+  }
   for (const auto& [seed, level] : other.seedLevels) {
-    auto found = seedLevels.find(seed);
-    if (found == seedLevels.end()) {
-      seedLevels.emplace(seed, level);
-    } else if (level > found->second) {
-      found->second = level;
-    }
+    auto found = seedLevels.emplace(seed, level);
+    if (!found.second) keepHigher(found.first->second, level);
   }
 }
 
@@ -131,6 +277,9 @@ std::string progressText(const Progress& progress) {
   if (progress.packLevel != NoLevel) {
     text += std::string(PackKey) + " " + std::to_string(progress.packLevel) + "\n";
   }
+  for (const auto& [tree, level] : progress.treeLevels) {
+    text += std::string(TreeKey) + " " + std::to_string(level) + " " + escapedPath(tree) + "\n";
+  }
   for (const auto& [seed, level] : progress.seedLevels) {
     text += std::string(SeedKey) + " " + std::to_string(seed) + " " + std::to_string(level) + "\n";
   }
@@ -138,35 +287,23 @@ std::string progressText(const Progress& progress) {
 }
 
 bool parseProgress(const std::string& text, Progress& progress) {
-  // Every line, the last one too, ends with a line feed: a file cut short is no progress.
-  if (text.empty() || text.back() != '\n') return false;
-  std::istringstream lines(text);
-  std::string line;
-  if (!std::getline(lines, line) || line != Header) return false;
-  Progress parsed;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string key, first, second, extra;
-    words >> key >> first >> second >> extra;
-    if (!extra.empty()) return false;
-    if (key == PackKey && second.empty()) {
-      if (parsed.packLevel != NoLevel || !parseLevel(first, parsed.packLevel)) return false;
-    } else if (key == SeedKey) {
-      std::uint64_t seed = 0;
-      int level = 0;
-      if (!parseSeed(first, seed) || !parseLevel(second, level)) return false;
-      if (!parsed.seedLevels.emplace(seed, level).second) return false;
-    } else {
-      return false;
-    }
-    // Words are single-spaced, as written.
-    if (line != key + " " + first + (second.empty() ? "" : " " + second)) return false;
+  progress = Progress();
+  std::size_t start = 0;
+  const std::size_t headerEnd = text.find('\n');
+  if (headerEnd == std::string::npos || text.compare(0, headerEnd, Header) != 0) return false;
+  bool whole = true;
+  for (start = headerEnd + 1; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    // A last line without its line feed was cut short: "niveaux 4" may have been "niveaux 42".
+    if (end == std::string::npos) return false;
+    if (!parseLine(text.substr(start, end - start), progress)) whole = false;
+    start = end + 1;
   }
-  progress = parsed;
-  return true;
+  return whole;
 }
 
 ProgressStatus readProgress(const std::string& folder, Progress& progress) {
+  progress = Progress();
   if (folder.empty()) return ProgressUnreadable;
   levels::OrdinaryFile file(filePath(folder));
   // A folder in the file's place is no missing file: the progress there cannot be read.
@@ -175,20 +312,30 @@ ProgressStatus readProgress(const std::string& folder, Progress& progress) {
   if (file.state() != levels::FileState::Readable || !file.readPrefix(MaxProgressBytes + 1, text)) {
     return ProgressUnreadable;
   }
-  if (text.size() > MaxProgressBytes || !parseProgress(text, progress)) return ProgressCorrupt;
-  return ProgressOk;
+  if (text.size() > MaxProgressBytes) return ProgressCorrupt;
+  return parseProgress(text, progress) ? ProgressOk : ProgressCorrupt;
 }
 
 ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
-                            ProgressStatus& found) {
+                            ProgressStatus& found, const std::string& home) {
   found = ProgressMissing;
-  if (folder.empty() || folder[0] != '/' || !makeFolders(folder)) return ProgressUnwritable;
+  if (folder.empty() || folder[0] != '/' || !makeFolders(folder, home)) return ProgressUnwritable;
   const FolderLock lock(folder);
   Progress merged;
-  // A corrupt or unreadable file is replaced by what this game knows.
+  // An unreadable file is replaced by what this game knows; a damaged one keeps the lines
+  // that read well, and is kept as it was beside the new one.
   found = readProgress(folder, merged);
+  if (found == ProgressCorrupt && !keepDamagedCopy(folder)) return ProgressUnwritable;
   merged.merge(progress);
-  return replaceFile(folder, progressText(merged));
+  removeLeftovers(folder);
+  return replaceFile(folder, ProgressFileName, progressText(merged));
+}
+
+int continueLevel(int saved, const std::function<bool(int)>& hasMap) {
+  for (int level = saved; level > 0; --level) {
+    if (hasMap(level)) return level;
+  }
+  return 0;
 }
 
 Progress ProgressStore::readForContinue() {
@@ -200,9 +347,11 @@ Progress ProgressStore::readForContinue() {
     case ProgressMissing:
       warn("Aucune progression enregistrée dans %s : la partie commence au niveau 0.\n");
       break;
-    case ProgressCorrupt:
-      warn("Progression illisible dans %s (fichier abîmé) : la partie commence au niveau 0.\n");
+    case ProgressCorrupt: {
+      const FolderLock lock(folder_);
+      warn(keepDamagedCopy(folder_) ? DamagedKeptText : DamagedNotKeptText);
       break;
+    }
     default:
       warn("Progression illisible dans %s : la partie commence au niveau 0.\n");
       break;
@@ -211,9 +360,15 @@ Progress ProgressStore::readForContinue() {
   return progress;
 }
 
+int ProgressStore::treeLevel(const Progress& progress) const {
+  if (tree_.empty()) return progress.packLevel;
+  const auto found = progress.treeLevels.find(tree_);
+  return found == progress.treeLevels.end() ? NoLevel : found->second;
+}
+
 int ProgressStore::continuePackLevel() {
-  const Progress progress = readForContinue();
-  return progress.packLevel == NoLevel ? 0 : progress.packLevel;
+  const int level = treeLevel(readForContinue());
+  return level == NoLevel ? 0 : level;
 }
 
 int ProgressStore::continueSeedLevel(std::uint64_t seed) {
@@ -223,9 +378,13 @@ int ProgressStore::continueSeedLevel(std::uint64_t seed) {
 }
 
 void ProgressStore::recordPackLevel(int level) {
-  if (level <= saved_.packLevel) return;
+  if (level <= treeLevel(saved_)) return;
   Progress reached;
-  reached.packLevel = level;
+  if (tree_.empty()) {
+    reached.packLevel = level;
+  } else {
+    reached.treeLevels.emplace(tree_, level);
+  }
   save(reached);
 }
 
@@ -241,7 +400,12 @@ void ProgressStore::save(const Progress& reached) {
   // After a failed save the game has said so once, and plays on without trying again.
   if (!enabled_ || saveFailed_) return;
   ProgressStatus found = ProgressMissing;
-  const ProgressStatus saved = saveProgress(folder_, reached, found);
+  const ProgressStatus saved = saveProgress(folder_, reached, found, home_);
+  // A damaged file is rewritten only once it is kept, so a save that went through kept it.
+  if (found == ProgressCorrupt && saved != ProgressOk) {
+    if (!readToldOf_) warn(DamagedNotKeptText);
+    readToldOf_ = true;
+  }
   tellUnread(found);
   if (saved != ProgressOk) {
     saveFailed_ = true;
@@ -255,7 +419,7 @@ void ProgressStore::tellUnread(ProgressStatus status) {
   if (readToldOf_ || status == ProgressOk || status == ProgressMissing) return;
   readToldOf_ = true;
   if (status == ProgressCorrupt) {
-    warn("Progression illisible dans %s (fichier abîmé) : elle est remplacée par celle-ci.\n");
+    warn(DamagedKeptText);
   } else {
     warn("Progression illisible dans %s : elle est ignorée.\n");
   }

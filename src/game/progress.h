@@ -1,8 +1,9 @@
-// The player's progress between runs: the highest level reached in the pack and in each endless
-// run, in a small file of the user's state folder that every save replaces whole.
+// The player's progress between runs: the highest level reached in each level tree and in each
+// endless run, in a small file of the user's state folder that every save replaces whole.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <utility>
@@ -10,13 +11,16 @@
 namespace game {
 
 constexpr const char* ProgressFileName = "progression.txt";
+// Beside the progress file: the last file found damaged, as it was, before it was rewritten.
+constexpr const char* DamagedCopyName = "progression.txt.illisible";
 constexpr int NoLevel = -1;
 
 struct Progress {
-  int packLevel = NoLevel;                  // highest level reached in the level pack
+  int packLevel = NoLevel;  // highest level reached in the default levels (no --niveaux)
+  std::map<std::string, int> treeLevels;    // a --niveaux folder's real path -> highest level
   std::map<std::uint64_t, int> seedLevels;  // endless run seed -> highest level reached
 
-  // Keeps, for the pack and every seed, the higher level of the two.
+  // Keeps, for the default levels, every tree and every seed, the higher level of the two.
   void merge(const Progress& other);
 };
 
@@ -24,7 +28,7 @@ enum ProgressStatus : int {
   ProgressOk = 0,
   ProgressMissing = 1,     // no file yet
   ProgressUnreadable = 2,  // the file or its folder cannot be read
-  ProgressCorrupt = 3,     // the file is not one this program wrote
+  ProgressCorrupt = 3,     // some lines, or the whole file, are not ones this program wrote
   ProgressUnwritable = 4,  // the folder or the file cannot be written
 };
 
@@ -33,26 +37,42 @@ enum ProgressStatus : int {
 std::string progressFolder(const char* xdgStateHome, const char* home);
 
 std::string progressText(const Progress& progress);
-// False, leaving `progress` alone, for any text progressText cannot have written.
+// Reads into `progress` (emptied first) every line that reads as progressText writes it; a
+// line that does not costs only itself. False when some line did not read, or the text is
+// not a progress file at all (then `progress` stays empty). A last line without its line
+// feed was cut short and does not read.
 bool parseProgress(const std::string& text, Progress& progress);
 
-// Reads folder + "/" + ProgressFileName.
+// Reads folder + "/" + ProgressFileName; with ProgressCorrupt, `progress` holds the lines
+// that read well.
 ProgressStatus readProgress(const std::string& folder, Progress& progress);
-// Creates the folder if needed, then, under a lock on the folder, merges `progress` into what
-// the file holds and replaces the file by a complete new one (a temporary file, renamed).
-// `found` tells what reading the file before gave (a corrupt one is replaced).
+// Creates the folder if needed, but never `home` nor a folder above it; then, under a lock on
+// the folder, merges `progress` into what the file holds and replaces the file by a complete
+// new one (a temporary file, renamed), removing temporary files that a killed save left.
+// A damaged file is first kept as DamagedCopyName; when that fails, nothing is written.
+// `found` tells what reading the file before gave.
 ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
-                            ProgressStatus& found);
+                            ProgressStatus& found, const std::string& home = "");
+
+// The level --continuer starts at: the highest level at or below `saved` for which `hasMap`
+// is true; 0 when there is none.
+int continueLevel(int saved, const std::function<bool(int)>& hasMap);
 
 // The game's side of it: reads what --continuer needs and records each level as it is
-// reached. A file that gives nothing costs one line on stderr; a save that fails, one line
-// for the whole run.
+// reached. A file that gives nothing, or gives only part, costs one line on stderr; a save
+// that fails, one line for the whole run.
 class ProgressStore {
  public:
   // Records nothing and says nothing (a game run by tests of its parts).
   ProgressStore() = default;
-  // "" (no state folder found) records nothing and says so at the first level.
-  explicit ProgressStore(std::string folder) : folder_(std::move(folder)), enabled_(true) {}
+  // "" (no state folder found) records nothing and says so at the first level. `home` is
+  // never created, nor any folder above it.
+  explicit ProgressStore(std::string folder, std::string home = "")
+      : folder_(std::move(folder)), home_(std::move(home)), enabled_(true) {}
+
+  // The level tree played: "" for the default levels, else the real path of the --niveaux
+  // folder. The levels read and recorded below are that tree's.
+  void playTree(std::string realPath) { tree_ = std::move(realPath); }
 
   // The level to continue from: the highest reached, or 0 when nothing can be read.
   int continuePackLevel();
@@ -61,15 +81,18 @@ class ProgressStore {
   void recordSeedLevel(std::uint64_t seed, int level);
 
  private:
-  // Reads the file for --continuer; tells why when it gives nothing.
+  // Reads the file for --continuer; tells why when it gives nothing, or only part.
   Progress readForContinue();
   void save(const Progress& reached);
   // One line on stderr; `format` holds one %s, the folder.
   void warn(const char* format) const;
-  // The line for a file that gives nothing, once.
+  // The line for a file that gives nothing, or only part, once.
   void tellUnread(ProgressStatus status);
+  int treeLevel(const Progress& progress) const;
 
   std::string folder_;
+  std::string home_;
+  std::string tree_;
   Progress saved_;  // what this run has saved, so that a level already saved is not saved again
   bool enabled_ = false;
   bool readToldOf_ = false;  // a file that gives nothing has had its line

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "cli/command_line.h"
 #include "game/endless_level.h"
@@ -14,6 +15,7 @@
 #include "game/progress.h"
 #include "levels/level_paths.h"
 #include "levels/level_tree.h"
+#include "levels/ordinary_file.h"
 #include "text/printable.h"
 
 namespace {
@@ -26,11 +28,20 @@ constexpr const char* Epilogue =
     "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou\n"
     "Espace pour la pause ; Échap deux fois pour quitter.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
-    "Progression : le plus haut niveau atteint, dans les niveaux et dans chaque\n"
-    "partie --aleatoire, est gardé dans $XDG_STATE_HOME/dedale (par défaut\n"
-    "~/.local/state/dedale).\n"
+    "Progression : le plus haut niveau atteint, dans les niveaux, dans chaque dossier\n"
+    "de --niveaux et dans chaque partie --aleatoire, est gardé dans\n"
+    "$XDG_STATE_HOME/dedale (par défaut ~/.local/state/dedale).\n"
     "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système\n"
     "audio.";
+
+// The folder's real path, or the path as given when it has none (it went away meanwhile).
+std::string realFolder(const std::string& folder) {
+  char* real = realpath(folder.c_str(), nullptr);
+  if (real == nullptr) return folder;
+  std::string path = real;
+  std::free(real);
+  return path;
+}
 
 }  // namespace
 
@@ -64,7 +75,7 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
     unsigned long long level = 0;
     if (!cli::parseWholeNumber(*text, levels::HighestLevel, level)) {
       return line.fail("--niveau attend un numéro de niveau de 0 à 9999, pas " +
-                       text::quoted(*text));
+                       cli::shownValue(*text));
     }
     options.firstLevel = static_cast<int>(level);
   }
@@ -79,7 +90,7 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   if (seedText != nullptr &&
       !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
     return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
-                     text::quoted(*seedText));
+                     cli::shownValue(*seedText));
   }
   options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
@@ -96,15 +107,32 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
       levels::findLevelTree(folder != nullptr ? *folder : "",
                             levels::installedPackFolder(levels::runningProgramFolder()));
   options.levelRoot = search.root;
-  if (!search.found) options.levelsNotFound = levels::notFoundText(search);
+  // The places looked at come from the command line: no byte of them may drive the terminal.
+  if (!search.found) options.levelsNotFound = text::printable(levels::notFoundText(search));
 
   auto game = std::make_unique<game::Game>();
-  game->progress =
-      game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), std::getenv("HOME")));
-  if (continuing) {
-    options.firstLevel = options.endless
-                             ? game->progress.continueSeedLevel(options.runSeed)
-                             : std::min(game->progress.continuePackLevel(), levels::HighestLevel);
+  const char* home = std::getenv("HOME");
+  game->progress = game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), home),
+                                       home != nullptr ? home : "");
+  // Each --niveaux folder keeps its own progress, under its real path, so that a tree reached
+  // by one path or another is one tree, and one tree's levels never spoil another's.
+  if (folder != nullptr) game->progress.playTree(realFolder(*folder));
+  if (continuing && options.endless) {
+    options.firstLevel = game->progress.continueSeedLevel(options.runSeed);
+  } else if (continuing) {
+    const int saved = std::min(game->progress.continuePackLevel(), levels::HighestLevel);
+    const std::string root = options.levelRoot;
+    const auto hasMap = [&root](int level) {
+      return levels::OrdinaryFile(levels::mapPath(level, root)).state() ==
+             levels::FileState::Readable;
+    };
+    options.firstLevel = game::continueLevel(saved, hasMap);
+    if (options.firstLevel < saved && hasMap(options.firstLevel)) {
+      std::fprintf(stderr,
+                   "Le niveau %d atteint n'a pas de carte dans ces niveaux : la partie reprend "
+                   "au niveau %d.\n",
+                   saved, options.firstLevel);
+    }
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();

@@ -1,5 +1,5 @@
 # The console layer: the key decoder on its own, and the keyboard through a probe program run
-# on a pseudo-terminal and on a pipe.
+# on a pseudo-terminal, under an interactive bash, and on a pipe.
 add_executable(console_probe ${CMAKE_CURRENT_LIST_DIR}/console_probe.cpp)
 target_link_libraries(console_probe PRIVATE dedale_console)
 

@@ -50,6 +50,8 @@ class PtyProbe {
     if (pid_ == 0) {
       ::close(master_);
       ::close(pidPipe[0]);
+      const rlimit noCore = {0, 0};  // Ctrl-\ would leave a core file behind
+      setrlimit(RLIMIT_CORE, &noCore);
       setsid();
       ioctl(slave_, TIOCSCTTY, 0);
       dup2(slave_, 0);
@@ -205,6 +207,7 @@ const WayOut waysOut[] = {
     {"CtrlC", "keys", [](PtyProbe& p) { p.type("\x03"); }, true, SIGINT},
     {"Sigterm", "keys", [](PtyProbe& p) { kill(p.pid(), SIGTERM); }, true, SIGTERM},
     {"Sighup", "keys", [](PtyProbe& p) { kill(p.pid(), SIGHUP); }, true, SIGHUP},
+    {"CtrlBackslash", "keys", [](PtyProbe& p) { p.type("\x1c"); }, true, SIGQUIT},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keyboard, KeyboardWayOut, testing::ValuesIn(waysOut),
@@ -316,6 +319,135 @@ TEST(Keyboard, CtrlZGivesTheTerminalBackUntilResumed) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
   expectSameSettings(probe.current(), probe.original());
 }
+
+// An interactive bash on a pseudo-terminal of its own, as a player's shell with job control.
+class JobShell {
+ public:
+  JobShell() {
+    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      ::close(master_);
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      if (slave_ > 2) ::close(slave_);
+      setenv("TERM", "dumb", 1);
+      execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    ::close(slave_);
+    slave_ = -1;
+  }
+  ~JobShell() {
+    if (jobPid_ > 0) kill(jobPid_, SIGKILL);
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) ::close(master_);
+  }
+  JobShell(const JobShell&) = delete;
+  JobShell& operator=(const JobShell&) = delete;
+
+  bool started() const { return pid_ > 0; }
+  void type(const std::string& bytes) { send(master_, bytes); }
+  // What `command` prints, on one line, once the shell has run it; false when it has not
+  // within the timeout. The line ends with a marker that the echo of the typed line lacks.
+  bool run(const std::string& command, std::string& printed) {
+    const std::string marker = "=0done" + std::to_string(++commands_) + "\n";
+    type("echo \"$(" + command + ")=$((0))done" + std::to_string(commands_) + "\"\n");
+    if (!waitFor(marker)) return false;
+    const size_t end = seen_ - marker.size();
+    const size_t lineStart = output_.rfind('\n', end - 1);
+    printed = output_.substr(lineStart + 1, end - lineStart - 1);
+    return true;
+  }
+  bool waitFor(const std::string& text) {
+    const long long deadline = monotonicMs() + ReplyTimeoutMs;
+    while (output_.find(text, seen_) == std::string::npos) {
+      const long long left = deadline - monotonicMs();
+      if (left <= 0) return false;
+      pollfd p = {master_, POLLIN, 0};
+      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+      char buffer[256];
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) return false;
+      for (ssize_t i = 0; i < n; ++i) {
+        if (buffer[i] != '\r') output_ += buffer[i];
+      }
+    }
+    seen_ = output_.find(text, seen_) + text.size();
+    return true;
+  }
+  const std::string& output() const { return output_; }
+  void setJob(pid_t pid) { jobPid_ = pid; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  pid_t jobPid_ = -1;
+  int commands_ = 0;
+  size_t seen_ = 0;
+  std::string output_;
+};
+
+struct StoppedJob {
+  const char* name;
+  const char* start;  // how the shell starts the probe
+  bool ctrlZ;         // stopped by Ctrl-Z, else by taking the terminal from the background
+  const char* kill;
+};
+
+void PrintTo(const StoppedJob& job, std::ostream* out) { *out << job.name; }
+
+class KeyboardStoppedJob : public testing::TestWithParam<StoppedJob> {};
+
+// A game stopped by Ctrl-Z, or by reaching for the terminal from the background, ends on the
+// shell's kill at once instead of waiting to be brought to the foreground.
+TEST_P(KeyboardStoppedJob, EndsOnTheShellsKill) {
+  const StoppedJob& job = GetParam();
+  JobShell shell;
+  ASSERT_TRUE(shell.started());
+  std::string printed;
+  shell.type("PS1='$ '\n");
+  ASSERT_TRUE(shell.run("true", printed)) << shell.output();
+  shell.type(std::string(CONSOLE_PROBE_PATH) + " keys" + job.start + "\n");
+  if (job.ctrlZ) {
+    ASSERT_TRUE(shell.waitFor("ready\n")) << shell.output();
+    shell.type("\x1a");
+  }
+  ASSERT_TRUE(shell.run("jobs -p %1", printed)) << shell.output();
+  pid_t pid = 0;
+  ASSERT_EQ(std::sscanf(printed.c_str(), "%d", &pid), 1) << shell.output();
+  shell.setJob(pid);
+  long long deadline = monotonicMs() + ReplyTimeoutMs;
+  while (processState(pid) != "T" && monotonicMs() < deadline) usleep(2000);
+  ASSERT_EQ(processState(pid), "T") << shell.output();
+
+  shell.type(std::string(job.kill) + " %1\n");
+  deadline = monotonicMs() + ReplyTimeoutMs;
+  while (!processState(pid).empty() && processState(pid) != "Z" && monotonicMs() < deadline)
+    usleep(2000);
+  EXPECT_TRUE(processState(pid).empty() || processState(pid) == "Z")
+      << "state " << processState(pid) << "\n"
+      << shell.output();
+}
+
+const StoppedJob stoppedJobs[] = {
+    {"CtrlZThenSigterm", "", true, "kill"},
+    {"CtrlZThenSighup", "", true, "kill -HUP"},
+    {"BackgroundThenSigterm", " &", false, "kill"},
+    {"BackgroundThenSighup", " &", false, "kill -HUP"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keyboard, KeyboardStoppedJob, testing::ValuesIn(stoppedJobs),
+                         [](const testing::TestParamInfo<StoppedJob>& info) {
+                           return info.param.name;
+                         });
 
 // readChar() with no Keyboard open still reads one key without Enter on a terminal, and puts
 // the terminal back afterwards.

@@ -337,6 +337,125 @@ TEST_P(HostileTree, GameAndCheckerEndOnTheirOwnInBoundedMemoryAndSayWhy) {
       checker.seconds, checker.peakKilobytes / 1024);
 }
 
+// ALSOFT_CONF naming what OpenAL Soft would wait on forever or read without end: one line,
+// and the game goes on with its own configuration.
+TEST(HostileEnvironment, AnAlsoftConfThatIsNoOrdinaryFileCostsOneLine) {
+  TempDir dir;
+  TempDir outputs;
+  writePlayableTree(dir);
+  fifo(outputs.file("fifo"));
+  fs::create_symlink("/dev/zero", outputs.file("zero"));
+  outputs.write("large", "");
+  ASSERT_EQ(truncate(outputs.file("large").c_str(), off_t{2} << 20), 0);  // sparse
+  outputs.write("keys", "");
+  const std::pair<const char*, const char*> cases[] = {
+      {"fifo", "n'est pas un fichier ordinaire"},
+      {"zero", "n'est pas un fichier ordinaire"},
+      {"large", "est trop grand (2097152 octets, 1048576 au plus)"},
+  };
+  for (const auto& [name, problem] : cases) {
+    SCOPED_TRACE(name);
+    const testing_support::WatchedRun game = testing_support::watchedRun(
+        {DEDALE_BINARY}, dir.path(), outputs.file("keys"), outputs.path(), WatchdogSeconds,
+        {{"ALSOFT_DRIVERS", "null"}, {"ALSOFT_CONF", outputs.file(name)}});
+    ASSERT_TRUE(game.started);
+    EXPECT_FALSE(game.killed) << "the watchdog ended the game\n" << game.out << game.err;
+    EXPECT_EQ(game.exitStatus, 0) << game.err;
+    EXPECT_LT(game.peakKilobytes, MemoryCeilingKilobytes);
+    const std::string line = "ALSOFT_CONF ignoré : « " + outputs.file(name) + " » " + problem +
+                             " ; le jeu prend sa propre configuration du son.\n";
+    EXPECT_NE(game.err.find(line), std::string::npos) << game.err;
+    EXPECT_EQ(game.err.find(line), game.err.rfind(line)) << game.err;
+    EXPECT_NE(game.err.find(InputEnded), std::string::npos) << game.err;
+  }
+}
+
+// A --niveaux folder whose name holds a window-title escape, as an archive can hand over: the
+// game and the checker name it escaped when they say that no level tree is there.
+TEST(HostileEnvironment, ANiveauxNameWithEscapesIsPrintedEscaped) {
+  TempDir outputs;
+  const std::string folder = outputs.file("x\x1b]0;pwned\x07");
+  fs::create_directories(folder);
+  outputs.write("keys", "");
+  const std::vector<std::pair<std::string, std::string>> quiet = {{"ALSOFT_DRIVERS", "null"}};
+  for (const char* program : {DEDALE_BINARY, DEDALE_CHECK}) {
+    SCOPED_TRACE(program);
+    const testing_support::WatchedRun run =
+        testing_support::watchedRun({program, "--niveaux", folder}, outputs.path(),
+                                    outputs.file("keys"), outputs.path(), WatchdogSeconds, quiet);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.killed);
+    const std::string all = run.out + run.err;
+    EXPECT_NE(all.find("Aucun dossier de niveaux trouvé ; cherché dans : " + outputs.path() +
+                       "/x\\x1B]0;pwned\\x07/Niveau"),
+              std::string::npos)
+        << all;
+    EXPECT_EQ(all.find('\x1b'), std::string::npos) << "an escape byte reached the terminal";
+    EXPECT_EQ(all.find('\x07'), std::string::npos) << "a bell byte reached the terminal";
+  }
+}
+
+// Progress saved in a bigger tree than the one played, and a home that is not there.
+TEST(HostileEnvironment, ContinueStartsWhereTheTreePlayedHasAMap) {
+  TempDir pack;   // the default levels: 0 to 2
+  TempDir other;  // a --niveaux tree: 0 and 1
+  writePlayableTree(pack);
+  writePlayableTree(other);
+  for (const char* level : {"1", "2"}) {
+    pack.write(std::string("Niveau/level") + level + "/carte.txt", corridorMap());
+  }
+  other.write("Niveau/level1/carte.txt", corridorMap());
+  const std::string otherReal = fs::canonical(other.path()).string();
+  const std::string saved =
+      "dedale-progression 1\nniveaux 40\ndossier 9 " + otherReal + "\ngraine 3 4\n";
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string level;
+    std::string said;
+  };
+  const Case cases[] = {
+      {"default levels",
+       {"--continuer"},
+       "\nNiveau : 2\n",
+       "Le niveau 40 atteint n'a pas de carte dans ces niveaux : la partie reprend au niveau 2."},
+      {"a --niveaux tree of its own",
+       {"--continuer", "--niveaux", other.path() + "/."},
+       "\nNiveau : 1\n",
+       "Le niveau 9 atteint n'a pas de carte"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir outputs;
+    outputs.write("state/dedale/progression.txt", saved);
+    outputs.write("keys", "");
+    std::vector<std::string> args = {DEDALE_BINARY};
+    args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+    const testing_support::WatchedRun game =
+        testing_support::watchedRun(args, pack.path(), outputs.file("keys"), outputs.path(),
+                                    WatchdogSeconds, {{"ALSOFT_DRIVERS", "null"}});
+    EXPECT_EQ(game.exitStatus, 0) << game.out << game.err;
+    EXPECT_NE(game.out.find(c.level), std::string::npos) << game.out << game.err;
+    EXPECT_EQ(game.out.find("manquant"), std::string::npos) << game.out;
+    EXPECT_NE(game.err.find(c.said), std::string::npos) << game.err;
+    // The levels of the other trees and seeds are as they were.
+    EXPECT_EQ(testing_support::readWholeFile(outputs.file("state/dedale/progression.txt")), saved);
+  }
+
+  TempDir outputs;
+  outputs.write("keys", "");
+  const testing_support::WatchedRun game = testing_support::watchedRun(
+      {DEDALE_BINARY}, pack.path(), outputs.file("keys"), outputs.path(), WatchdogSeconds,
+      {{"ALSOFT_DRIVERS", "null"}, {"XDG_STATE_HOME", ""}, {"HOME", outputs.file("nulle/part")}});
+  EXPECT_EQ(game.exitStatus, 0) << game.err;
+  EXPECT_NE(game.out.find("\nNiveau : 0\n"), std::string::npos) << game.out;
+  EXPECT_FALSE(fs::exists(outputs.file("nulle"))) << "the game made a home that was not there";
+  const std::string told = "Impossible d'enregistrer la progression dans " +
+                           outputs.file("nulle/part/.local/state/dedale");
+  EXPECT_NE(game.err.find(told), std::string::npos) << game.err;
+  EXPECT_EQ(game.err.find(told), game.err.rfind(told)) << game.err;
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, HostileTree, ::testing::ValuesIn(hostileCases()),
                          [](const ::testing::TestParamInfo<HostileCase>& info) {
                            std::string name;

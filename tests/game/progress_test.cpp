@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "support/temp_dir.h"
 
@@ -49,44 +50,64 @@ TEST(ProgressFolder, FollowsTheUsersStateFolder) {
 }
 
 TEST(ProgressText, ReadsBackWhatItWrites) {
+  Progress trees = progressOf(2, {{1, 1}});
+  // Any path a folder can have: spaces, a backslash, a line feed, an escape.
+  trees.treeLevels = {{"/home/a/mes niveaux", 40}, {"/x\\y\n\x1b]0;t\x07 ", 0}};
   for (const Progress& p : {progressOf(game::NoLevel, {}), progressOf(9, {}),
-                            progressOf(0, {{0, 3}, {18446744073709551615ULL, 12}})}) {
+                            progressOf(0, {{0, 3}, {18446744073709551615ULL, 12}}), trees}) {
     Progress read = progressOf(77, {{5, 5}});
     ASSERT_TRUE(game::parseProgress(game::progressText(p), read));
     expectSame(read, p);
+    EXPECT_EQ(read.treeLevels, p.treeLevels);
+    // One entry a line, whatever the path holds.
+    const std::string text = game::progressText(p);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+              1 + (p.packLevel != game::NoLevel) + p.seedLevels.size() + p.treeLevels.size());
   }
 }
 
-TEST(ProgressText, RefusesWhatItCannotHaveWritten) {
+// A line that does not read costs only itself; the lines around it are kept.
+TEST(ProgressText, KeepsEveryLineThatReadsAndOnlyThose) {
   const std::string head = "dedale-progression 1\n";
-  const char* bodies[] = {
-      "niveaux 4",  // cut short: no line feed at the end
-      "niveaux -1\n",
-      "niveaux x\n",
-      "niveaux 4 5\n",
-      "niveaux\n",
-      "niveaux 4\nniveaux 5\n",  // twice
-      "graine 1\n",
-      "graine 1 2 3\n",
-      "graine 1 2\ngraine 1 3\n",
-      "graine 18446744073709551616 1\n",  // seed out of range
-      "niveaux  4\n",
-      " niveaux 4\n",
-      "niveaux 4 \n",
-      "niveau 4\n",
-      "\n",
-      "niveaux 99999999999\n",
+  const char* badLines[] = {
+      "niveaux -1",
+      "niveaux x",
+      "niveaux 4 5",
+      "niveaux",
+      "graine 1",
+      "graine 1 2 3",
+      "graine abc 3",
+      "graine 18446744073709551616 1",  // seed out of range
+      "niveaux  4",
+      " niveaux 4",
+      "niveaux 4 ",
+      "niveau 4",
+      "",
+      "niveaux 99999999999",
+      "dossier 3 relatif/chemin",
+      "dossier x /a",
+      "dossier 3",
+      "dossier 3 /a\\q",  // a backslash that is no escape
   };
-  for (const char* body : bodies) {
-    SCOPED_TRACE(body);
+  for (const char* bad : badLines) {
+    SCOPED_TRACE(bad);
     Progress read = progressOf(77, {});
-    EXPECT_FALSE(game::parseProgress(head + body, read));
-    EXPECT_EQ(read.packLevel, 77);
+    EXPECT_FALSE(game::parseProgress(head + "niveaux 7\n" + bad + "\ngraine 42 5\n", read));
+    expectSame(read, progressOf(7, {{42, 5}}));
+    EXPECT_TRUE(read.treeLevels.empty());
   }
+  // A line written twice reads as the higher level.
   Progress read;
-  EXPECT_FALSE(game::parseProgress("", read));
-  EXPECT_FALSE(game::parseProgress("niveaux 4\n", read));  // no header
-  EXPECT_FALSE(game::parseProgress("dedale-progression 2\nniveaux 4\n", read));
+  EXPECT_TRUE(game::parseProgress(head + "niveaux 4\nniveaux 5\ngraine 1 3\ngraine 1 2\n", read));
+  expectSame(read, progressOf(5, {{1, 3}}));
+  // A last line cut short may have lost digits: it does not count.
+  EXPECT_FALSE(game::parseProgress(head + "graine 1 2\nniveaux 4", read));
+  expectSame(read, progressOf(game::NoLevel, {{1, 2}}));
+  // No header, another version, nothing: not a progress file, nothing read.
+  for (const char* text : {"", "niveaux 4\n", "dedale-progression 2\nniveaux 4\n"}) {
+    EXPECT_FALSE(game::parseProgress(text, read));
+    expectSame(read, progressOf(game::NoLevel, {}));
+  }
 }
 
 TEST(ProgressFile, SavesIntoAFolderItCreatesAndKeepsTheHighestLevels) {
@@ -114,25 +135,112 @@ TEST(ProgressFile, SavesIntoAFolderItCreatesAndKeepsTheHighestLevels) {
   EXPECT_EQ(entries, 1);
 }
 
-TEST(ProgressFile, ACorruptFileIsNoProgressWithOneLineAndTheNextSaveReplacesIt) {
+// A damaged file keeps its good lines for --continuer and for the next save, and is kept as
+// it was beside the new one (the last one only), all told in one line.
+TEST(ProgressFile, ADamagedFileKeepsItsGoodLinesAndACopyWithOneLine) {
+  const std::string damaged = "dedale-progression 1\nniveaux 7\ngraine 42 5\ngraine abc 3\n";
   for (const bool continuing : {true, false}) {
     SCOPED_TRACE(continuing ? "read for --continuer" : "met by a save");
     testing_support::TempDir dir;
-    dir.write(std::string("dedale/") + game::ProgressFileName, "dedale-progression 1\nniveaux 1");
+    dir.write(std::string("dedale/") + game::DamagedCopyName, "an older damaged file\n");
+    dir.write(std::string("dedale/") + game::ProgressFileName, damaged);
     game::ProgressStore store(dir.file("dedale"));
     testing::internal::CaptureStderr();
     if (continuing) {
-      EXPECT_EQ(store.continuePackLevel(), 0);
+      EXPECT_EQ(store.continuePackLevel(), 7);
     }
     store.recordPackLevel(4);
-    store.recordPackLevel(5);
+    store.recordPackLevel(8);
     const std::string said = testing::internal::GetCapturedStderr();
     EXPECT_EQ(stderrLines(said), 1) << said;
     EXPECT_NE(said.find(dir.file("dedale")), std::string::npos) << said;
+    EXPECT_NE(said.find(game::DamagedCopyName), std::string::npos) << said;
     Progress read;
     ASSERT_EQ(game::readProgress(dir.file("dedale"), read), game::ProgressOk);
-    EXPECT_EQ(read.packLevel, 5);
+    expectSame(read, progressOf(8, {{42, 5}}));
+    EXPECT_EQ(testing_support::readWholeFile(dir.file("dedale/") + game::DamagedCopyName), damaged);
   }
+}
+
+// A file of old days, with no tree lines: its level counts for the default levels only; each
+// --niveaux tree keeps its own level, and no tree's save touches another's.
+TEST(ProgressFile, EachLevelTreeKeepsItsOwnLevel) {
+  testing_support::TempDir dir;
+  const std::string folder = dir.file("dedale");
+  dir.write("dedale/" + std::string(game::ProgressFileName), "dedale-progression 1\nniveaux 7\n");
+  game::ProgressStore stranger(folder);
+  stranger.playTree("/home/a/grand");
+  EXPECT_EQ(stranger.continuePackLevel(), 0);
+  stranger.recordPackLevel(40);
+  game::ProgressStore other(folder);
+  other.playTree("/home/a/petit");
+  other.recordPackLevel(3);
+  game::ProgressStore pack(folder);
+  EXPECT_EQ(pack.continuePackLevel(), 7);
+  pack.recordPackLevel(5);  // lower than saved: nothing changes
+  stranger.recordPackLevel(12);
+  EXPECT_EQ(stranger.continuePackLevel(), 40);
+  Progress read;
+  ASSERT_EQ(game::readProgress(folder, read), game::ProgressOk);
+  EXPECT_EQ(read.packLevel, 7);
+  EXPECT_EQ(read.treeLevels,
+            (std::map<std::string, int>{{"/home/a/grand", 40}, {"/home/a/petit", 3}}));
+}
+
+TEST(ProgressContinue, StartsAtTheHighestLevelAtOrBelowTheSavedOneThatHasAMap) {
+  const struct {
+    int saved;
+    int maps;  // levels 0 .. maps-1 have a map, and level 20
+    int expected;
+  } cases[] = {
+      {40, 12, 20}, {19, 12, 11}, {11, 12, 11}, {5, 12, 5}, {0, 12, 0}, {7, 0, 0}, {25, 0, 20},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(
+        game::continueLevel(c.saved, [&c](int level) { return level < c.maps || level == 20; }),
+        c.expected)
+        << c.saved << " saved, " << c.maps << " maps";
+  }
+}
+
+// Temporary files that a save killed before its rename left behind go at the next save; other
+// files of the folder stay.
+TEST(ProgressFile, ASaveRemovesTheTemporaryFilesAKilledSaveLeft) {
+  testing_support::TempDir dir;
+  const std::string prefix = "dedale/." + std::string(game::ProgressFileName);
+  for (const char* name : {".Ab12Xy", ".zzzzzz"}) dir.write(prefix + name, "dedale-pro");
+  dir.write(prefix + ".notours", "x");
+  dir.write("dedale/notes.txt", "x");
+  game::ProgressStatus found = game::ProgressOk;
+  ASSERT_EQ(game::saveProgress(dir.file("dedale"), progressOf(1, {}), found), game::ProgressOk);
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir.file("dedale")))
+    names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"." + std::string(game::ProgressFileName) + ".notours",
+                                             "notes.txt", game::ProgressFileName}));
+}
+
+// A home that is not there, as system users' are, is never made to save progress: the game
+// says once that it cannot save, and plays on. Below a home that is there, the folders are.
+TEST(ProgressFile, NeverCreatesAMissingHomeNorAFolderAboveIt) {
+  testing_support::TempDir dir;
+  const std::string home = dir.file("nulle/part");
+  for (const char* xdg : {static_cast<const char*>(nullptr), "state"}) {
+    SCOPED_TRACE(xdg == nullptr ? "default state folder" : "XDG_STATE_HOME inside the home");
+    const std::string state = xdg == nullptr ? "" : home + "/.local/" + xdg;
+    game::ProgressStore store(
+        game::progressFolder(xdg == nullptr ? nullptr : state.c_str(), home.c_str()), home + "/");
+    testing::internal::CaptureStderr();
+    store.recordPackLevel(1);
+    store.recordPackLevel(2);
+    EXPECT_EQ(stderrLines(testing::internal::GetCapturedStderr()), 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("nulle")));
+  }
+  std::filesystem::create_directories(home);
+  game::ProgressStore store(game::progressFolder(nullptr, home.c_str()), home);
+  store.recordPackLevel(1);
+  EXPECT_TRUE(std::filesystem::exists(home + "/.local/state/dedale/" + game::ProgressFileName));
 }
 
 TEST(ProgressFile, MissingOrUnreadableFilesGiveLevelZeroWithOneLine) {

@@ -27,6 +27,12 @@ TEST(ProgramOptions, BadOptionsPrintOneLineAndExitTwoBeforeStarting) {
   dir.write("fichier", "x");
   const std::string missing = dir.file("absent");
   const std::string file = dir.file("fichier");
+  // Far beyond what any message shows, within what one argument may hold.
+  const std::string huge(100000, '9');
+  std::string accented = "x", accentedStart = "« x";
+  for (int i = 0; i < 50000; ++i) accented += "é";
+  for (int i = 0; i < 31; ++i) accentedStart += "é";
+  const std::string accentedMessage = accentedStart + "… » (100001 octets)";
   const struct {
     const char* program;
     std::vector<std::string> arguments;
@@ -41,6 +47,12 @@ TEST(ProgramOptions, BadOptionsPrintOneLineAndExitTwoBeforeStarting) {
       {DEDALE_GAME, {"--niveaux", file}, "n'est pas un dossier"},
       {DEDALE_GAME, {"--sans-intro=oui"}, "ne prend pas de valeur"},
       {DEDALE_GAME, {"niveau"}, "argument en trop « niveau »"},
+      {DEDALE_GAME, {"--niveau", huge}, "pas « 9999999999"},
+      {DEDALE_GAME, {"--aleatoire", huge + "x"}, "99999… » (100001 octets)"},
+      {DEDALE_GAME, {"--x" + huge}, "option inconnue « --x999"},
+      {DEDALE_GAME, {huge}, "argument en trop « 999"},
+      // Cut between two characters, never inside one.
+      {DEDALE_GAME, {"--niveau", accented}, accentedMessage.c_str()},
       {DEDALE_CHECK, {"--inconnue"}, "option inconnue"},
       {DEDALE_CHECK, {"--niveaux"}, "attend une valeur"},
       {DEDALE_CHECK, {"--niveaux", missing}, "n'existe pas"},
@@ -52,13 +64,15 @@ TEST(ProgramOptions, BadOptionsPrintOneLineAndExitTwoBeforeStarting) {
   };
   for (const auto& c : cases) {
     std::string label = c.program;
-    for (const std::string& argument : c.arguments) label += " " + argument;
+    for (const std::string& argument : c.arguments) label += " " + argument.substr(0, 100);
     const CommandOutput output = run(c.program, c.arguments);
     EXPECT_EQ(output.status, 2) << label;
     EXPECT_EQ(output.out, "") << label;
     EXPECT_EQ(std::count(output.err.begin(), output.err.end(), '\n'), 1)
         << label << ": " << output.err;
     EXPECT_NE(output.err.find(c.message), std::string::npos) << label << ": " << output.err;
+    // A value is echoed short, however long it came.
+    EXPECT_LT(output.err.size(), 512u) << label.substr(0, 100);
   }
 }
 

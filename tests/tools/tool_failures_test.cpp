@@ -37,15 +37,54 @@ TEST(ToolFailures, EachSaysWhyAndExitsWithAnError) {
       {"timer to a full standard output", gen + " --seed 1 --timer 3 > /dev/full", 1,
        "impossible d'écrire la sortie standard : No space left on device\n"},
       {"map to a full file", gen + " --seed 1 --out /dev/full", 1,
-       "dedale-gen : impossible d'écrire /dev/full : No space left on device\n"},
+       "dedale-gen : impossible d'écrire « /dev/full » : No space left on device\n"},
       {"map to a folder that is not there", gen + " --seed 1 --out " + tree.file("no/map.txt"), 1,
-       "map.txt : No such file or directory\n"},
+       "map.txt » : No such file or directory\n"},
   };
   for (const Case& c : cases) {
     const testing_support::CommandOutput run = testing_support::runShellCommand(c.command);
     EXPECT_EQ(run.status, c.status) << c.name << "\n" << run.err;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << "\n" << run.err;
   }
+}
+
+// A map written over an old one replaces it whole or not at all: past a file-size limit the
+// old map stays as it was, with no temporary file beside it; a write that succeeds keeps the
+// old file's rights and, through a link, replaces the map the link names.
+TEST(ToolFailures, AMapThatCannotBeWrittenWholeLeavesTheOldOne) {
+  namespace fs = std::filesystem;
+  TempDir dir;
+  const std::string gen = DEDALE_GEN;
+  const std::string old = testing_support::runShellCommand(gen + " --seed 1").out;
+  ASSERT_GT(old.size(), 100u);
+  dir.write("carte.txt", old);
+  fs::permissions(dir.file("carte.txt"),
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  for (const char* limit : {"100", "0"}) {
+    // SIGXFSZ ignored, so the write fails with EFBIG rather than the tool being killed.
+    const testing_support::CommandOutput run =
+        testing_support::runShellCommand("trap '' XFSZ; prlimit --fsize=" + std::string(limit) +
+                                         " -- " + gen + " --seed 2 --out " + dir.file("carte.txt"));
+    EXPECT_EQ(run.status, 1) << limit << "\n" << run.err;
+    // Under a limit of 0 the message cannot reach the file that stands for stderr either.
+    if (std::string(limit) != "0") {
+      EXPECT_NE(run.err.find("File too large"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(testing_support::readWholeFile(dir.file("carte.txt")), old) << limit;
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1) << "a temporary file is left, limit " << limit;
+  }
+
+  fs::create_symlink("carte.txt", dir.file("lien.txt"));
+  const testing_support::CommandOutput run =
+      testing_support::runShellCommand(gen + " --seed 2 --out " + dir.file("lien.txt"));
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(testing_support::readWholeFile(dir.file("carte.txt")),
+            testing_support::runShellCommand(gen + " --seed 2").out);
+  EXPECT_TRUE(fs::is_symlink(dir.file("lien.txt")));
+  EXPECT_EQ(fs::status(dir.file("carte.txt")).permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
 }
 
 // Root reads every folder, so under root the checker runs as "nobody" to meet the refusal:
