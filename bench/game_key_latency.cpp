@@ -1,5 +1,8 @@
 // From a key byte written to the game's terminal to the footstep it starts: 200 moves of
 // player 1, timed through the game's step trace, plus the output latency the device reports.
+// Then the same with speech: moves after a spoken answer (the quit prompt and "go on"), with
+// the echo's arrival too, without --parole, with it on a speech-dispatcher of the benchmark's
+// own, and with it on that server stopped.
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,10 +14,13 @@
 
 #include "audio/audio.h"
 #include "game/game_runner.h"
+#include "support/speech_server.h"
 
 namespace {
 
 constexpr int Moves = 200;
+constexpr int SpokenMoves = 200;
+constexpr double EscapeGapSeconds = 0.08;  // past the console's wait for an escape sequence
 
 long long monotonicNs() {
   timespec t{};
@@ -41,6 +47,81 @@ double percentile(std::vector<double> values, double fraction) {
   return values[index];
 }
 
+std::string map() {
+  return game_test::MapText().set(14, 14, '1').set(25, 25, '2').set(2, 2, '@').text();
+}
+
+// Reads the terminal until `echo` shows from `from` on; the time it did, or -1.
+long long echoSeen(game_test::GameRun& run, const std::string& echo, size_t& from) {
+  const size_t after = run.waitFor(echo, 1.0, from);
+  if (after == std::string::npos) return -1;
+  from = after;
+  return monotonicNs();
+}
+
+void printFigures(const char* what, const char* label, const std::vector<double>& ms) {
+  std::printf("  %-40s %-9s median %7.3f ms, p99 %7.3f ms\n", label, what, percentile(ms, 0.5),
+              percentile(ms, 0.99));
+}
+
+enum class Speech { Off, Server, StoppedServer };
+
+// Moves, each after the quit prompt answered "go on", with or without speech; false when the
+// game could not be run.
+bool measureSpoken(Speech speech, const char* label) {
+  testing_support::SpeechServer server;
+  game_test::GameRun run;
+  game_test::SoundPack pack;
+  pack.timerSeconds = 120;
+  pack.sampleRate = 8000;
+  run.writeSounds(pack);
+  run.writeMap(0, map());
+  std::vector<std::string> arguments{"--sans-intro", "--sans-plateau"};
+  if (speech != Speech::Off) {
+    if (!server.start()) {
+      std::fprintf(stderr, "the speech server did not start\n");
+      return false;
+    }
+    for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
+    arguments.push_back("--parole");
+  }
+  run.setArguments(arguments);
+  run.separateErrorOutput();
+  int trace[2];
+  if (pipe(trace) != 0 || !run.start(trace[1])) return false;
+  close(trace[1]);
+  if (run.waitFor("\nNiveau : 0\n", 10) == std::string::npos) return false;
+  if (speech == Speech::StoppedServer) {
+    server.waitForMessages(1, 10);
+    server.pause();
+  }
+  std::vector<double> stepMs, echoMs;
+  size_t from = run.transcript().size();
+  for (int i = 0; i < SpokenMoves; ++i) {
+    run.send(game_test::Escape);
+    run.drain(EscapeGapSeconds);
+    run.send("x");
+    run.drain(EscapeGapSeconds);
+    const bool left = i % 2 == 0;
+    const long long sent = monotonicNs();
+    run.send(left ? game_test::ArrowLeft : game_test::ArrowRight);
+    const long long echoed = echoSeen(run, left ? "GAUCHE1\n" : "DROITE1\n", from);
+    const long long started = readTraceLine(trace[0]);
+    if (echoed < 0 || started < 0) {
+      std::fprintf(stderr, "%s: no echo or footstep after move %d\n", label, i);
+      return false;
+    }
+    echoMs.push_back((echoed - sent) / 1e6);
+    stepMs.push_back((started - sent) / 1e6);
+  }
+  run.quit();
+  run.waitExit(5);
+  server.resume();
+  printFigures("footstep", label, stepMs);
+  printFigures("echo", label, echoMs);
+  return true;
+}
+
 }  // namespace
 
 int main() {
@@ -49,7 +130,7 @@ int main() {
   pack.timerSeconds = 60;
   pack.sampleRate = 8000;
   run.writeSounds(pack);
-  run.writeMap(0, game_test::MapText().set(14, 14, '1').set(25, 25, '2').set(2, 2, '@').text());
+  run.writeMap(0, map());
   int trace[2];
   if (pipe(trace) != 0) return 1;
   if (!run.start(trace[1])) return 1;
@@ -90,5 +171,18 @@ int main() {
   } else {
     std::printf("output latency: no device could be opened\n");
   }
+
+  std::printf(
+      "key to footstep started and to its echo read, %d moves each after a spoken answer "
+      "(the board not printed):\n",
+      SpokenMoves);
+  if (!measureSpoken(Speech::Off, "without --parole")) return 1;
+  std::string why;
+  if (!testing_support::SpeechServer::installed(why)) {
+    std::printf("  with --parole: skipped, %s\n", why.c_str());
+    return 0;
+  }
+  if (!measureSpoken(Speech::Server, "--parole, server answering")) return 1;
+  if (!measureSpoken(Speech::StoppedServer, "--parole, server stopped (SIGSTOP)")) return 1;
   return 0;
 }

@@ -96,7 +96,8 @@ set(CPACK_DEBIAN_GAME_PACKAGE_DEPENDS "dedale-data (= ${PROJECT_VERSION})")
 # comes back after a crash, is reached through ALSA's default device, which its ALSA
 # configuration sends to the server. PipeWire's comes in pipewire-alsa; PulseAudio's in
 # pulseaudio itself, with the plugin in libasound2-plugins that pulseaudio depends on.
-set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "pipewire-alsa | pulseaudio")
+# speech-dispatcher brings the library that --parole loads, and the server it speaks through.
+set(CPACK_DEBIAN_GAME_PACKAGE_RECOMMENDS "pipewire-alsa | pulseaudio, speech-dispatcher")
 
 set(CPACK_DEBIAN_DATA_PACKAGE_NAME dedale-data)
 set(CPACK_DEBIAN_DATA_DESCRIPTION "audio maze game for the text console - default levels\n\

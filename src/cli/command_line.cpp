@@ -71,6 +71,14 @@ int CommandLine::add(Option option) {
   return static_cast<int>(options_.size()) - 1;
 }
 
+int CommandLine::find(const std::string& name) const {
+  for (size_t i = 0; i < options_.size(); ++i) {
+    const int id = static_cast<int>(i);
+    if (options_[i].name == name && id != helpId_ && id != versionId_) return id;
+  }
+  return -1;
+}
+
 ParseResult CommandLine::parse(int argc, char* const* argv) const {
   ParseResult result;
   std::vector<option> table;

@@ -22,6 +22,10 @@ struct Option {
   ValueKind value = ValueKind::None;
   std::string valueName;  // in the help: "DOSSIER"
   std::string help;       // French; a line break starts an indented line of the help
+  // For an option with a value: why `value` is not one ("--niveau attend ..."), or "" when it
+  // is. A settings file's line with a bad value is then told and ignored; the program runs the
+  // same check on the command line's value. Null: any value is taken.
+  std::string (*check)(const std::string& value) = nullptr;
 };
 
 // One option as the command line gave it.
@@ -29,6 +33,7 @@ struct Given {
   int id = -1;  // as returned by CommandLine::add
   bool hasValue = false;
   std::string value;
+  int settingsLine = 0;  // the settings file's line it came from; 0 for the command line
 };
 
 struct ParseResult {
@@ -52,6 +57,11 @@ class CommandLine {
 
   // Reads argv[1..argc-1]. No output: the caller prints the help, the version or the error.
   ParseResult parse(int argc, char* const* argv) const;
+
+  // The id of the option named `name` (without dashes, whole), or -1. --help and --version
+  // are not found: they have no place in a settings file.
+  int find(const std::string& name) const;
+  const Option& declared(int id) const { return options_[static_cast<size_t>(id)]; }
 
   std::string helpText() const;
   // "dedale 1.2.3\n".

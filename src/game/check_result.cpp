@@ -11,7 +11,9 @@ namespace game {
 bool checkResult(Game& game, int result, const std::string& note) {
   if (game.audioFailed()) return false;
   if (result == audio::Ok) return true;
-  console::print("FMOD error! (%d) %s\n", result, audio::describe(result));
+  game.announcer.say(Importance::Notice,
+                     formatted("FMOD error! (%d) %s\n", result, audio::describe(result)),
+                     "Erreur du système audio ; appuyez sur une touche pour quitter.");
   if (!note.empty()) std::fprintf(stderr, "%s\n", note.c_str());
   console::pauseForKey();
   game.audioError = result;

@@ -18,19 +18,23 @@ constexpr const char* LineModeWarning =
 
 bool engineVersionAccepted(std::uint32_t version) { return version >= RequiredEngineVersion; }
 
-void reportLoadError(levels::LoadStatus status) {
+void reportLoadError(Announcer& announcer, levels::LoadStatus status) {
   switch (status) {
     case levels::SoundListMissing:
-      console::write("ERREUR DE CHARGEMENT : fichier liste_son.txt manquant");
+      announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : fichier liste_son.txt manquant",
+                    "Erreur de chargement : fichier liste_son.txt manquant.");
       break;
     case levels::MapMissing:
-      console::write("ERREUR DE CHARGEMENT : fichier carte.txt manquant");
+      announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : fichier carte.txt manquant",
+                    "Erreur de chargement : fichier carte.txt manquant.");
       break;
     case levels::MapInvalid:
-      console::write("ERREUR DE CHARGEMENT : fichier de carte incorrect");
+      announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : fichier de carte incorrect",
+                    "Erreur de chargement : fichier de carte incorrect.");
       break;
     default:
-      console::write("ERREUR DE CHARGEMENT : nombre de son incorrect");
+      announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : nombre de son incorrect",
+                    "Erreur de chargement : nombre de sons incorrect.");
       break;
   }
 }
@@ -48,14 +52,16 @@ void runLevelLoop(Game& game) {
       } else {
         game.loadStatus = levels::loadMap(game.board, game.options.levelRoot);
       }
-      if (game.loadStatus == levels::LoadOk) console::write("Initialisation plateau terminee\n");
+      if (game.loadStatus == levels::LoadOk) {
+        game.announcer.say(Importance::Notice, "Initialisation plateau terminee\n", "");
+      }
       // A map error comes first: the sounds are counted only for a complete map.
       if (game.loadStatus == levels::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
         game.loadStatus = levels::TooFewSounds;
       }
     }
     if (game.loadStatus != levels::LoadOk) {
-      reportLoadError(game.loadStatus);
+      reportLoadError(game.announcer, game.loadStatus);
       if (game.loadStatus == levels::SoundListMissing && !game.options.levelsNotFound.empty()) {
         std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());
       }
@@ -76,16 +82,19 @@ void playGame(Game& game) {
   std::uint32_t version = 0;
   if (!checkResult(game, system.getVersion(version))) return;
   if (!engineVersionAccepted(version)) {
-    console::print(
-        "Error!  You are using an old version of FMOD %08x.  This program requires %08x\n", version,
-        RequiredEngineVersion);
+    game.announcer.say(
+        Importance::Notice,
+        formatted(
+            "Error!  You are using an old version of FMOD %08x.  This program requires %08x\n",
+            version, RequiredEngineVersion),
+        "");
     return;
   }
   if (!checkResult(game, system.init(EngineChannelCount))) return;
   const int loaded =
       game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot);
   if (!checkResult(game, loaded, game.soundBank.failureNote())) return;
-  console::write("Initialisation terminee\n");
+  game.announcer.say(Importance::Notice, "Initialisation terminee\n", "");
   game.finished = false;
   game.introPlayed = !game.options.playIntro;
   game.board.setLevel(game.options.firstLevel);
@@ -108,7 +117,9 @@ int runGame(Game& game) {
   // Without a terminal the keys are read as they come; the game runs all the same. A terminal
   // that stays in line mode is worth a word, since keys then wait for Enter.
   if (game.keyboard.open() != 0) std::fprintf(stderr, "%s\n", LineModeWarning);
+  if (game.options.speech) game.announcer.startSpeech();
   playGame(game);
+  game.announcer.finish();
   if (!game.audioFailed()) return 0;
   // The audio layer, its output thread included, stops before the program ends.
   game.engineSystem.release();

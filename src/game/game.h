@@ -8,6 +8,7 @@
 #include "board/board.h"
 #include "console/console.h"
 #include "cues/cue_context.h"
+#include "game/announcer.h"
 #include "game/clock.h"
 #include "game/endless_run.h"
 #include "game/game_options.h"
@@ -36,6 +37,7 @@ struct Game {
   LevelAttempt attempt;
   StepTrace trace;
   GameOptions options;
+  Announcer announcer;  // prints, and with --parole says, every status line
   EndlessRun endless;
   ProgressStore progress;      // records nothing until given a folder
   int audioError = audio::Ok;  // the first audio error; the game ends once it is set
@@ -48,9 +50,9 @@ struct Game {
 // Whether an audio system of this version can run the game.
 bool engineVersionAccepted(std::uint32_t version);
 
-// Prints the message of a load status 2..5 (no line break); any code but 2, 3, 4 gives
-// the message of 5.
-void reportLoadError(levels::LoadStatus status);
+// Prints (and says) the message of a load status 2..5 (no line break); any code but 2, 3, 4
+// gives the message of 5.
+void reportLoadError(Announcer& announcer, levels::LoadStatus status);
 
 // Runs the whole game in the level tree of game.options; returns the exit status of an orderly end.
 int runGame(Game& game);

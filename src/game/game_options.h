@@ -15,6 +15,7 @@ struct GameOptions {
   int firstLevel = 0;  // 0..levels::HighestLevel; a lost level goes back to it
   bool playIntro = true;
   bool printBoard = true;     // the board after every move
+  bool speech = false;        // the status said through speech-dispatcher too
   bool endless = false;       // generated mazes in place of the level tree's maps
   std::uint64_t runSeed = 0;  // the endless run's seed
 };

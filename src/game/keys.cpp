@@ -142,15 +142,19 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       if (!attempt.paused) {
         attempt.paused = true;
         playSlot(game, slots::PauseSound);
+        game.announcer.say(Importance::Answer, "", "Pause");
       } else {
         attempt.paused = false;
         game.channels[slots::PauseSound].stop();
+        game.announcer.say(Importance::Answer, "", "Fin de la pause");
       }
       setPausedAllBut(game, attempt.paused, slots::PauseSound);
       break;
     case KeyCommand::QuitPrompt:
       attempt.lastKey = -1;
       playSlot(game, slots::QuitPromptSound);
+      game.announcer.say(Importance::Answer, "",
+                         "Quitter ? Échap pour quitter, une autre touche pour continuer.");
       // The answer is only kept: Esc ends the attempt in this pass's end test, any other key
       // (even a move or the pause key) does nothing more. No sound is followed meanwhile, so
       // the wait needs no sound's end.
@@ -161,6 +165,9 @@ void handleKey(Game& game, LevelAttempt& attempt) {
           quitAtEndOfInput(game, attempt);
         }
       }
+      game.announcer.say(
+          Importance::Answer, "",
+          attempt.lastKey == console::KeyEscape ? "Fin de la partie" : "On continue");
       break;
     case KeyCommand::None:
       break;

@@ -114,7 +114,8 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   } else {
     playSlot(game, slots::TimerSound);
   }
-  console::print("\nNiveau : %d\n", board.level());
+  game.announcer.say(Importance::Level, formatted("\nNiveau : %d\n", board.level()),
+                     formatted("Niveau %d", board.level()));
   recordLevelReached(game);
 }
 
@@ -147,6 +148,8 @@ void updateCues(Game& game, LevelAttempt& attempt) {
 }  // namespace
 
 void runLevelPass(Game& game, LevelAttempt& attempt) {
+  game.announcer.followOutput(game.engineSystem);
+  game.announcer.checkSpeech();
   if (!attempt.paused) {
     const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
@@ -192,6 +195,7 @@ void runLevelAttempt(Game& game) {
   if (attempt.lastKey == console::KeyEscape) {
     game.finished = true;
   } else if (attempt.player1Reached == 1 || attempt.player2Reached == 1) {
+    game.announcer.say(Importance::Level, "", "Gagné");
     advanceLevel(game.board, level);
   } else {
     loseGame(game, slots::LostSound);
@@ -206,8 +210,14 @@ int playSlot(Game& game, int slot) {
 void waitForEndSounds(Game& game) { sleepWhilePlaying(game, EndSounds); }
 
 int markPlayerAtGoal(Game& game, int slot, int player) {
-  console::write(player == 1 ? "J1 OK\n" : "J2 OK\n");
   game.board.player(player).setInPlay(0);
+  // Alone at the goal, the level's end says it all; the other player still at play hears it.
+  const bool otherPlays = game.board.player(player == 1 ? 2 : 1).inPlay() == 1;
+  if (player == 1) {
+    game.announcer.say(Importance::Answer, "J1 OK\n", otherPlays ? "Joueur 1 à l'arrivée" : "");
+  } else {
+    game.announcer.say(Importance::Answer, "J2 OK\n", otherPlays ? "Joueur 2 à l'arrivée" : "");
+  }
   if (checkResult(game, playSlot(game, slot))) game.engineSystem.update();
   return 1;
 }
@@ -217,7 +227,7 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
   if (!checkResult(game, playSlot(game, slot))) return;
-  console::write("\nPERDU\n");
+  game.announcer.say(Importance::Level, "\nPERDU\n", "Perdu");
   game.engineSystem.update();
 }
 

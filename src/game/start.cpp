@@ -10,9 +10,11 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "cli/settings_file.h"
 #include "game/endless_level.h"
 #include "game/game.h"
 #include "game/progress.h"
+#include "game/user_settings.h"
 #include "levels/level_paths.h"
 #include "levels/level_tree.h"
 #include "levels/ordinary_file.h"
@@ -28,6 +30,9 @@ constexpr const char* Epilogue =
     "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou\n"
     "Espace pour la pause ; Échap deux fois pour quitter.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
+    "Réglages : une option longue par ligne, « nom = valeur » (oui ou non pour une\n"
+    "option sans valeur), dans $XDG_CONFIG_HOME/dedale/dedale.conf (par défaut\n"
+    "~/.config/dedale/dedale.conf) ; la ligne de commande l'emporte.\n"
     "Progression : le plus haut niveau atteint, dans les niveaux, dans chaque dossier\n"
     "de --niveaux et dans chaque partie --aleatoire, est gardé dans\n"
     "$XDG_STATE_HOME/dedale (par défaut ~/.local/state/dedale).\n"
@@ -43,54 +48,87 @@ std::string realFolder(const std::string& folder) {
   return path;
 }
 
+std::string levelProblem(const std::string& text) {
+  unsigned long long level = 0;
+  if (cli::parseWholeNumber(text, levels::HighestLevel, level)) return "";
+  return "--niveau attend un numéro de niveau de 0 à 9999, pas " + cli::shownValue(text);
+}
+
+std::string levelsFolderProblem(const std::string& folder) {
+  const std::string problem = cli::folderProblem(folder);
+  return problem.empty() ? "" : "--niveaux : " + problem;
+}
+
+std::string seedProblem(const std::string& text) {
+  unsigned long long seed = 0;
+  if (cli::parseWholeNumber(text, std::numeric_limits<std::uint64_t>::max(), seed)) return "";
+  return "--aleatoire attend une graine de 0 à 18446744073709551615, pas " + cli::shownValue(text);
+}
+
 }  // namespace
 
 int game::playFromCommandLine(int argc, char** argv, const TestSettings& settings) {
   cli::CommandLine line("dedale", "[OPTION]...", Description, Epilogue);
-  const int levelsOption = line.add(
-      {"niveaux", cli::ValueKind::Required, "DOSSIER", "joue les niveaux de DOSSIER/Niveau"});
-  const int levelOption =
-      line.add({"niveau", cli::ValueKind::Required, "N",
-                "commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N"});
+  const int levelsOption = line.add({"niveaux", cli::ValueKind::Required, "DOSSIER",
+                                     "joue les niveaux de DOSSIER/Niveau", levelsFolderProblem});
+  const int levelOption = line.add(
+      {"niveau", cli::ValueKind::Required, "N",
+       "commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N", levelProblem});
   const int noIntroOption =
       line.add({"sans-intro", cli::ValueKind::None, "", "ne joue pas l'introduction parlée"});
   const int noBoardOption = line.add({"sans-plateau", cli::ValueKind::None, "",
                                       "n'affiche pas le plateau après chaque déplacement ;\n"
                                       "les lignes d'état et les sons restent (pour suivre\n"
                                       "avec un lecteur d'écran)"});
+  const int speechOption = line.add({"parole", cli::ValueKind::None, "",
+                                     "dit aussi les lignes d'état par speech-dispatcher\n"
+                                     "(niveau, gagné, perdu, pause, quitter, erreurs)"});
   const int endlessOption = line.add({"aleatoire", cli::ValueKind::Optional, "GRAINE",
                                       "joue des labyrinthes générés, sans fin, de plus en\n"
                                       "plus grands ; la même GRAINE redonne les mêmes niveaux\n"
-                                      "(sans GRAINE, une graine est tirée et affichée)"});
+                                      "(sans GRAINE, une graine est tirée et affichée)",
+                                      seedProblem});
   const int continueOption = line.add({"continuer", cli::ValueKind::None, "",
                                        "reprend au plus haut niveau atteint ; avec --aleatoire\n"
                                        "GRAINE, au plus haut niveau atteint avec cette graine"});
 
-  const cli::ParseResult args = line.parse(argc, argv);
+  const cli::ParseResult commandLine = line.parse(argc, argv);
   int exitStatus = 0;
-  if (line.handleStandard(args, exitStatus)) return exitStatus;
+  if (line.handleStandard(commandLine, exitStatus)) return exitStatus;
+  // The settings file's values have passed their checks; a bad one was told and dropped.
+  cli::ParseResult args = game::withUserSettings(line, commandLine);
+
+  // --continuer from one place and --niveau from the other: the command line's choice wins.
+  if (cli::wasGiven(args, continueOption) && cli::wasGiven(args, levelOption)) {
+    const bool continueFromFile = cli::givenBySettings(args, continueOption);
+    if (continueFromFile != cli::givenBySettings(args, levelOption)) {
+      const int dropped = continueFromFile ? continueOption : levelOption;
+      args.given.erase(std::remove_if(args.given.begin(), args.given.end(),
+                                      [dropped](const cli::Given& g) { return g.id == dropped; }),
+                       args.given.end());
+    }
+  }
 
   game::GameOptions options;
   if (const std::string* text = cli::lastValue(args, levelOption)) {
+    const std::string problem = levelProblem(*text);
+    if (!problem.empty()) return line.fail(problem);
     unsigned long long level = 0;
-    if (!cli::parseWholeNumber(*text, levels::HighestLevel, level)) {
-      return line.fail("--niveau attend un numéro de niveau de 0 à 9999, pas " +
-                       cli::shownValue(*text));
-    }
+    cli::parseWholeNumber(*text, levels::HighestLevel, level);
     options.firstLevel = static_cast<int>(level);
   }
   const std::string* folder = cli::lastValue(args, levelsOption);
   if (folder != nullptr) {
-    const std::string problem = cli::folderProblem(*folder);
-    if (!problem.empty()) return line.fail("--niveaux : " + problem);
+    const std::string problem = levelsFolderProblem(*folder);
+    if (!problem.empty()) return line.fail(problem);
   }
   options.endless = cli::wasGiven(args, endlessOption);
   const std::string* seedText = cli::lastValue(args, endlessOption);
   unsigned long long seed = 0;
-  if (seedText != nullptr &&
-      !cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed)) {
-    return line.fail("--aleatoire attend une graine de 0 à 18446744073709551615, pas " +
-                     cli::shownValue(*seedText));
+  if (seedText != nullptr) {
+    const std::string problem = seedProblem(*seedText);
+    if (!problem.empty()) return line.fail(problem);
+    cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed);
   }
   options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
@@ -102,6 +140,7 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   }
   options.playIntro = !cli::wasGiven(args, noIntroOption);
   options.printBoard = !cli::wasGiven(args, noBoardOption);
+  options.speech = cli::wasGiven(args, speechOption);
 
   const levels::LevelTreeSearch search =
       levels::findLevelTree(folder != nullptr ? *folder : "",

@@ -131,8 +131,10 @@ bool GameRun::start(int traceFd, bool recordMix) {
       unsetenv("ALSOFT_CONF");
     }
     if (traceFd >= 0) setenv(TraceFdVariable, std::to_string(traceFd).c_str(), 1);
-    // The game saves its progress in the test's folder, never in the user's own.
+    // The game saves its progress in the test's folder, never in the user's own, and reads no
+    // settings file of the user's.
     setenv("XDG_STATE_HOME", dir_.file("state").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", dir_.file("config").c_str(), 1);
     for (const auto& [name, value] : environment_) setenv(name.c_str(), value.c_str(), 1);
     if (separateErrors_) {
       const int errors = open(dir_.file("stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

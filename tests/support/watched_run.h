@@ -50,8 +50,10 @@ inline WatchedRun watchedRun(const std::vector<std::string>& args, const std::st
     dup2(in, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(err, STDERR_FILENO);
-    // The game keeps its progress beside the outputs, never in the user's own state folder.
+    // The game keeps its progress beside the outputs, never in the user's own state folder,
+    // and reads no settings file of the user's.
     setenv("XDG_STATE_HOME", statePath.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (statePath + "-config").c_str(), 1);
     for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));

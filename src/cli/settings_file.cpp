@@ -1,0 +1,129 @@
+#include "cli/settings_file.h"
+
+#include "text/printable.h"
+
+namespace cli {
+
+namespace {
+
+constexpr const char* AppFolder = "/dedale";
+constexpr const char* DefaultConfigFolder = "/.config";
+constexpr const char* Blanks = " \t";
+constexpr const char* Yes = "oui";
+constexpr const char* No = "non";
+
+std::string trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(Blanks);
+  if (first == std::string::npos) return "";
+  const size_t last = text.find_last_not_of(Blanks);
+  return text.substr(first, last - first + 1);
+}
+
+// The option a line gives, or the problem with it ("" for a line that gives nothing).
+std::string readLine(const CommandLine& commandLine, const std::string& line, Given& given) {
+  if (line.size() > MaxSettingsLineBytes) {
+    return "ligne trop longue (plus de " + std::to_string(MaxSettingsLineBytes) + " octets)";
+  }
+  const std::string text = trimmed(line);
+  if (text.empty() || text[0] == '#') return "";
+  const size_t equals = text.find('=');
+  if (equals == std::string::npos) {
+    return text::quoted(text) + " n'est pas de la forme nom = valeur";
+  }
+  const std::string name = trimmed(text.substr(0, equals));
+  const std::string value = trimmed(text.substr(equals + 1));
+  given.id = commandLine.find(name);
+  if (given.id < 0) return "option inconnue " + text::quoted(name);
+  const Option& option = commandLine.declared(given.id);
+  switch (option.value) {
+    case ValueKind::None:
+      if (value == Yes) return "";
+      if (value == No) {
+        given.id = -1;
+        return "";
+      }
+      return name + " attend oui ou non, pas " + text::quoted(value);
+    case ValueKind::Optional:
+      if (value.empty() || value == Yes) return "";
+      if (value == No) {
+        given.id = -1;
+        return "";
+      }
+      break;
+    case ValueKind::Required:
+      if (value.empty()) return name + " attend une valeur";
+      break;
+  }
+  if (option.check != nullptr) {
+    const std::string problem = option.check(value);
+    if (!problem.empty()) return problem;
+  }
+  given.hasValue = true;
+  given.value = value;
+  return "";
+}
+
+}  // namespace
+
+std::string settingsFolder(const char* xdgConfigHome, const char* home) {
+  // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base directory rules say.
+  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
+    return std::string(xdgConfigHome) + AppFolder;
+  }
+  if (home != nullptr && home[0] == '/') return std::string(home) + DefaultConfigFolder + AppFolder;
+  return "";
+}
+
+Settings readSettings(const CommandLine& commandLine, const std::string& whole) {
+  Settings settings;
+  std::string text = whole;
+  if (text.size() > MaxSettingsBytes) {
+    const size_t lastLineEnd = text.rfind('\n', MaxSettingsBytes - 1);
+    text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
+  }
+  int number = 0;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    Given given;
+    const std::string problem = readLine(commandLine, line, given);
+    if (!problem.empty()) {
+      settings.problems.push_back("ligne " + std::to_string(number) + " : " + problem +
+                                  " ; ligne ignorée");
+    } else if (given.id >= 0) {
+      given.settingsLine = number;
+      settings.given.push_back(given);
+    }
+  }
+  if (text.size() < whole.size()) {
+    settings.problems.push_back("plus de " + std::to_string(MaxSettingsBytes) +
+                                " octets ; la suite du fichier est ignorée");
+  }
+  return settings;
+}
+
+ParseResult withSettings(const ParseResult& commandLine, const std::vector<Given>& settings) {
+  ParseResult merged = commandLine;
+  merged.given.clear();
+  for (const Given& given : settings) {
+    if (!wasGiven(commandLine, given.id)) merged.given.push_back(given);
+  }
+  merged.given.insert(merged.given.end(), commandLine.given.begin(), commandLine.given.end());
+  return merged;
+}
+
+bool givenBySettings(const ParseResult& result, int id) {
+  bool found = false;
+  for (const Given& given : result.given) {
+    if (given.id != id) continue;
+    if (given.settingsLine == 0) return false;
+    found = true;
+  }
+  return found;
+}
+
+}  // namespace cli

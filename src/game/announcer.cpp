@@ -1,0 +1,96 @@
+#include "game/announcer.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "console/console.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* ClientName = "dedale";
+constexpr const char* Language = "fr";
+
+constexpr const char* OutputLostSpoken = "Sortie audio perdue ; le jeu continue sans son.";
+constexpr const char* OutputBackSpoken = "Sortie audio revenue.";
+
+const char* problemText(speech::Problem problem) {
+  switch (problem) {
+    case speech::Problem::NoLibrary:
+      return "Parole : la bibliothèque libspeechd.so.2 est introuvable (paquet libspeechd2) ; le "
+             "jeu continue sans parole.";
+    case speech::Problem::NoServer:
+      return "Parole : aucun serveur speech-dispatcher n'a répondu ; le jeu continue sans parole.";
+    case speech::Problem::NotAnswering:
+      return "Parole : speech-dispatcher ne répond plus ; le jeu continue sans parole.";
+    case speech::Problem::Lost:
+      return "Parole : speech-dispatcher s'est arrêté ; le jeu continue sans parole.";
+    case speech::Problem::None:
+      break;
+  }
+  return nullptr;
+}
+
+speech::Priority priorityOf(Importance importance) {
+  switch (importance) {
+    case Importance::Level:
+      return speech::Priority::Important;
+    case Importance::Notice:
+      return speech::Priority::Message;
+    case Importance::Answer:
+      break;
+  }
+  return speech::Priority::Text;
+}
+
+void tell(speech::Problem problem) {
+  if (const char* text = problemText(problem)) std::fprintf(stderr, "%s\n", text);
+}
+
+}  // namespace
+
+void Announcer::startSpeech() { tell(speaker_.start(ClientName, Language)); }
+
+void Announcer::say(Importance importance, const std::string& printed, const std::string& spoken) {
+  if (!printed.empty()) console::write(printed);
+  if (!speechOn()) return;
+  checkSpeech();
+  if (!spoken.empty()) speaker_.say(priorityOf(importance), spoken);
+}
+
+void Announcer::followOutput(const audio::System& system) {
+  if (!speechOn()) return;
+  bool lost = false;
+  if (system.outputLost(lost) != audio::Ok || lost == outputLost_) return;
+  outputLost_ = lost;
+  say(Importance::Notice, "", lost ? OutputLostSpoken : OutputBackSpoken);
+}
+
+void Announcer::checkSpeech() {
+  if (speechOn()) tell(speaker_.takeProblem());
+}
+
+void Announcer::finish() {
+  checkSpeech();
+  speaker_.finish();
+}
+
+std::string formatted(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  va_list again;
+  va_copy(again, arguments);
+  const int length = std::vsnprintf(nullptr, 0, format, arguments);
+  va_end(arguments);
+  std::string text;
+  if (length > 0) {
+    text.resize(static_cast<size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, again);
+    text.resize(static_cast<size_t>(length));
+  }
+  va_end(again);
+  return text;
+}
+
+}  // namespace game

@@ -1,0 +1,255 @@
+// The real game with --parole on a speech-dispatcher of the test's own: the messages a level
+// won, a level lost, a pause and the quit prompt send, in order and with their priorities,
+// while the console prints what it prints without speech; the end of the pack and the sound
+// output lost and back; and a missing or stopped server costing the player one line on stderr
+// and nothing else.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/game_runner.h"
+#include "game/pulse_game.h"
+#include "support/pulse_server.h"
+#include "support/speech_server.h"
+
+namespace game_test {
+namespace {
+
+using testing_support::ReceivedMessage;
+using testing_support::SpeechServer;
+
+constexpr double Patience = 10;  // seconds for any expected line or message
+constexpr int Important = 1;     // SSIP's priorities
+constexpr int Message = 2;
+constexpr int Text = 3;
+
+#define SKIP_WITHOUT_SERVER()                               \
+  do {                                                      \
+    std::string why;                                        \
+    if (!SpeechServer::installed(why)) GTEST_SKIP() << why; \
+  } while (0)
+
+void pause(double seconds) { std::this_thread::sleep_for(std::chrono::duration<double>(seconds)); }
+
+// The received texts, one a line, for a failure's message.
+std::string listed(const std::vector<ReceivedMessage>& received) {
+  std::string text;
+  for (const ReceivedMessage& message : received) {
+    text += std::to_string(message.priority) + " " + message.text + "\n";
+  }
+  return text;
+}
+
+constexpr size_t Missing = std::string::npos;
+
+// Where `text` was received at `from` or later, or Missing.
+size_t indexOf(const std::vector<ReceivedMessage>& received, const std::string& text,
+               size_t from = 0) {
+  for (size_t i = from; i < received.size(); ++i) {
+    if (received[i].text == text) return i;
+  }
+  return Missing;
+}
+
+std::string openMap(int r1, int c1, int goalRow, int goalColumn) {
+  return MapText().set(r1, c1, '1').set(20, 20, '2').set(goalRow, goalColumn, '@').text();
+}
+
+// Level 0 won with one step, level 1 out of reach before its timer ends.
+void writeTwoLevels(GameRun& run) {
+  SoundPack pack;
+  pack.timerSeconds = 3;
+  run.writeSounds(pack);
+  run.writeMap(0, openMap(10, 10, 10, 11));
+  run.writeMap(1, openMap(3, 3, 25, 25));
+}
+
+size_t countOf(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+    ++count;
+  }
+  return count;
+}
+
+TEST(SpeechScenario, APlayedGameSaysItsStatusInOrder) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;
+  ASSERT_TRUE(server.start());
+  GameRun run;
+  writeTwoLevels(run);
+  for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
+  run.setArguments({"--parole", "--sans-intro"});
+  run.separateErrorOutput();
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
+  run.send(ArrowRight);  // onto the goal
+  const size_t level1 = run.waitFor("\nNiveau : 1\n", Patience);
+  ASSERT_NE(level1, std::string::npos) << run.transcript();
+  const size_t lost = run.waitFor("\nPERDU\n", Patience, level1);
+  ASSERT_NE(lost, std::string::npos) << run.transcript();
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos);
+  // Pause and go on, the quit prompt answered by another key, then by Esc: one message a key,
+  // each key sent once the message of the one before has come, as a newer answer replaces an
+  // older one still waiting to be sent.
+  ASSERT_TRUE(server.waitForMessages(5, Patience));
+  size_t count = 5;
+  for (const char* key : {"\r", "\r", Escape, "x", Escape, Escape}) {
+    pause(0.1);  // past the console's wait for the rest of an escape sequence
+    run.send(key);
+    ASSERT_TRUE(server.waitForMessages(++count, Patience)) << "after key " << count - 5;
+  }
+  EXPECT_EQ(run.waitExit(Patience), 0);
+
+  const std::string prompt = "Quitter ? Échap pour quitter, une autre touche pour continuer.";
+  const std::vector<std::pair<std::string, int>> expected{
+      {"Niveau 0", Important},   {"Gagné", Important},
+      {"Niveau 1", Important},   {"Perdu", Important},
+      {"Niveau 0", Important},   {"Pause", Text},
+      {"Fin de la pause", Text}, {prompt, Text},
+      {"On continue", Text},     {prompt, Text},
+      {"Fin de la partie", Text}};
+  ASSERT_TRUE(server.waitForMessages(expected.size(), Patience));
+  const std::vector<ReceivedMessage> received = server.received();
+  ASSERT_EQ(received.size(), expected.size()) << listed(received);
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(received[i].text, expected[i].first) << "message " << i;
+    EXPECT_EQ(received[i].priority, expected[i].second) << received[i].text;
+  }
+  // Alone at the goal: the level's end says it, the console line stays as it was.
+  EXPECT_EQ(countOf(run.transcript(), "J1 OK\n"), 1u);
+  for (const char* spokenOnly : {"Gagné", "Pause", "Quitter", "Fin de la partie", "Parole"}) {
+    EXPECT_EQ(run.transcript().find(spokenOnly), std::string::npos) << spokenOnly;
+  }
+  EXPECT_EQ(run.errorOutput(), "");
+}
+
+TEST(SpeechScenario, TheFirstAtTheGoalIsSaidWhileTheOtherPlaysThenTheEndOfThePack) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;
+  ASSERT_TRUE(server.start());
+  GameRun run;
+  run.writeSounds(SoundPack{});
+  run.writeMap(0, MapText().set(10, 10, '1').set(10, 13, '2').set(10, 11, '@').text());  // alone
+  for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
+  run.setArguments({"--parole", "--sans-intro", "--sans-plateau"});
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
+  run.send("v");  // player 2 into play, one step from the goal
+  ASSERT_NE(run.waitFor("GAUCHE2\n", Patience), std::string::npos) << run.transcript();
+  run.send(ArrowRight);
+  ASSERT_NE(run.waitFor("J1 OK\n", Patience), std::string::npos) << run.transcript();
+  run.send("v");
+  ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT", Patience), std::string::npos) << run.transcript();
+  ASSERT_TRUE(server.waitForMessages(4, Patience));
+  run.send("x");
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  const std::vector<ReceivedMessage> received = server.received();
+  ASSERT_EQ(received.size(), 4u) << listed(received);
+  EXPECT_EQ(received[1].text, "Joueur 1 à l'arrivée");
+  EXPECT_EQ(received[1].priority, Text);
+  EXPECT_EQ(received[2].text, "Gagné");  // the last one at the goal: the level's end says it
+  EXPECT_NE(run.transcript().find("J2 OK\n"), std::string::npos);
+  EXPECT_EQ(received[3].text, "Erreur de chargement : fichier carte.txt manquant.");
+  EXPECT_EQ(received[3].priority, Message);
+}
+
+TEST(SpeechScenario, TheSoundOutputLostAndBackIsSaid) {
+  SKIP_WITHOUT_SERVER();
+  std::string why;
+  if (!testing_support::PulseServer::installed(why)) GTEST_SKIP() << why;
+  SpeechServer speech;
+  ASSERT_TRUE(speech.start());
+  testing_support::PulseServer sound;
+  ASSERT_TRUE(sound.start()) << sound.log();
+  GameRun run;
+  for (const auto& [name, value] : speech.clientEnvironment()) run.setEnvironment(name, value);
+  run.setArguments({"--parole", "--sans-intro"});
+  run.separateErrorOutput();
+  ASSERT_TRUE(startGameOn(run, sound, tonePack(30), why)) << why;
+  ASSERT_TRUE(speech.waitForMessages(1, Patience));
+  const std::string lostText = "Sortie audio perdue ; le jeu continue sans son.";
+  const std::string backText = "Sortie audio revenue.";
+  sound.kill();
+  size_t lost = Missing;
+  for (int i = 0; i < 100 && lost == Missing; ++i) {
+    run.drain(0.1);
+    lost = indexOf(speech.received(), lostText);
+  }
+  ASSERT_NE(lost, Missing) << listed(speech.received()) << run.errorOutput();
+  ASSERT_TRUE(sound.start()) << sound.log();
+  size_t back = Missing;
+  for (int i = 0; i < 100 && back == Missing; ++i) {
+    run.drain(0.1);
+    back = indexOf(speech.received(), backText, lost);
+  }
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  const std::vector<ReceivedMessage> received = speech.received();
+  ASSERT_NE(back, Missing) << listed(received) << run.errorOutput();
+  EXPECT_EQ(received[lost].priority, Message);
+  EXPECT_EQ(received[back].priority, Message);
+}
+
+TEST(SpeechScenario, WithoutAServerOneLineAndThePlayGoesOn) {
+  SKIP_WITHOUT_SERVER();  // the client library comes with the server's packages
+  GameRun run;
+  writeTwoLevels(run);
+  run.setEnvironment("SPEECHD_ADDRESS", "unix_socket:" + run.folder().file("no-server.sock"));
+  run.setEnvironment("SPEECHD_CMD", "/bin/false");  // and no server of the machine's started
+  run.setArguments({"--parole", "--sans-intro"});
+  run.separateErrorOutput();
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
+  run.send(ArrowRight);
+  ASSERT_NE(run.waitFor("\nNiveau : 1\n", Patience), std::string::npos) << run.transcript();
+  run.send(ArrowDown);
+  ASSERT_NE(run.waitFor("BAS1\n", Patience), std::string::npos) << run.transcript();
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  EXPECT_EQ(run.errorOutput(),
+            "Parole : aucun serveur speech-dispatcher n'a répondu ; le jeu continue sans "
+            "parole.\n");
+}
+
+TEST(SpeechScenario, AServerThatStopsAnsweringCostsOneLine) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;
+  ASSERT_TRUE(server.start());
+  GameRun run;
+  SoundPack pack;
+  pack.timerSeconds = 30;
+  run.writeSounds(pack);
+  run.writeMap(0, openMap(3, 3, 25, 25));
+  for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
+  run.setArguments({"--parole", "--sans-intro"});
+  run.separateErrorOutput();
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
+  ASSERT_TRUE(server.waitForMessages(1, Patience));
+  server.pause();
+  run.send("\r");  // "Pause" now waits on a server that reads nothing
+  pause(0.2);
+  run.send("\r");
+  // Moves go on being played and echoed, speech or not.
+  size_t at = 0;
+  for (int i = 0; i < 5; ++i) {
+    run.send(ArrowDown);
+    at = run.waitFor("BAS1\n", Patience, at);
+    ASSERT_NE(at, std::string::npos) << run.transcript();
+  }
+  pause(2.5);  // past the longest wait for an answer
+  run.send(ArrowDown);
+  ASSERT_NE(run.waitFor("BAS1\n", Patience, at), std::string::npos) << run.transcript();
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  server.resume();
+  EXPECT_EQ(run.errorOutput(),
+            "Parole : speech-dispatcher ne répond plus ; le jeu continue sans parole.\n");
+}
+
+}  // namespace
+}  // namespace game_test

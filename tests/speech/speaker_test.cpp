@@ -1,0 +1,153 @@
+// The speaker against a real speech-dispatcher of the test's own: what reaches the server and
+// with which priority, and each way speech fails (no library, no server, a server killed or
+// stopped) told once, without the caller ever waiting on the server.
+#include "speech/speaker.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/speech_server.h"
+#include "support/temp_dir.h"
+
+namespace speech {
+namespace {
+
+using testing_support::ReceivedMessage;
+using testing_support::SpeechServer;
+
+constexpr double Patience = 10;  // seconds for the server to receive what it was sent
+
+#define SKIP_WITHOUT_SERVER()                               \
+  do {                                                      \
+    std::string why;                                        \
+    if (!SpeechServer::installed(why)) GTEST_SKIP() << why; \
+  } while (0)
+
+void pointAt(const std::vector<std::pair<std::string, std::string>>& environment) {
+  for (const auto& [name, value] : environment) setenv(name.c_str(), value.c_str(), 1);
+}
+
+// The first problem the speaker gives within `seconds`.
+Problem awaitProblem(Speaker& speaker, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
+  while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() <
+         seconds) {
+    const Problem problem = speaker.takeProblem();
+    if (problem != Problem::None) return problem;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return Problem::None;
+}
+
+TEST(Speaker, SendsEachMessageInOrderWithItsPriority) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;
+  ASSERT_TRUE(server.start());
+  pointAt(server.clientEnvironment());
+  Speaker speaker;
+  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  // One at a time, so that the queue's own rules cannot drop any.
+  const std::vector<std::pair<Priority, std::string>> sent{
+      {Priority::Important, "Niveau 3"},
+      {Priority::Text, "Pause"},
+      {Priority::Message, "Sortie audio perdue"},
+      {Priority::Important, "Gagné"}};
+  for (size_t i = 0; i < sent.size(); ++i) {
+    speaker.say(sent[i].first, sent[i].second);
+    ASSERT_TRUE(server.waitForMessages(i + 1, Patience)) << "message " << i;
+  }
+  speaker.finish();
+  const std::vector<ReceivedMessage> received = server.received();
+  ASSERT_EQ(received.size(), sent.size());
+  const int ssip[] = {1, 3, 2, 1};
+  for (size_t i = 0; i < sent.size(); ++i) {
+    EXPECT_EQ(received[i].text, sent[i].second);
+    EXPECT_EQ(received[i].priority, ssip[i]) << received[i].text;
+  }
+  EXPECT_EQ(speaker.takeProblem(), Problem::None);
+}
+
+TEST(Speaker, LastMessagesReachTheServerAtTheEnd) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;
+  ASSERT_TRUE(server.start());
+  pointAt(server.clientEnvironment());
+  Speaker speaker;
+  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  speaker.say(Priority::Message, "Erreur de chargement");
+  speaker.say(Priority::Text, "Fin de la partie");
+  speaker.finish();  // at once, before the worker has connected
+  ASSERT_TRUE(server.waitForMessages(2, Patience));
+  EXPECT_EQ(server.received()[1].text, "Fin de la partie");
+}
+
+TEST(Speaker, WithoutTheLibraryNothingStarts) {
+  Speaker speaker;
+  EXPECT_EQ(speaker.start("dedale-test", "fr", "libspeechd-absent.so.2"), Problem::NoLibrary);
+  EXPECT_FALSE(speaker.started());
+  speaker.say(Priority::Important, "Niveau 0");
+  EXPECT_EQ(speaker.takeProblem(), Problem::None);
+}
+
+TEST(Speaker, WithoutAServerTellsItOnce) {
+  SKIP_WITHOUT_SERVER();
+  testing_support::TempDir dir;
+  setenv("SPEECHD_ADDRESS", ("unix_socket:" + dir.file("none.sock")).c_str(), 1);
+  setenv("SPEECHD_CMD", "/bin/false", 1);
+  Speaker speaker;
+  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  speaker.say(Priority::Important, "Niveau 0");
+  EXPECT_EQ(awaitProblem(speaker, Patience), Problem::NoServer);
+  speaker.say(Priority::Important, "Niveau 1");
+  EXPECT_EQ(awaitProblem(speaker, 0.3), Problem::None);
+}
+
+TEST(Speaker, AServerKilledInPlayIsToldOnce) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;
+  ASSERT_TRUE(server.start());
+  pointAt(server.clientEnvironment());
+  Speaker speaker;
+  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  speaker.say(Priority::Important, "Niveau 0");
+  ASSERT_TRUE(server.waitForMessages(1, Patience));
+  server.kill();
+  // The first write after the loss may still go out; one of the next ones fails.
+  Problem problem = Problem::None;
+  for (int i = 0; i < 50 && problem == Problem::None; ++i) {
+    speaker.say(Priority::Important, "Niveau " + std::to_string(i));
+    problem = awaitProblem(speaker, 0.1);
+  }
+  EXPECT_EQ(problem, Problem::Lost);
+  speaker.say(Priority::Important, "Perdu");
+  EXPECT_EQ(awaitProblem(speaker, 0.3), Problem::None);
+}
+
+TEST(Speaker, AStoppedServerNeverHoldsTheCallerUp) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;
+  ASSERT_TRUE(server.start());
+  pointAt(server.clientEnvironment());
+  Speaker speaker;
+  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  speaker.say(Priority::Important, "Niveau 0");
+  ASSERT_TRUE(server.waitForMessages(1, Patience));
+  server.pause();
+  // A thousand messages to a server that reads none: each call returns, the queue stays
+  // small, and the silence is told once.
+  for (int i = 0; i < 1000; ++i)
+    speaker.say(Priority::Text, "Joueur 1 : ligne " + std::to_string(i));
+  EXPECT_EQ(awaitProblem(speaker, Patience), Problem::NotAnswering);
+  EXPECT_EQ(awaitProblem(speaker, 0.3), Problem::None);
+  speaker.finish(std::chrono::milliseconds(100));  // returns, the worker left blocked
+  EXPECT_FALSE(speaker.started());
+  server.resume();
+}
+
+}  // namespace
+}  // namespace speech

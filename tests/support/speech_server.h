@@ -1,0 +1,54 @@
+// A real speech-dispatcher of a test's own: its runtime folder, socket and configuration in a
+// temporary folder, an output module that writes the text it is given to a file instead of
+// sounding it, and a log at the level that records every message the server receives.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/temp_dir.h"
+
+namespace testing_support {
+
+// One message as the server received it: its text and its SSIP priority (1 important,
+// 2 message, 3 text, 4 notification, 5 progress).
+struct ReceivedMessage {
+  std::string text;
+  int priority = 0;
+};
+
+class SpeechServer {
+ public:
+  SpeechServer() = default;
+  ~SpeechServer();  // ends the server and its module
+  SpeechServer(const SpeechServer&) = delete;
+  SpeechServer& operator=(const SpeechServer&) = delete;
+
+  // Whether this machine can run the server; when not, `why` names the Debian package.
+  static bool installed(std::string& why);
+
+  // Starts the server and waits until its socket answers.
+  bool start(double patienceSeconds = 10);
+  // SPEECHD_ADDRESS for a client of this server and no other.
+  std::string address() const { return "unix_socket:" + dir_.file("speechd.sock"); }
+  // The variables a client needs: the address, and no way to start another server.
+  std::vector<std::pair<std::string, std::string>> clientEnvironment() const;
+
+  // Every message received so far, in the order received.
+  std::vector<ReceivedMessage> received() const;
+  // Waits until at least `count` messages have come; false after `seconds`.
+  bool waitForMessages(size_t count, double seconds) const;
+
+  void kill();    // ends the server at once, as a crash would
+  void pause();   // stops it (SIGSTOP): its socket is there, nothing answers
+  void resume();  // SIGCONT
+
+ private:
+  TempDir dir_;
+  pid_t pid_ = -1;  // also the id of the process group of the server and its module
+};
+
+}  // namespace testing_support
