@@ -1,5 +1,5 @@
-# The game's figures: key-to-sound latency and processor use of a running level.
-foreach(name game_key_latency game_cpu)
+# The game's figures: key-to-sound and key-to-line latency and processor use of a running level.
+foreach(name game_key_latency game_cpu tell_key_latency)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_game_runner)
 endforeach()

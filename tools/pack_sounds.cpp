@@ -429,7 +429,7 @@ int speechSound(speech::Speaker& speaker, int slot, bool shortIntro, PackSound& 
     case IdleReminderSound:
       return spoken(speaker,
                     "Vous êtes là ? Joueur un : les flèches. Joueur deux : h, b, v, n. "
-                    "Suivez la balise.",
+                    "Suivez la balise. Où êtes-vous : i, ou r. Les murs autour : o, ou t.",
                     {}, IdleReminderPeriod, out);
     case LostSound: {
       // A sad fall of three notes before the words.

@@ -57,6 +57,10 @@ constexpr double StreamedSoundSeconds = 30.0;
 // limiter brings down for a moment whatever a louder pack still sends beyond.
 constexpr float MixHeadroom = 0.63f;
 
+// Loudest volume a channel takes: 4, 12 dB above the sound as recorded (the player's volume
+// settings go beyond the sounds' own levels).
+constexpr float MaxVolume = 4.0f;
+
 // Largest channel count init accepts.
 constexpr int MaxVoices = 64;
 
@@ -98,7 +102,7 @@ class Channel {
   // Fades the voice out over a few milliseconds; reports not playing from this call on.
   int stop();
   int setPaused(bool paused);   // holds the sound in place, or resumes it where it was
-  int setVolume(float volume);  // 0 silent .. 1 full; above 1 is full, below 0 silent
+  int setVolume(float volume);  // 0 silent .. 1 as recorded .. MaxVolume; below 0 silent
   int setPan(float pan);  // -1 left .. +1 right, constant power; beyond +-1 is full left/right
   int getFrequency(float& frequency) const;  // in Hz
   // In Hz, relative to the sound's own rate; 0 or less is clamped to the lowest pitch possible.

@@ -555,7 +555,7 @@ void Engine::setPaused(VoiceRecord& voice, bool paused) {
 }
 
 void Engine::setVolumeAndPan(VoiceRecord& voice, float volume, float pan) {
-  voice.volume = std::clamp(volume, 0.0f, 1.0f);
+  voice.volume = std::clamp(volume, 0.0f, MaxVolume);
   voice.pan = std::clamp(pan, -1.0f, 1.0f);
   applyGains(index(voice));
 }

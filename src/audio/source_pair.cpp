@@ -21,6 +21,7 @@ int SourcePair::create() {
     alSourcei(made[side], AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(made[side], AL_POSITION, side == 0 ? -1.0f : 1.0f, 0.0f, 0.0f);
     alSourcef(made[side], AL_ROLLOFF_FACTOR, 0.0f);
+    alSourcef(made[side], AL_MAX_GAIN, MaxVolume);
     sources_[side] = made[side];
   }
   return Ok;

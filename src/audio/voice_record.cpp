@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/audio.h"
+
 namespace audio::detail {
 
 namespace {
@@ -25,7 +27,7 @@ double estimatedPosition(const VoiceRecord& voice, std::int64_t frames, std::int
 void panGains(float pan, float volume, float& left, float& right) {
   const float p = std::clamp(pan, -1.0f, 1.0f);
   const float angle = (p + 1.0f) * Pi / 4.0f;
-  const float v = std::clamp(volume, 0.0f, 1.0f);
+  const float v = std::clamp(volume, 0.0f, MaxVolume);
   // cos(pi/2) is a hair below zero in floats, and OpenAL refuses a negative gain.
   left = std::max(std::cos(angle), 0.0f) * v;
   right = std::max(std::sin(angle), 0.0f) * v;

@@ -18,7 +18,7 @@ int playStepCue(CueContext& context, int channelSlot, int player) {
   const board::Player& p = context.board.player(player);
   audio::Channel& channel = context.channels[channelSlot];
   channel.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), p.row()));
-  const int checked = channel.setPan(panForColumn(p.column()));
+  const int checked = setCuePan(context, channel, panForColumn(p.column()));
   context.system.update();
   return checked;
 }
@@ -26,7 +26,7 @@ int playStepCue(CueContext& context, int channelSlot, int player) {
 int playBumpCue(CueContext& context, int channelSlot, CueDirection direction) {
   context.channels[channelSlot].stop();
   startSound(context, channelSlot, channelSlot);
-  const int checked = aimToward(context.channels[channelSlot], direction,
+  const int checked = aimToward(context, context.channels[channelSlot], direction,
                                 context.bank.defaultFrequency(channelSlot));
   context.system.update();
   return checked;
@@ -51,9 +51,9 @@ int updateGoalBeacon(CueContext& context, int channelSlot, int player1Reached, i
   }
 
   audio::Channel& beacon = context.channels[channelSlot];
-  beacon.setVolume(beaconVolume(nearestDistance));
+  setCueVolume(context, channelSlot, beaconVolume(nearestDistance));
   beacon.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), goal.row()));
-  const int checked = beacon.setPan(panForColumn(goal.column()));
+  const int checked = setCuePan(context, beacon, panForColumn(goal.column()));
   context.system.update();
   return checked;
 }

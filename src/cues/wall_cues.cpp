@@ -62,6 +62,8 @@ CornerCombination cornerCombination(int downLeft, int upLeft, int downRight, int
   return {CombinationOfPattern.combination[walls], cornerPan(walls)};
 }
 
+float wallVolume(int sense) { return sense < DirectionsPerRing ? NearWallVolume : FarWallVolume; }
+
 int cornerWalls(int combination) {
   return combination >= 0 && combination < CornerCombinations ? WallsOfCombination[combination] : 0;
 }
@@ -77,12 +79,13 @@ int updateWallCue(CueContext& context, int channelSlot, int sense, int player) {
   } else if (!playing) {
     startSound(context, channelSlot, channelSlot);
     audio::Channel& started = context.channels[channelSlot];
-    started.setVolume(sense < DirectionsPerRing ? NearWallVolume : FarWallVolume);
+    setCueVolume(context, channelSlot, wallVolume(sense));
     // Senses 0..3 and 4..7 are each left, up, right, down. An up or down wall is nudged once
     // from what the fresh channel reports, so repeats never accumulate.
     float frequency = 0;
     started.getFrequency(frequency);
-    checked = aimToward(started, static_cast<CueDirection>(sense % DirectionsPerRing), frequency);
+    checked = aimToward(context, started, static_cast<CueDirection>(sense % DirectionsPerRing),
+                        frequency);
   }
   context.system.update();
   return checked;
@@ -98,7 +101,7 @@ int updateCornerCue(CueContext& context, int channelSlot, int player, int lastCo
   channel.isPlaying(playing);
   // Set before any restart: a sound started below plays at the new-channel volume until the
   // next call.
-  channel.setVolume(CornerVolume);
+  setCueVolume(context, channelSlot, CornerVolume);
   if (playing && corner.combination == lastCombination) {
     context.system.update();
     return lastCombination;
@@ -107,7 +110,7 @@ int updateCornerCue(CueContext& context, int channelSlot, int player, int lastCo
   const int soundSlot =
       channelSlot + corner.combination + (player == 1 ? 0 : Player2CornerSoundOffset);
   startSound(context, soundSlot, channelSlot);
-  context.channels[channelSlot].setPan(corner.pan);
+  setCuePan(context, context.channels[channelSlot], corner.pan);
   context.system.update();
   return corner.combination;
 }

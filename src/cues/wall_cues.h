@@ -32,6 +32,9 @@ CornerCombination cornerCombination(int downLeft, int upLeft, int downRight, int
 // The diagonal walls (CornerWall bits) that combination 0..15 stands for; 0 outside that range.
 int cornerWalls(int combination);
 
+// The volume of the wall cue of `sense` (0..7), before the mix settings.
+float wallVolume(int sense);
+
 // Keeps the wall cue of `sense` (0..7) of `player` (1 or 2) on channel slot `channelSlot`
 // (also its sound slot) sounding while the wall is sensed and cuts it when it is not. Returns
 // the result of the pan or pitch setting when it starts the sound, else 0.

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "game/check_result.h"
+#include "game/gallery.h"
 #include "levels/map_file.h"
 #include "sound/slot_plan.h"
 
@@ -99,7 +100,11 @@ void playGame(Game& game) {
   game.introPlayed = !game.options.playIntro;
   game.board.setLevel(game.options.firstLevel);
 
-  runLevelLoop(game);
+  if (game.options.gallery) {
+    runGallery(game);
+  } else {
+    runLevelLoop(game);
+  }
   if (game.audioFailed()) return;
 
   // A loop that ended with the status still LoadOk ended by a quit.

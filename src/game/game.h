@@ -15,6 +15,7 @@
 #include "game/level_attempt.h"
 #include "game/progress.h"
 #include "game/step_trace.h"
+#include "game/volume_levels.h"
 #include "levels/load_status.h"
 #include "sound/channel_table.h"
 #include "sound/sound_bank.h"
@@ -40,11 +41,14 @@ struct Game {
   Announcer announcer;  // prints, and with --parole says, every status line
   EndlessRun endless;
   ProgressStore progress;      // records nothing until given a folder
+  VolumeLevels volumes;        // as the player set them
+  cues::MixSettings mix;       // what the volumes and one-ear play make of every cue
+  VolumeStore volumeStore;     // keeps nothing until given a folder
   int audioError = audio::Ok;  // the first audio error; the game ends once it is set
 
   bool audioFailed() const { return audioError != audio::Ok; }
 
-  cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels}; }
+  cues::CueContext cueContext() { return {engineSystem, board, soundBank, channels, mix}; }
 };
 
 // Whether an audio system of this version can run the game.

@@ -18,6 +18,8 @@ struct GameOptions {
   bool speech = false;        // the status said through speech-dispatcher too
   bool endless = false;       // generated mazes in place of the level tree's maps
   std::uint64_t runSeed = 0;  // the endless run's seed
+  bool mono = false;          // both ears hear the same mix
+  bool gallery = false;       // every cue, one after another, in place of the levels
 };
 
 }  // namespace game

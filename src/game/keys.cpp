@@ -6,11 +6,13 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "cues/mix_change.h"
 #include "cues/move_cues.h"
 #include "game/check_result.h"
 #include "game/game.h"
 #include "game/level_attempt.h"
 #include "game/pass_wait.h"
+#include "game/player_lines.h"
 #include "sound/slot_plan.h"
 
 namespace game {
@@ -21,6 +23,21 @@ constexpr int KeyPlayer2Up = 'h';
 constexpr int KeyPlayer2Down = 'b';
 constexpr int KeyPlayer2Left = 'v';
 constexpr int KeyPlayer2Right = 'n';
+
+// The keys that tell or set something: lower-case letters at the same place on a French and
+// an English keyboard, none of them a key of play. No second code of a two-code key is one
+// (those are capitals and signs), so an F-key or Home still does nothing. Player 1's sit by
+// the arrows' hand, player 2's above h, b, v, n; of each volume pair the softer is on the left.
+constexpr int KeyPlayer1Where = 'i';
+constexpr int KeyPlayer1Walls = 'o';
+constexpr int KeyPlayer2Where = 'r';
+constexpr int KeyPlayer2Walls = 't';
+constexpr int KeyGameSofter = 's';
+constexpr int KeyGameLouder = 'd';
+constexpr int KeyGameSofterSign = '-';  // also the keypad's, with no Shift on either layout
+constexpr int KeyGameLouderSign = '+';
+constexpr int KeyTimerSofter = 'x';
+constexpr int KeyTimerLouder = 'c';
 
 // A keyWaiting() that came back sooner than this without a key did not wait (end of input).
 constexpr auto ShortestKeyWait = std::chrono::microseconds(500);
@@ -44,6 +61,21 @@ KeyAction moveAction(board::MoveCommand move, const char* echo) {
 KeyAction commandAction(KeyCommand command) {
   KeyAction action;
   action.command = command;
+  return action;
+}
+
+KeyAction tellAction(KeyCommand command, int player) {
+  KeyAction action;
+  action.command = command;
+  action.player = player;
+  return action;
+}
+
+KeyAction volumeAction(VolumeKind kind, int steps) {
+  KeyAction action;
+  action.command = KeyCommand::Volume;
+  action.volume = kind;
+  action.volumeSteps = steps;
   return action;
 }
 
@@ -77,6 +109,24 @@ KeyAction keyActionFor(int code) {
       return commandAction(KeyCommand::PauseToggle);
     case console::KeyEscape:
       return commandAction(KeyCommand::QuitPrompt);
+    case KeyPlayer1Where:
+      return tellAction(KeyCommand::TellWhere, 1);
+    case KeyPlayer2Where:
+      return tellAction(KeyCommand::TellWhere, 2);
+    case KeyPlayer1Walls:
+      return tellAction(KeyCommand::TellWalls, 1);
+    case KeyPlayer2Walls:
+      return tellAction(KeyCommand::TellWalls, 2);
+    case KeyGameSofter:
+    case KeyGameSofterSign:
+      return volumeAction(VolumeKind::Game, -1);
+    case KeyGameLouder:
+    case KeyGameLouderSign:
+      return volumeAction(VolumeKind::Game, 1);
+    case KeyTimerSofter:
+      return volumeAction(VolumeKind::Timer, -1);
+    case KeyTimerLouder:
+      return volumeAction(VolumeKind::Timer, 1);
     default:
       return KeyAction{};
   }
@@ -115,6 +165,20 @@ bool keyWaitingOrRest(Game& game, int timeoutMs) {
   if (game.keyboard.keyWaiting(timeoutMs)) return true;
   if (std::chrono::steady_clock::now() - start < ShortestKeyWait) usleep(RestMicros);
   return false;
+}
+
+void tellPlayer(Game& game, const std::string& line) {
+  game.announcer.say(Importance::Answer, line + "\n", line);
+}
+
+void changeVolume(Game& game, VolumeKind kind, int steps) {
+  const int db = steppedVolume(volumeOf(game.volumes, kind), steps);
+  setVolume(game.volumes, kind, db);
+  game.mix = mixOf(game.volumes, game.mix.mono);
+  cues::CueContext context = game.cueContext();
+  if (!checkResult(game, cues::applyMixToChannels(context))) return;
+  game.volumeStore.save(game.volumes);
+  tellPlayer(game, volumeLine(kind, db));
 }
 
 void handleKey(Game& game, LevelAttempt& attempt) {
@@ -168,6 +232,21 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       game.announcer.say(
           Importance::Answer, "",
           attempt.lastKey == console::KeyEscape ? "Fin de la partie" : "On continue");
+      break;
+    case KeyCommand::TellWhere: {
+      const board::Player& player = game.board.player(action.player);
+      tellPlayer(game, whereLine(action.player, player.row(), player.column()));
+      break;
+    }
+    case KeyCommand::TellWalls: {
+      int nearWalls = 0;
+      int farWalls = 0;
+      sensedWalls(game.board.player(action.player), nearWalls, farWalls);
+      tellPlayer(game, wallsLine(action.player, nearWalls, farWalls));
+      break;
+    }
+    case KeyCommand::Volume:
+      changeVolume(game, action.volume, action.volumeSteps);
       break;
     case KeyCommand::None:
       break;

@@ -1,23 +1,29 @@
 // The keyboard commands: what each key code does (moves of both players, pause, the quit
-// prompt), and the handling of one key in a pass of the level attempt.
+// prompt, the keys that tell a player where they are and the walls around, the volumes), and
+// the handling of one key in a pass of the level attempt.
 #pragma once
+
+#include <string>
 
 #include "board/moves.h"
 #include "cues/spatial.h"
+#include "game/volume_levels.h"
 
 namespace game {
 
 struct Game;
 struct LevelAttempt;
 
-enum class KeyCommand { None, Move, PauseToggle, QuitPrompt };
+enum class KeyCommand { None, Move, PauseToggle, QuitPrompt, TellWhere, TellWalls, Volume };
 
 struct KeyAction {
   KeyCommand command = KeyCommand::None;
   board::MoveCommand move = board::Player1Up;  // for Move
-  int player = 0;                              // the mover, whose reached flag guards the key
-  const char* echo = "";                       // printed after the move attempt
+  int player = 0;         // the mover, whose reached flag guards the key; the player told of
+  const char* echo = "";  // printed after the move attempt
   cues::CueDirection direction = cues::CueUp;  // of a bump after a refused move
+  VolumeKind volume = VolumeKind::Game;        // for Volume
+  int volumeSteps = 0;                         // for Volume: +1 louder, -1 softer
 };
 
 // What the key code does; KeyCommand::None for codes without a command, the first code of a
@@ -30,6 +36,14 @@ int bumpSlotFor(int moveResult);
 // Puts the mover in play, tries the move, renews the mover's senses, prints the board (unless
 // the command line turned the print off) and updates the audio system.
 board::MoveResult runMoveCommand(Game& game, board::MoveCommand command);
+
+// Prints, and with --parole says, a line that answers a key (where, walls, a volume, a sound
+// of the gallery).
+void tellPlayer(Game& game, const std::string& line);
+
+// Moves a volume by `steps` steps, makes it heard at once, keeps it for the next game and
+// tells its new value.
+void changeVolume(Game& game, VolumeKind kind, int steps);
 
 // Reads and handles one key (two for Esc and its answer).
 void handleKey(Game& game, LevelAttempt& attempt);

@@ -111,6 +111,7 @@ void startLevel(Game& game, LevelAttempt& attempt) {
     const int played =
         game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]);
     if (!checkResult(game, keepVoiceOf(game, slots::TimerSound, played))) return;
+    cues::setCueVolume(game.cueContext(), slots::TimerSound, 1.0f);
   } else {
     playSlot(game, slots::TimerSound);
   }

@@ -15,6 +15,7 @@
 #include "game/game.h"
 #include "game/progress.h"
 #include "game/user_settings.h"
+#include "game/volume_levels.h"
 #include "levels/level_paths.h"
 #include "levels/level_tree.h"
 #include "levels/ordinary_file.h"
@@ -29,6 +30,10 @@ constexpr const char* Description =
 constexpr const char* Epilogue =
     "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou\n"
     "Espace pour la pause ; Échap deux fois pour quitter.\n"
+    "Où suis-je : i pour le joueur 1, r pour le joueur 2 ; murs autour : o pour le\n"
+    "joueur 1, t pour le joueur 2. Volume du jeu : s moins fort, d plus fort (ou -\n"
+    "et +) ; volume de la minuterie : x moins fort, c plus fort ; par pas de 3 dB,\n"
+    "gardés pour la partie suivante dans $XDG_STATE_HOME/dedale.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
     "Réglages : une option longue par ligne, « nom = valeur » (oui ou non pour une\n"
     "option sans valeur), dans $XDG_CONFIG_HOME/dedale/dedale.conf (par défaut\n"
@@ -65,6 +70,18 @@ std::string seedProblem(const std::string& text) {
   return "--aleatoire attend une graine de 0 à 18446744073709551615, pas " + cli::shownValue(text);
 }
 
+std::string volumeProblem(const std::string& text) {
+  int db = 0;
+  if (game::parseVolumeDb(text, db)) return "";
+  return "--volume attend un nombre de dB de -30 à 6, pas " + cli::shownValue(text);
+}
+
+std::string timerVolumeProblem(const std::string& text) {
+  int db = 0;
+  if (game::parseVolumeDb(text, db)) return "";
+  return "--volume-chrono attend un nombre de dB de -30 à 6, pas " + cli::shownValue(text);
+}
+
 }  // namespace
 
 int game::playFromCommandLine(int argc, char** argv, const TestSettings& settings) {
@@ -91,6 +108,23 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   const int continueOption = line.add({"continuer", cli::ValueKind::None, "",
                                        "reprend au plus haut niveau atteint ; avec --aleatoire\n"
                                        "GRAINE, au plus haut niveau atteint avec cette graine"});
+
+  const int volumeOption =
+      line.add({"volume", cli::ValueKind::Required, "DB",
+                "volume du jeu en dB, de -30 à 6 (0 : les sons tels\nqu'ils sont)", volumeProblem});
+  const int timerVolumeOption =
+      line.add({"volume-chrono", cli::ValueKind::Required, "DB",
+                "volume de la minuterie en dB par rapport aux autres\nsons, de -30 à 6",
+                timerVolumeProblem});
+  const int monoOption = line.add({"mono", cli::ValueKind::None, "",
+                                   "les deux oreilles entendent le même son (jeu d'une\n"
+                                   "oreille) ; les côtés des murs restent distincts par\n"
+                                   "leur son"});
+  const int galleryOption = line.add({"ecouter", cli::ValueKind::None, "",
+                                      "fait entendre chaque son du jeu, l'un après l'autre,\n"
+                                      "avec son nom : flèche droite le suivant, flèche\n"
+                                      "gauche le précédent, Entrée de nouveau, Échap pour\n"
+                                      "finir"});
 
   const cli::ParseResult commandLine = line.parse(argc, argv);
   int exitStatus = 0;
@@ -138,6 +172,21 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   if (continuing && options.endless && seedText == nullptr) {
     return line.fail("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre");
   }
+  game::VolumeLevels volumes;
+  const bool volumeGiven = cli::wasGiven(args, volumeOption);
+  const bool timerVolumeGiven = cli::wasGiven(args, timerVolumeOption);
+  if (const std::string* text = cli::lastValue(args, volumeOption)) {
+    const std::string problem = volumeProblem(*text);
+    if (!problem.empty()) return line.fail(problem);
+    game::parseVolumeDb(*text, volumes.gameDb);
+  }
+  if (const std::string* text = cli::lastValue(args, timerVolumeOption)) {
+    const std::string problem = timerVolumeProblem(*text);
+    if (!problem.empty()) return line.fail(problem);
+    game::parseVolumeDb(*text, volumes.timerDb);
+  }
+  options.mono = cli::wasGiven(args, monoOption);
+  options.gallery = cli::wasGiven(args, galleryOption);
   options.playIntro = !cli::wasGiven(args, noIntroOption);
   options.printBoard = !cli::wasGiven(args, noBoardOption);
   options.speech = cli::wasGiven(args, speechOption);
@@ -177,6 +226,17 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
     options.runSeed = game::drawRunSeed();
     std::fprintf(stderr, "Graine : %llu\n", static_cast<unsigned long long>(options.runSeed));
   }
+  const char* stateHome = std::getenv("XDG_STATE_HOME");
+  const std::string stateFolder = game::progressFolder(stateHome, home);
+  game->volumeStore = game::VolumeStore(game::stateFolderBase(stateFolder, home), stateFolder);
+  // What the command line gives wins over what the last game kept.
+  game::VolumeLevels kept;
+  if (game->volumeStore.load(kept)) {
+    if (!volumeGiven) volumes.gameDb = kept.gameDb;
+    if (!timerVolumeGiven) volumes.timerDb = kept.timerDb;
+  }
+  game->volumes = volumes;
+  game->mix = game::mixOf(volumes, options.mono);
   game->options = options;
   game->endless.timerSecondsOverride = settings.timerSeconds;
   game->trace = game::StepTrace(settings.traceFd);

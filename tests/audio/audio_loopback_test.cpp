@@ -156,7 +156,7 @@ TEST_F(Loopback, FrequencyIsInHertzAndSetsThePitch) {
   EXPECT_TRUE(playing(channel));
 }
 
-TEST_F(Loopback, VolumeScalesAndBelowZeroIsSilence) {
+TEST_F(Loopback, VolumeScalesUpToItsCeilingAndBelowZeroIsSilence) {
   const audio::Sound tone = make(sine(1000, 1.0, 0.5), audio::ModeLoopNormal);
   audio::Channel channel;
   ASSERT_EQ(system.playSound(tone, channel), audio::Ok);
@@ -166,7 +166,8 @@ TEST_F(Loopback, VolumeScalesAndBelowZeroIsSilence) {
     float volume;
     double ratio;
   };
-  for (const Case c : {Case{0.5f, 0.5}, Case{-0.01f, 0.0}, Case{0.0f, 0.0}, Case{1.5f, 1.0}}) {
+  for (const Case c : {Case{0.5f, 0.5}, Case{-0.01f, 0.0}, Case{0.0f, 0.0}, Case{1.5f, 1.5},
+                       Case{audio::MaxVolume * 2, audio::MaxVolume}}) {
     SCOPED_TRACE(c.volume);
     ASSERT_EQ(channel.setVolume(c.volume), audio::Ok);
     render(2048);

@@ -1,5 +1,6 @@
 // The cues against a real audio system rendering into memory: which sound starts on which
-// channel, at what pan, pitch and volume, and when a cue leaves its sound alone.
+// channel, at what pan, pitch and volume, when a cue leaves its sound alone, and what the
+// player's mix settings (volumes, one-ear play) make of them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "audio/sound_file.h"
 #include "board/sensing.h"
+#include "cues/mix_change.h"
 #include "cues/move_cues.h"
 #include "cues/spatial.h"
 #include "cues/wall_cues.h"
@@ -203,6 +205,80 @@ TEST_F(CueTest, StepAtTheLeftEdgeAndBumpsByDirection) {
   EXPECT_FLOAT_EQ(frequency(8), rateOf(8));
   const Level bump = render();
   EXPECT_LT(bump.left, bump.right * 0.02f);
+}
+
+// Every cue that pans, each toward a side, with one-ear play: both channels of the mix are the
+// same to the sample; without it they are not.
+TEST_F(CueTest, OneEarPlayHearsEveryPannedCueTheSameOnBothSides) {
+  auto playSidedCues = [&] {
+    board::Player& p = board.player1();
+    p.setInPlay(1);
+    p.setPosition(5, 0);
+    cues::playStepCue(context, 5, 1);
+    cues::playBumpCue(context, 7, cues::CueLeft);
+    p.setSense(board::WallRight, 1);
+    cues::updateWallCue(context, 12, board::WallRight, 1);
+    p.setSense(board::WallUpLeft, 1);
+    cues::updateCornerCue(context, 31, 1, 0);
+    board.goal().setPosition(5, 3);
+    cues::updateGoalBeacon(context, 2, 0, 0);
+    std::vector<float> mix(2 * 4800);
+    EXPECT_EQ(system.renderLoopback(mix.data(), 4800), audio::Ok);
+    return mix;
+  };
+  auto sidesDiffer = [](const std::vector<float>& mix) {
+    int differing = 0;
+    for (size_t i = 0; i < mix.size(); i += 2) differing += mix[i] != mix[i + 1] ? 1 : 0;
+    return differing;
+  };
+  const std::vector<float> stereo = playSidedCues();
+  EXPECT_GT(sidesDiffer(stereo), 1000);
+  stopAll();
+  context.mix.mono = true;
+  const std::vector<float> mono = playSidedCues();
+  EXPECT_EQ(sidesDiffer(mono), 0);
+  EXPECT_GT(std::fabs(mono[2 * 2000]) + std::fabs(mono[2 * 2001]), 0.0f);  // not silence
+}
+
+TEST_F(CueTest, VolumesScaleEveryCueAndTheTimerOnItsOwn) {
+  board::Player& p = board.player1();
+  p.setSense(board::WallLeft, 1);
+  auto levels = [&] {
+    cues::startSound(context, 0, 0);  // the timer, as the game starts it
+    cues::updateWallCue(context, 10, board::WallLeft, 1);
+    render();
+    const float both = render().left;
+    channels[0].stop();
+    render();
+    const float wall = render().left;
+    stopAll();
+    return std::pair<float, float>{both, wall};
+  };
+  const auto [plainBoth, plainWall] = levels();
+  context.mix.gameGain = 2.0f;  // +6 dB, above the sounds as recorded
+  const auto [louderBoth, louderWall] = levels();
+  EXPECT_NEAR(louderWall / plainWall, 2.0, 0.05);
+  EXPECT_NEAR(louderBoth / plainBoth, 2.0, 0.05);
+  context.mix.gameGain = 1.0f;
+  context.mix.timerGain = 0.0f;  // the timer alone silenced
+  const auto [quietTimerBoth, quietTimerWall] = levels();
+  EXPECT_NEAR(quietTimerWall / plainWall, 1.0, 0.02);
+  EXPECT_NEAR(quietTimerBoth / plainWall, 1.0, 0.02);
+}
+
+TEST_F(CueTest, AMixChangeReachesTheSoundsAlreadyPlaying) {
+  board.player2().setSense(board::FarWallUp, 1);
+  cues::updateWallCue(context, 23, board::FarWallUp, 2);
+  cues::updateCornerCue(context, 32, 2, 0);
+  channels[32].setVolume(0);  // only the far wall is heard at first
+  render();
+  const float before = render().left;
+  context.mix.gameGain = 0.5f;
+  EXPECT_EQ(cues::applyMixToChannels(context), audio::Ok);
+  channels[32].setVolume(0);
+  render();
+  EXPECT_NEAR(render().left / before, 0.5, 0.03);
+  EXPECT_TRUE(playing(23));  // set again, not restarted
 }
 
 }  // namespace

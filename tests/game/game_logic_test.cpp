@@ -81,7 +81,7 @@ TEST(KeyTable, PauseQuitAndKeysWithoutACommand) {
   EXPECT_EQ(game::keyActionFor(32).command, game::KeyCommand::PauseToggle);
   EXPECT_EQ(game::keyActionFor(27).command, game::KeyCommand::QuitPrompt);
   // First codes of two-code keys, player 2's letters in capitals, end of input.
-  for (int code : {0, 224, int{'B'}, int{'V'}, int{'N'}, int{'x'}, int{'q'}, 10, -1, 133}) {
+  for (int code : {0, 224, int{'B'}, int{'V'}, int{'N'}, int{'w'}, int{'q'}, 10, -1, 133}) {
     EXPECT_EQ(game::keyActionFor(code).command, game::KeyCommand::None) << code;
   }
 }

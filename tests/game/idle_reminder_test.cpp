@@ -91,13 +91,34 @@ TEST_F(IdleReminder, ComesAtTwentySecondsAndIsNotRestartedWhileItSounds) {
 TEST_F(IdleReminder, AnyKeyStopsItAndCountsAgainFromTheKey) {
   passAt(25);
   ASSERT_TRUE(reminding());
-  press("x");  // no command, a key all the same
+  press("w");  // no command, a key all the same
   passAt(26);
   EXPECT_FALSE(reminding()) << "after the key";
   passAt(45);
   EXPECT_FALSE(reminding()) << "19 seconds after the key";
   passAt(46);
   EXPECT_TRUE(reminding()) << "20 seconds after the key";
+}
+
+// The keys that tell or set something count as keys for the reminder, and as no move: the
+// players stay out of play, where they stood.
+TEST_F(IdleReminder, KeysThatTellCountAsKeysAndMoveNobody) {
+  const int row = game->board.player1().row();
+  const int column = game->board.player1().column();
+  int second = 20;
+  for (const char* key : {"i", "o", "r", "t", "s", "d", "x", "c"}) {
+    SCOPED_TRACE(key);
+    passAt(second);
+    ASSERT_TRUE(reminding());
+    press(key);
+    passAt(second + 1);
+    EXPECT_FALSE(reminding());
+    second += 21;
+  }
+  EXPECT_EQ(game->board.player1().inPlay(), 0);
+  EXPECT_EQ(game->board.player2().inPlay(), 0);
+  EXPECT_EQ(game->board.player1().row(), row);
+  EXPECT_EQ(game->board.player1().column(), column);
 }
 
 TEST_F(IdleReminder, NeverWhilePausedAndCountsFromTheResume) {

@@ -1,0 +1,192 @@
+#include "game/volume_levels.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "levels/ordinary_file.h"
+
+namespace game {
+
+namespace {
+
+constexpr const char* Header = "dedale-volumes 1";
+constexpr const char* GameKey = "jeu";
+constexpr const char* TimerKey = "minuterie";
+constexpr mode_t FolderMode = 0700;  // the state folder is the user's own
+constexpr mode_t FileMode = 0600;
+constexpr std::size_t MaxFileBytes = 256;  // a file this program writes holds some 30 bytes
+constexpr double DecibelsPerTenfold = 20.0;
+constexpr int LongestNumber = 4;  // a sign and up to three digits
+constexpr const char* SaveFailedNote =
+    "Attention : les volumes ne peuvent pas être gardés dans %s ; le jeu continue.";
+constexpr const char* NoFolderText = "(ni XDG_STATE_HOME ni HOME)";
+
+// Whole texts, one per kind and place in the range, so that each line reads as a whole.
+constexpr const char* GameLine = "Volume du jeu : %s dB";
+constexpr const char* GameLoudestLine = "Volume du jeu : %s dB (au plus fort)";
+constexpr const char* GameSoftestLine = "Volume du jeu : %s dB (au plus faible)";
+constexpr const char* TimerLine = "Volume de la minuterie : %s dB";
+constexpr const char* TimerLoudestLine = "Volume de la minuterie : %s dB (au plus fort)";
+constexpr const char* TimerSoftestLine = "Volume de la minuterie : %s dB (au plus faible)";
+
+float gainOfDb(int db) {
+  return static_cast<float>(std::pow(10.0, static_cast<double>(db) / DecibelsPerTenfold));
+}
+
+std::string signedText(int db) { return db > 0 ? "+" + std::to_string(db) : std::to_string(db); }
+
+bool writeAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool isFolder(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// Makes each missing folder of `folder` below `base`, which must be there already.
+bool makeFoldersBelow(const std::string& base, const std::string& folder) {
+  if (base.empty() || !isFolder(base)) return false;
+  const std::string inside = base.back() == '/' ? base : base + "/";
+  if (folder.compare(0, inside.size(), inside) != 0) return false;
+  for (std::size_t slash = folder.find('/', inside.size());; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (mkdir(part.c_str(), FolderMode) != 0 && errno != EEXIST) return false;
+    if (slash == std::string::npos) break;
+  }
+  return isFolder(folder);
+}
+
+}  // namespace
+
+int steppedVolume(int db, int steps) {
+  return std::clamp(db + steps * VolumeStepDb, LowestVolumeDb, HighestVolumeDb);
+}
+
+int volumeOf(const VolumeLevels& levels, VolumeKind kind) {
+  return kind == VolumeKind::Game ? levels.gameDb : levels.timerDb;
+}
+
+void setVolume(VolumeLevels& levels, VolumeKind kind, int db) {
+  (kind == VolumeKind::Game ? levels.gameDb : levels.timerDb) = db;
+}
+
+cues::MixSettings mixOf(const VolumeLevels& levels, bool mono) {
+  cues::MixSettings mix;
+  mix.gameGain = gainOfDb(levels.gameDb);
+  mix.timerGain = gainOfDb(levels.timerDb);
+  mix.mono = mono;
+  return mix;
+}
+
+std::string volumeLine(VolumeKind kind, int db) {
+  const bool game = kind == VolumeKind::Game;
+  const char* format = game ? GameLine : TimerLine;
+  if (db >= HighestVolumeDb) format = game ? GameLoudestLine : TimerLoudestLine;
+  if (db <= LowestVolumeDb) format = game ? GameSoftestLine : TimerSoftestLine;
+  char line[96];
+  std::snprintf(line, sizeof line, format, signedText(db).c_str());
+  return line;
+}
+
+bool parseVolumeDb(const std::string& text, int& db) {
+  if (text.empty() || text.size() > LongestNumber) return false;
+  std::size_t digits = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  if (digits == text.size()) return false;
+  for (std::size_t i = digits; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  if (text[digits] == '0' && text.size() > digits + 1) return false;  // as written: no "06"
+  const int value = std::atoi(text.c_str());
+  if (value < LowestVolumeDb || value > HighestVolumeDb) return false;
+  db = value;
+  return true;
+}
+
+std::string volumeFileText(const VolumeLevels& levels) {
+  return std::string(Header) + "\n" + GameKey + " " + std::to_string(levels.gameDb) + "\n" +
+         TimerKey + " " + std::to_string(levels.timerDb) + "\n";
+}
+
+bool parseVolumeFile(const std::string& text, VolumeLevels& levels) {
+  VolumeLevels parsed;
+  const std::string gameStart = std::string(Header) + "\n" + GameKey + " ";
+  if (text.compare(0, gameStart.size(), gameStart) != 0) return false;
+  const std::size_t gameEnd = text.find('\n', gameStart.size());
+  if (gameEnd == std::string::npos) return false;
+  if (!parseVolumeDb(text.substr(gameStart.size(), gameEnd - gameStart.size()), parsed.gameDb)) {
+    return false;
+  }
+  const std::string timerStart = std::string(TimerKey) + " ";
+  if (text.compare(gameEnd + 1, timerStart.size(), timerStart) != 0) return false;
+  const std::size_t timerAt = gameEnd + 1 + timerStart.size();
+  const std::size_t timerEnd = text.find('\n', timerAt);
+  // The last line ends the file: anything after it is not ours.
+  if (timerEnd == std::string::npos || timerEnd + 1 != text.size()) return false;
+  if (!parseVolumeDb(text.substr(timerAt, timerEnd - timerAt), parsed.timerDb)) return false;
+  levels = parsed;
+  return true;
+}
+
+std::string stateFolderBase(const std::string& folder, const char* home) {
+  if (home != nullptr && home[0] == '/') {
+    const std::string inside = std::string(home) + "/";
+    if (folder.compare(0, inside.size(), inside) == 0) return home;
+  }
+  return "/";
+}
+
+bool readVolumeFile(const std::string& folder, VolumeLevels& levels) {
+  if (folder.empty()) return false;
+  levels::OrdinaryFile file(folder + "/" + VolumeFileName);
+  std::string text;
+  if (file.state() != levels::FileState::Readable || !file.readPrefix(MaxFileBytes + 1, text)) {
+    return false;
+  }
+  return text.size() <= MaxFileBytes && parseVolumeFile(text, levels);
+}
+
+bool saveVolumeFile(const std::string& base, const std::string& folder,
+                    const VolumeLevels& levels) {
+  if (folder.empty() || folder[0] != '/' || !makeFoldersBelow(base, folder)) return false;
+  // Written whole beside the file, then renamed over it: a reader sees the old file or the
+  // new one, never a part.
+  std::string temporary = folder + "/." + VolumeFileName + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0) return false;
+  const bool written = fchmod(fd, FileMode) == 0 && writeAll(fd, volumeFileText(levels));
+  const bool closed = close(fd) == 0;
+  const std::string path = folder + "/" + VolumeFileName;
+  if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
+    unlink(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool VolumeStore::load(VolumeLevels& levels) const {
+  return enabled_ && readVolumeFile(folder_, levels);
+}
+
+void VolumeStore::save(const VolumeLevels& levels) {
+  if (!enabled_ || saveFailed_) return;
+  if (saveVolumeFile(base_, folder_, levels)) return;
+  saveFailed_ = true;
+  std::fprintf(stderr, SaveFailedNote, folder_.empty() ? NoFolderText : folder_.c_str());
+  std::fputc('\n', stderr);
+}
+
+}  // namespace game

@@ -1,0 +1,79 @@
+// The player's two volumes, the whole game and the timer against the cues, in decibels: the
+// steps the keys move them by, their lines, and the small file of the state folder that keeps
+// them for the next game.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "cues/mix_settings.h"
+
+namespace game {
+
+constexpr int VolumeStepDb = 3;
+constexpr int LowestVolumeDb = -30;
+constexpr int HighestVolumeDb = 6;
+constexpr const char* VolumeFileName = "volumes.txt";
+
+enum class VolumeKind { Game, Timer };
+
+struct VolumeLevels {
+  int gameDb = 0;   // LowestVolumeDb .. HighestVolumeDb; 0 plays the sounds as they are
+  int timerDb = 0;  // the timer's, on top of the game's
+};
+
+// `db` moved by `steps` steps of VolumeStepDb (negative: softer), kept within the range.
+int steppedVolume(int db, int steps);
+// The level of `kind`, and the same level set.
+int volumeOf(const VolumeLevels& levels, VolumeKind kind);
+void setVolume(VolumeLevels& levels, VolumeKind kind, int db);
+
+// The mix settings of these levels.
+cues::MixSettings mixOf(const VolumeLevels& levels, bool mono);
+
+// The line that tells a level: "Volume du jeu : -3 dB", "Volume de la minuterie : +6 dB
+// (au plus fort)".
+std::string volumeLine(VolumeKind kind, int db);
+
+// A level as the command line or the file gives it: a whole number of decibels, signed or not,
+// within the range. False, leaving `db` alone, otherwise.
+bool parseVolumeDb(const std::string& text, int& db);
+
+std::string volumeFileText(const VolumeLevels& levels);
+// False, leaving `levels` alone, for any text volumeFileText cannot have written.
+bool parseVolumeFile(const std::string& text, VolumeLevels& levels);
+
+// The folder that must already be there before the state folder `folder` is made below it:
+// "$HOME" for a folder inside the home, which is never made, else "/".
+std::string stateFolderBase(const std::string& folder, const char* home);
+
+// Reads folder + "/" + VolumeFileName; false (levels left alone) when it is missing, not
+// ordinary, unreadable or not one this program wrote.
+bool readVolumeFile(const std::string& folder, VolumeLevels& levels);
+// Makes the folders missing between `base` (which must be there: it is never made) and
+// `folder`, then replaces the file by a complete new one (a temporary file, renamed). False
+// when any of it fails.
+bool saveVolumeFile(const std::string& base, const std::string& folder, const VolumeLevels& levels);
+
+// The game's side of it: the levels kept from the last game, and each change kept at once. A
+// save that fails costs one line on stderr for the whole run.
+class VolumeStore {
+ public:
+  // Keeps nothing and says nothing (a game run by tests of its parts).
+  VolumeStore() = default;
+  // `base` and `folder` as saveVolumeFile takes them; an empty folder keeps nothing.
+  VolumeStore(std::string base, std::string folder)
+      : base_(std::move(base)), folder_(std::move(folder)), enabled_(true) {}
+
+  // The kept levels into `levels`; false, leaving them alone, when none can be read.
+  bool load(VolumeLevels& levels) const;
+  void save(const VolumeLevels& levels);
+
+ private:
+  std::string base_;
+  std::string folder_;
+  bool enabled_ = false;
+  bool saveFailed_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,189 @@
+// The keys that tell a player where they are and the walls around, and set the volumes: what
+// each key does, the words of each line, and the volume levels with the file that keeps them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "board/sensing.h"
+#include "game/keys.h"
+#include "game/player_lines.h"
+#include "game/volume_levels.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using game::SideDown;
+using game::SideLeft;
+using game::SideRight;
+using game::SideUp;
+
+TEST(TellKeys, EachKeyAndNoSecondCodeOfATwoCodeKey) {
+  struct Case {
+    int code;
+    game::KeyCommand command;
+    int player;
+    game::VolumeKind volume;
+    int steps;
+  };
+  using game::KeyCommand;
+  using game::VolumeKind;
+  const Case cases[] = {
+      {'i', KeyCommand::TellWhere, 1, VolumeKind::Game, 0},
+      {'r', KeyCommand::TellWhere, 2, VolumeKind::Game, 0},
+      {'o', KeyCommand::TellWalls, 1, VolumeKind::Game, 0},
+      {'t', KeyCommand::TellWalls, 2, VolumeKind::Game, 0},
+      {'s', KeyCommand::Volume, 0, VolumeKind::Game, -1},
+      {'-', KeyCommand::Volume, 0, VolumeKind::Game, -1},
+      {'d', KeyCommand::Volume, 0, VolumeKind::Game, 1},
+      {'+', KeyCommand::Volume, 0, VolumeKind::Game, 1},
+      {'x', KeyCommand::Volume, 0, VolumeKind::Timer, -1},
+      {'c', KeyCommand::Volume, 0, VolumeKind::Timer, 1},
+  };
+  for (const Case& c : cases) {
+    const game::KeyAction action = game::keyActionFor(c.code);
+    EXPECT_EQ(action.command, c.command) << char(c.code);
+    if (c.command == KeyCommand::Volume) {
+      EXPECT_EQ(action.volume, c.volume) << char(c.code);
+      EXPECT_EQ(action.volumeSteps, c.steps) << char(c.code);
+    } else {
+      EXPECT_EQ(action.player, c.player) << char(c.code);
+    }
+  }
+  // Every second code of a two-code key (F1..F10, Home..Delete, F11, F12) but the arrows
+  // still does nothing, nor do the capitals of the new keys under Caps Lock.
+  for (int code = 59; code <= 83; ++code) {
+    if (code == 72 || code == 75 || code == 77 || code == 80) continue;
+    EXPECT_EQ(game::keyActionFor(code).command, KeyCommand::None) << code;
+  }
+  for (int code :
+       {133, 134, int{'I'}, int{'R'}, int{'O'}, int{'T'}, int{'S'}, int{'D'}, int{'X'}, int{'C'}}) {
+    EXPECT_EQ(game::keyActionFor(code).command, KeyCommand::None) << code;
+  }
+}
+
+TEST(TellLines, WhereCountsRowsAndColumnsFromOne) {
+  EXPECT_EQ(game::whereLine(1, 4, 11), "Joueur 1 : ligne 5, colonne 12");
+  EXPECT_EQ(game::whereLine(2, 0, 28), "Joueur 2 : ligne 1, colonne 29");
+}
+
+TEST(TellLines, WallsAsWords) {
+  struct Case {
+    int player, nearWalls, farWalls;
+    const char* line;
+  };
+  const Case cases[] = {
+      {1, 0, 0, "Joueur 1 : aucun mur à un ou deux pas"},
+      {1, SideLeft | SideUp, SideRight,
+       "Joueur 1 : murs à gauche et en haut ; mur à deux pas à droite"},
+      {2, SideDown, 0, "Joueur 2 : mur en bas"},
+      {2, 0, SideUp, "Joueur 2 : mur à deux pas en haut"},
+      {1, SideLeft | SideRight | SideDown, 0, "Joueur 1 : murs à gauche, à droite et en bas"},
+      {1, SideLeft | SideUp | SideRight | SideDown, SideLeft | SideDown,
+       "Joueur 1 : murs à gauche, en haut, à droite et en bas ; murs à deux pas à gauche et en "
+       "bas"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::wallsLine(c.player, c.nearWalls, c.farWalls), c.line);
+  }
+}
+
+TEST(TellLines, SensedWallsReadOnlyFlagsThatAreOne) {
+  board::Player player;
+  player.setSense(board::WallUp, 1);
+  player.setSense(board::FarWallRight, 1);
+  player.setSense(board::FarWallDown, 2);   // only 1 counts as set
+  player.setSense(board::WallDownLeft, 1);  // a diagonal is no side
+  int nearWalls = -1;
+  int farWalls = -1;
+  game::sensedWalls(player, nearWalls, farWalls);
+  EXPECT_EQ(nearWalls, SideUp);
+  EXPECT_EQ(farWalls, SideRight);
+}
+
+TEST(VolumeLevels, StepsStayInTheRangeAndLinesTellTheValue) {
+  EXPECT_EQ(game::steppedVolume(0, 1), 3);
+  EXPECT_EQ(game::steppedVolume(3, 1), 6);
+  EXPECT_EQ(game::steppedVolume(6, 1), 6);
+  EXPECT_EQ(game::steppedVolume(-27, -1), -30);
+  EXPECT_EQ(game::steppedVolume(-30, -1), -30);
+  EXPECT_EQ(game::steppedVolume(5, -1), 2);  // a level off the steps moves by a step too
+  EXPECT_EQ(game::volumeLine(game::VolumeKind::Game, -3), "Volume du jeu : -3 dB");
+  EXPECT_EQ(game::volumeLine(game::VolumeKind::Game, 0), "Volume du jeu : 0 dB");
+  EXPECT_EQ(game::volumeLine(game::VolumeKind::Timer, 6),
+            "Volume de la minuterie : +6 dB (au plus fort)");
+  EXPECT_EQ(game::volumeLine(game::VolumeKind::Timer, -30),
+            "Volume de la minuterie : -30 dB (au plus faible)");
+  const cues::MixSettings mix = game::mixOf({-6, 6}, true);
+  EXPECT_NEAR(mix.gameGain, 0.501, 0.001);
+  EXPECT_NEAR(mix.timerGain, 1.995, 0.001);
+  EXPECT_TRUE(mix.mono);
+}
+
+TEST(VolumeLevels, ParsesOnlyWholeDecibelsInTheRange) {
+  struct Case {
+    const char* text;
+    bool ok;
+    int db;
+  };
+  const Case cases[] = {
+      {"0", true, 0},   {"-30", true, -30}, {"+6", true, 6},    {"6", true, 6},   {"-4", true, -4},
+      {"7", false, 0},  {"-31", false, 0},  {"", false, 0},     {"-", false, 0},  {"3dB", false, 0},
+      {" 3", false, 0}, {"1.5", false, 0},  {"0003", false, 0}, {"--3", false, 0}};
+  for (const Case& c : cases) {
+    int db = 99;
+    EXPECT_EQ(game::parseVolumeDb(c.text, db), c.ok) << c.text;
+    EXPECT_EQ(db, c.ok ? c.db : 99) << c.text;
+  }
+}
+
+TEST(VolumeFile, RoundTripsAndRefusesWhatItCannotHaveWritten) {
+  const game::VolumeLevels levels{-9, 3};
+  game::VolumeLevels read;
+  ASSERT_TRUE(game::parseVolumeFile(game::volumeFileText(levels), read));
+  EXPECT_EQ(read.gameDb, -9);
+  EXPECT_EQ(read.timerDb, 3);
+  for (const char* text :
+       {"", "dedale-volumes 1\njeu -9\n", "dedale-volumes 1\njeu -9\nminuterie 3",
+        "dedale-volumes 1\njeu -9\nminuterie 3\nx\n", "dedale-volumes 1\njeu 40\nminuterie 3\n",
+        "dedale-volumes 2\njeu 0\nminuterie 0\n"}) {
+    game::VolumeLevels untouched{1, 2};
+    EXPECT_FALSE(game::parseVolumeFile(text, untouched)) << text;
+    EXPECT_EQ(untouched.gameDb, 1);
+  }
+}
+
+TEST(VolumeFile, SavedBelowItsBaseWhichIsNeverMade) {
+  testing_support::TempDir dir;
+  const std::string base = dir.path() + "/home";
+  const std::string folder = base + "/.local/state/dedale";
+  // No home: nothing is made, not even the home itself.
+  EXPECT_FALSE(game::saveVolumeFile(base, folder, {3, -3}));
+  struct stat info {};
+  EXPECT_NE(stat(base.c_str(), &info), 0);
+
+  ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
+  ASSERT_TRUE(game::saveVolumeFile(base, folder, {3, -3}));
+  ASSERT_TRUE(game::saveVolumeFile(base, folder, {6, -6}));  // replaces the file whole
+  EXPECT_EQ(testing_support::readWholeFile(folder + "/volumes.txt"),
+            "dedale-volumes 1\njeu 6\nminuterie -6\n");
+  game::VolumeLevels read;
+  EXPECT_TRUE(game::readVolumeFile(folder, read));
+  EXPECT_EQ(read.gameDb, 6);
+  EXPECT_EQ(game::stateFolderBase(folder, base.c_str()), base);
+  EXPECT_EQ(game::stateFolderBase("/elsewhere/dedale", base.c_str()), "/");
+  EXPECT_EQ(game::stateFolderBase(base + "x/dedale", base.c_str()), "/");  // not inside it
+  // A state folder outside the home is made whole.
+  const std::string outside = dir.path() + "/state/dedale";
+  EXPECT_TRUE(game::saveVolumeFile(game::stateFolderBase(outside, base.c_str()), outside, {0, 0}));
+  EXPECT_TRUE(game::readVolumeFile(outside, read));
+  // The store of a run with no usable folder keeps nothing and reads nothing.
+  game::VolumeStore none("", "");
+  EXPECT_FALSE(none.load(read));
+  // A folder in the file's place is not read.
+  const std::string other = base + "/other";
+  dir.write("home/other/volumes.txt/x", "");
+  EXPECT_FALSE(game::readVolumeFile(other, read));
+}
+
+}  // namespace
