@@ -45,19 +45,21 @@ int measure(const std::string& output, const std::string& config) {
   int result = audio::Ok;
   {
     audio::System system;
-    system.create();
-    result = system.init(Voices);
+    result = system.create();
+    if (result == audio::Ok) result = system.init(Voices);
+    int rate = 0;
+    if (result == audio::Ok) result = system.outputRate(rate);
+    audio::Sound sound;
     if (result == audio::Ok) {
-      int rate = 0;
-      system.outputRate(rate);
-      audio::Sound sound;
-      system.createSoundFromSamples(std::vector<float>(rate, 0.1f), rate, audio::ModeLoopNormal,
-                                    sound);
-      audio::Channel channel;
-      system.playSound(sound, channel);
-      for (int i = 0; i < Samples; ++i) {
+      result = system.createSoundFromSamples(std::vector<float>(rate, 0.1f), rate,
+                                             audio::ModeLoopNormal, sound);
+    }
+    audio::Channel channel;
+    if (result == audio::Ok) result = system.playSound(sound, channel);
+    if (result == audio::Ok) {
+      for (int i = 0; i < Samples && result == audio::Ok; ++i) {
         double seconds = 0;
-        system.outputLatency(seconds);
+        result = system.outputLatency(seconds);
         readings.push_back(seconds * 1000);
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
       }

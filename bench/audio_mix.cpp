@@ -29,13 +29,20 @@ int main() {
   std::vector<float> tone(Rate);
   for (int i = 0; i < Rate; ++i) tone[i] = 0.03f * std::sin(2 * M_PI * 440.0 * i / Rate);
   audio::Sound sound;
-  system.createSoundFromSamples(tone, Rate, audio::ModeLoopNormal, sound);
+  int made = system.createSoundFromSamples(tone, Rate, audio::ModeLoopNormal, sound);
   std::vector<audio::Channel> channels(Voices);
-  for (int v = 0; v < Voices; ++v) {
-    system.playSound(sound, channels[v]);
-    channels[v].setPan(-1.12f + 2.24f * v / (Voices - 1));
-    channels[v].setFrequency(Rate * (0.5f + 1.5f * v / (Voices - 1)));  // pitch 0.5 .. 2
-    channels[v].setVolume(0.8f);
+  for (int v = 0; v < Voices && made == audio::Ok; ++v) {
+    made = system.playSound(sound, channels[v]);
+    if (made != audio::Ok) break;
+    made = channels[v].setPan(-1.12f + 2.24f * v / (Voices - 1));
+    if (made != audio::Ok) break;
+    made = channels[v].setFrequency(Rate * (0.5f + 1.5f * v / (Voices - 1)));  // pitch 0.5 .. 2
+    if (made != audio::Ok) break;
+    made = channels[v].setVolume(0.8f);
+  }
+  if (made != audio::Ok) {
+    std::printf("the voices could not be set up: %s\n", audio::describe(made));
+    return 1;
   }
   std::vector<float> out(static_cast<size_t>(Chunk) * 2);
   const int chunks = static_cast<int>(RunSeconds * Rate / Chunk);
@@ -44,8 +51,9 @@ int main() {
     const double start = bench::threadCpuSeconds();
     for (int c = 0; c < chunks; ++c) {
       // The game sets pan, pitch and volume of its cues on every pass: move them a little.
-      if (c % 8 == 0) channels[c / 8 % Voices].setPan(std::sin(c * 0.01f));
-      system.renderLoopback(out.data(), Chunk);
+      // The loops below measure calls on a system set up and checked above, each one Ok.
+      if (c % 8 == 0) (void)channels[c / 8 % Voices].setPan(std::sin(c * 0.01f));
+      (void)system.renderLoopback(out.data(), Chunk);
     }
     multiples.push_back(RunSeconds / (bench::threadCpuSeconds() - start));
   }
@@ -64,8 +72,8 @@ int main() {
     const double start = bench::threadCpuSeconds();
     bool playing = false;
     for (int i = 0; i < Calls; ++i) {
-      channels[i % Voices].isPlaying(playing);
-      if (i % Voices == 0) system.update();
+      (void)channels[i % Voices].isPlaying(playing);
+      if (i % Voices == 0) (void)system.update();
     }
     callCosts.push_back((bench::threadCpuSeconds() - start) / Calls * 1e9);
   }

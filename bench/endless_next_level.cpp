@@ -124,9 +124,13 @@ void printPieces(int levels) {
     synthesize.push_back(msSince(start));
     start = Clock::now();
     audio::Sound sound;
-    system.createSoundFromSamples(timer.samples, timer.rate, audio::ModeLoopOff, sound);
+    if (system.createSoundFromSamples(timer.samples, timer.rate, audio::ModeLoopOff, sound) !=
+        audio::Ok) {
+      std::printf("the timer's sound could not be made\n");
+      return;
+    }
     create.push_back(msSince(start));
-    sound.release();
+    (void)sound.release();  // just made: its handle is good
   }
   std::printf(
       "in process, median: maze %.2f ms, timer synthesis %.2f ms, timer to the layer %.2f ms\n",

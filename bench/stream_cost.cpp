@@ -51,20 +51,23 @@ Figures measure(const std::string& path, bool streamed, int voices, int runs) {
       return figures;
     }
   }
-  sound.heldBytes(figures.heldBytes);
+  if (sound.heldBytes(figures.heldBytes) != audio::Ok) return figures;
   std::vector<audio::Channel> channels(voices);
   for (int v = 0; v < voices; ++v) {
-    system.playSound(sound, channels[v]);
-    channels[v].setPan(voices > 1 ? -1.0f + 2.0f * v / (voices - 1) : 0.0f);
-    channels[v].setFrequency(FileRate * (0.9f + 0.05f * v));
-    channels[v].setVolume(0.1f);
+    if (system.playSound(sound, channels[v]) != audio::Ok ||
+        channels[v].setPan(voices > 1 ? -1.0f + 2.0f * v / (voices - 1) : 0.0f) != audio::Ok ||
+        channels[v].setFrequency(FileRate * (0.9f + 0.05f * v)) != audio::Ok ||
+        channels[v].setVolume(0.1f) != audio::Ok) {
+      return figures;
+    }
   }
   std::vector<float> out(static_cast<size_t>(Chunk) * 2);
   const int chunks = static_cast<int>(RunSeconds * OutputRate / Chunk);
   std::vector<double> costs;
   for (int run = 0; run < runs; ++run) {
     const double start = bench::threadCpuSeconds();
-    for (int c = 0; c < chunks; ++c) system.renderLoopback(out.data(), Chunk);
+    // A render of the system set up above is Ok; the loop measures it, with nothing else.
+    for (int c = 0; c < chunks; ++c) (void)system.renderLoopback(out.data(), Chunk);
     costs.push_back((bench::threadCpuSeconds() - start) / RunSeconds * 1e6);
   }
   std::sort(costs.begin(), costs.end());

@@ -94,8 +94,9 @@ int SoundMeter::measure(const std::string& path, std::size_t& bytes) {
     audio::Sound sound;
     result = system_.createSound(path, audio::ModeLoopOff, sound);
     if (result == audio::Ok) {
-      sound.heldBytes(bytes);
-      sound.release();
+      // A sound just made: its handle is good for both calls.
+      (void)sound.heldBytes(bytes);
+      (void)sound.release();
     }
   } else {
     audio::DecodedSound decoded;

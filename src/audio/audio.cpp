@@ -61,11 +61,11 @@ int Sound::setMode(int mode) {
 int Sound::release() {
   if (engine_ == nullptr) return ErrInvalidHandle;
   detail::Engine* engine = engine_;
-  const detail::SoundRecord* record = engine->soundOf(*this);
-  const int index = index_;
+  const bool held = engine->soundOf(*this) != nullptr;
+  const Sound released = *this;
   *this = Sound{};
-  if (record == nullptr) return ErrInvalidHandle;
-  engine->freeSound(index);
+  if (!held) return ErrInvalidHandle;
+  engine->freeSound(released);
   return Ok;
 }
 
@@ -73,74 +73,77 @@ int Sound::heldBytes(std::size_t& bytes) const {
   if (engine_ == nullptr) return ErrInvalidHandle;
   const detail::SoundRecord* record = engine_->soundOf(*this);
   if (record == nullptr) return ErrInvalidHandle;
-  return engine_->heldBytes(*record, bytes);
+  bytes = detail::heldBytes(*record);
+  return Ok;
 }
 
 // ----- Channel -----
+// A channel's calls ask the engine for its live slot first; every call on a channel that has
+// none succeeds and changes nothing.
 
 int Channel::isPlaying(bool& playing) const {
-  playing = engine_ != nullptr && engine_->liveVoice(*this) != nullptr;
+  playing = engine_ != nullptr && engine_->liveSlot(*this) >= 0;
   return Ok;
 }
 
 int Channel::timeToEnd(double& seconds) const {
   seconds = 0.0;
   if (engine_ == nullptr) return Ok;
-  detail::VoiceRecord* voice = engine_->liveVoice(*this);
-  if (voice != nullptr) seconds = engine_->timeToEnd(*voice);
+  const int slot = engine_->liveSlot(*this);
+  if (slot >= 0) seconds = engine_->timeToEnd(slot);
   return Ok;
 }
 
 int Channel::stop() {
   if (engine_ == nullptr) return Ok;
-  detail::VoiceRecord* voice = engine_->liveVoice(*this);
-  if (voice != nullptr) engine_->stop(*voice);
+  const int slot = engine_->liveSlot(*this);
+  if (slot >= 0) engine_->stop(slot);
   return Ok;
 }
 
 int Channel::setPaused(bool paused) {
   if (engine_ == nullptr) return Ok;
-  detail::VoiceRecord* voice = engine_->liveVoice(*this);
-  if (voice != nullptr) engine_->setPaused(*voice, paused);
+  const int slot = engine_->liveSlot(*this);
+  if (slot >= 0) engine_->setPaused(slot, paused);
   return Ok;
 }
 
 int Channel::setVolume(float volume) {
   if (isNan(volume)) return ErrInvalidParam;
   if (engine_ == nullptr) return Ok;
-  detail::VoiceRecord* voice = engine_->liveVoice(*this);
-  if (voice != nullptr) engine_->setVolumeAndPan(*voice, volume, voice->pan);
+  const int slot = engine_->liveSlot(*this);
+  if (slot >= 0) engine_->setVolumeAndPan(slot, volume, engine_->voice(slot).pan);
   return Ok;
 }
 
 int Channel::setPan(float pan) {
   if (isNan(pan)) return ErrInvalidParam;
   if (engine_ == nullptr) return Ok;
-  detail::VoiceRecord* voice = engine_->liveVoice(*this);
-  if (voice != nullptr) engine_->setVolumeAndPan(*voice, voice->volume, pan);
+  const int slot = engine_->liveSlot(*this);
+  if (slot >= 0) engine_->setVolumeAndPan(slot, engine_->voice(slot).volume, pan);
   return Ok;
 }
 
 int Channel::getFrequency(float& frequency) const {
   frequency = 0.0f;
   if (engine_ == nullptr) return Ok;
-  const detail::VoiceRecord* voice = engine_->liveVoice(*this);
-  if (voice != nullptr) frequency = voice->frequency;
+  const int slot = engine_->liveSlot(*this);
+  if (slot >= 0) frequency = engine_->voice(slot).frequency;
   return Ok;
 }
 
 int Channel::setFrequency(float frequency) {
   if (isNan(frequency)) return ErrInvalidParam;
   if (engine_ == nullptr) return Ok;
-  detail::VoiceRecord* voice = engine_->liveVoice(*this);
-  if (voice != nullptr) engine_->setFrequency(*voice, frequency);
+  const int slot = engine_->liveSlot(*this);
+  if (slot >= 0) engine_->setFrequency(slot, frequency);
   return Ok;
 }
 
 int Channel::setProtected(bool protect) {
   if (engine_ == nullptr) return Ok;
-  detail::VoiceRecord* voice = engine_->liveVoice(*this);
-  if (voice != nullptr) engine_->setProtected(*voice, protect);
+  const int slot = engine_->liveSlot(*this);
+  if (slot >= 0) engine_->setProtected(slot, protect);
   return Ok;
 }
 
@@ -159,107 +162,105 @@ int System::create() {
     engine_.reset(new (std::nothrow) detail::Engine);
     if (engine_ == nullptr) return ErrNoMemory;
   }
-  engine_->created = true;
+  engine_->setCreated(true);
   return Ok;
 }
 
 int System::getVersion(std::uint32_t& version) const {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   version = LayerVersion;
   return Ok;
 }
 
 int System::init(int voices) {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   if (engine_->initialised()) return ErrAlreadyInitialised;
   if (voices < 1 || voices > MaxVoices) return ErrInvalidParam;
   return engine_->openDefault(voices);
 }
 
 int System::initLoopback(int voices, int sampleRate, bool asHeard) {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   if (engine_->initialised()) return ErrAlreadyInitialised;
   if (voices < 1 || voices > MaxVoices || sampleRate < 1) return ErrInvalidParam;
   return engine_->openLoopback(voices, sampleRate, asHeard);
 }
 
 int System::renderLoopback(float* stereo, int frames) {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
-  if (engine_->output->kind() != detail::OutputKind::Loopback) return ErrUnsupported;
+  if (engine_->output().kind() != detail::OutputKind::Loopback) return ErrUnsupported;
   if (stereo == nullptr || frames < 0) return ErrInvalidParam;
   engine_->render(stereo, frames);
   return Ok;
 }
 
 int System::update() {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
-  engine_->bind();
-  engine_->checkOutput();
-  engine_->finishFades();
+  engine_->update();
   return Ok;
 }
 
 int System::outputLost(bool& lost) const {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
-  lost = engine_->deviceLost;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
+  lost = engine_->outputLost();
   return Ok;
 }
 
 int System::rebuildOutput() {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   return engine_->rebuild();
 }
 
 int System::close() {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   engine_->shutDown();
   return Ok;
 }
 
 int System::release() {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   engine_->shutDown();
-  engine_->created = false;
+  engine_->setCreated(false);
   return Ok;
 }
 
 int System::createSound(const std::string& path, int mode, Sound& sound) {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
   return engine_->addSoundFile(path, mode, sound);
 }
 
 int System::createSoundFromSamples(const std::vector<float>& samples, int sampleRate, int mode,
                                    Sound& sound) {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   return engine_->addSound(samples, sampleRate, mode, sound);
 }
 
 int System::playSound(const Sound& sound, Channel& channel) {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   return engine_->play(sound, channel);
 }
 
 int System::outputLatency(double& seconds) const {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
-  seconds = engine_->output->latencySeconds();
+  seconds = engine_->output().latencySeconds();
   return Ok;
 }
 
 int System::outputRate(int& hz) const {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
-  hz = engine_->output->rate();
+  hz = engine_->output().rate();
   return Ok;
 }
 
 int System::mixPeriod(double& seconds) const {
-  if (engine_ == nullptr || !engine_->created) return ErrInvalidHandle;
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   if (!engine_->initialised()) return ErrNotInitialised;
-  seconds = engine_->output->periodSeconds();
+  seconds = engine_->output().periodSeconds();
   return Ok;
 }
 

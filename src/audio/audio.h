@@ -10,7 +10,8 @@
 
 namespace audio {
 
-// Every layer call returns one of these; 0 is success. describe() gives the text of each.
+// Every layer call returns one of these; 0 is success. describe() gives the text of each. The
+// calls are [[nodiscard]]: a caller that drops a result on purpose says why with (void).
 enum Result : int {
   Ok = 0,
   ErrInvalidHandle = 1,        // an empty or released sound handle, or a system not created
@@ -65,7 +66,7 @@ constexpr float MaxVolume = 4.0f;
 constexpr int MaxVoices = 64;
 
 namespace detail {
-struct Engine;
+class Engine;
 }
 
 // A handle to a sound held by the system. An empty handle (default) names no sound.
@@ -74,16 +75,16 @@ class Sound {
   bool empty() const { return engine_ == nullptr; }
 
   // The sound's default playback frequency in Hz (the file's sample rate).
-  int getDefaults(float& frequency) const;
+  [[nodiscard]] int getDefaults(float& frequency) const;
   // Replaces the loop bits: ModeLoopOff makes every play of the sound end at its last frame.
-  int setMode(int mode);
+  [[nodiscard]] int setMode(int mode);
   // Frees the sound; channels playing it stop first. The handle is empty afterwards.
-  int release();
+  [[nodiscard]] int release();
   // Bytes of samples the layer holds for this sound (its decoded copy and the mixer's).
-  int heldBytes(std::size_t& bytes) const;
+  [[nodiscard]] int heldBytes(std::size_t& bytes) const;
 
  private:
-  friend struct detail::Engine;
+  friend class detail::Engine;
   detail::Engine* engine_ = nullptr;
   int index_ = -1;
   std::uint32_t generation_ = 0;
@@ -92,27 +93,31 @@ class Sound {
 // A handle to one play of a sound on one voice. An empty handle (never played), a channel
 // whose sound has ended or was stopped, and a stale one (its voice now plays a later sound)
 // all report not playing; every call on them succeeds and changes nothing (getFrequency
-// gives 0). A stale handle never controls the later sound.
+// gives 0). A stale handle never controls the later sound. The questions (isPlaying,
+// timeToEnd, getFrequency) change nothing: between a device's loss and the update() that
+// notices it, a sound plays on where the layer's estimate of its place says.
 class Channel {
  public:
-  int isPlaying(bool& playing) const;  // true while playing or paused
+  [[nodiscard]] int isPlaying(bool& playing) const;  // true while playing or paused
   // Seconds of real time until the sound plays its last frame at the current pitch; 0 when
   // not playing, infinity when paused or looping.
-  int timeToEnd(double& seconds) const;
+  [[nodiscard]] int timeToEnd(double& seconds) const;
   // Fades the voice out over a few milliseconds; reports not playing from this call on.
-  int stop();
-  int setPaused(bool paused);   // holds the sound in place, or resumes it where it was
-  int setVolume(float volume);  // 0 silent .. 1 as recorded .. MaxVolume; below 0 silent
-  int setPan(float pan);  // -1 left .. +1 right, constant power; beyond +-1 is full left/right
-  int getFrequency(float& frequency) const;  // in Hz
+  [[nodiscard]] int stop();
+  [[nodiscard]] int setPaused(bool paused);  // holds the sound in place, or resumes it where it was
+  [[nodiscard]] int setVolume(
+      float volume);  // 0 silent .. 1 as recorded .. MaxVolume; below 0 silent
+  [[nodiscard]] int setPan(
+      float pan);  // -1 left .. +1 right, constant power; beyond +-1 is full left/right
+  [[nodiscard]] int getFrequency(float& frequency) const;  // in Hz
   // In Hz, relative to the sound's own rate; 0 or less is clamped to the lowest pitch possible.
-  int setFrequency(float frequency);
+  [[nodiscard]] int setFrequency(float frequency);
   // A protected play keeps its voice when every voice is busy and a new play needs one (a
   // level's timer, a sound the game waits on). Each play starts unprotected.
-  int setProtected(bool protect);
+  [[nodiscard]] int setProtected(bool protect);
 
  private:
-  friend struct detail::Engine;
+  friend class detail::Engine;
   detail::Engine* engine_ = nullptr;
   int voice_ = -1;
   std::uint32_t generation_ = 0;
@@ -128,8 +133,8 @@ class System {
   System& operator=(const System&) = delete;
 
   // Allocates the system's state; nothing is opened yet.
-  int create();
-  int getVersion(std::uint32_t& version) const;
+  [[nodiscard]] int create();
+  [[nodiscard]] int getVersion(std::uint32_t& version) const;
   // Opens OpenAL Soft's default output device (ALSOFT_DRIVERS and ALSOFT_CONF choose it) with
   // `voices` voices (1..MaxVoices). Unless the user set the mixing period in a configuration
   // of their own, it asks for 3 periods of 256 frames (about 16 ms at 48 kHz). The mix has
@@ -137,53 +142,55 @@ class System {
   // with the silent output, whose sounds still end in real time, warns once on stderr, and
   // takes the default device when one opens (tried once a second). Must come before any
   // other use of OpenAL in the process, which reads its configuration once.
-  int init(int voices);
+  [[nodiscard]] int init(int voices);
   // Opens no device: the mix is rendered on demand by renderLoopback (tests, benchmarks), as
   // it is, or `asHeard`: with the headroom and the limiter that keep a device's mix under
   // full scale.
-  int initLoopback(int voices, int sampleRate, bool asHeard = false);
+  [[nodiscard]] int initLoopback(int voices, int sampleRate, bool asHeard = false);
   // Renders `frames` stereo frames (interleaved left, right floats) of a loopback system.
-  int renderLoopback(float* stereo, int frames);
+  [[nodiscard]] int renderLoopback(float* stereo, int frames);
   // Finishes stop fades that are due, notices a lost device (the game then goes on in
   // silence, as with no device, and is told so once on stderr) and takes a device that came
-  // back (one line on stderr); cheap, call it often.
-  int update();
+  // back (one line on stderr); the only call that moves the voices to another output by
+  // itself. Cheap, call it often.
+  [[nodiscard]] int update();
   // Moves every sound and playing voice onto a new output of the same kind, each voice at its
   // place, pitch, pan, volume, pause and loop, as the layer does itself when its device is
   // lost or comes back. Loopback and silent outputs only (ErrUnsupported on a device).
-  int rebuildOutput();
+  [[nodiscard]] int rebuildOutput();
   // Stops every voice, frees every sound and closes the device.
-  int close();
+  [[nodiscard]] int close();
   // Frees the system's state; the object can be created again afterwards.
-  int release();
+  [[nodiscard]] int release();
 
   // Decodes the whole file into memory (mixed down to mono), or streams it when it lasts more
   // than StreamedSoundSeconds; a streamed file found truncated or corrupt as it plays ends that
   // sound there, with one line on stderr. `mode` as in Sound::setMode. Only
   // an ordinary file is read: a folder, a device or a FIFO gives ErrFileFormat, and opening
   // never waits on a FIFO's writer.
-  int createSound(const std::string& path, int mode, Sound& sound);
+  [[nodiscard]] int createSound(const std::string& path, int mode, Sound& sound);
   // Decoded samples already in memory: mono floats -1..+1 at `sampleRate` Hz.
-  int createSoundFromSamples(const std::vector<float>& samples, int sampleRate, int mode,
-                             Sound& sound);
+  [[nodiscard]] int createSoundFromSamples(const std::vector<float>& samples, int sampleRate,
+                                           int mode, Sound& sound);
   // Starts the sound at once, unpaused, at its default frequency, centred, at full volume, on
-  // a free voice; when all are busy, on the unprotected voice that started longest ago, and
-  // with ErrMixer when every busy voice is protected. An empty sound gives ErrInvalidHandle
-  // and leaves `channel` unchanged.
-  int playSound(const Sound& sound, Channel& channel);
+  // a free voice; when all are busy, on the unprotected voice with the least time left to play
+  // (a loop or a paused voice has no end), the one that started first among equals; ErrMixer
+  // when every busy voice is protected. An empty sound gives ErrInvalidHandle and leaves
+  // `channel` unchanged.
+  [[nodiscard]] int playSound(const Sound& sound, Channel& channel);
 
   // True from the loss of the device the game played on until update() takes a device again;
   // false on a system that started without any device and plays silently.
-  int outputLost(bool& lost) const;
+  [[nodiscard]] int outputLost(bool& lost) const;
 
   // The output latency the device reports, in seconds (0 on a loopback system).
-  int outputLatency(double& seconds) const;
+  [[nodiscard]] int outputLatency(double& seconds) const;
   // The device's mixing rate in Hz.
-  int outputRate(int& hz) const;
+  [[nodiscard]] int outputRate(int& hz) const;
   // Seconds of real time between two mixes of the output (0 on a loopback system). A
   // channel's position is the one of the last mix, so a sound may end up to this much sooner
   // than its timeToEnd says.
-  int mixPeriod(double& seconds) const;
+  [[nodiscard]] int mixPeriod(double& seconds) const;
 
  private:
   std::unique_ptr<detail::Engine> engine_;

@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <condition_variable>
 
+#include "audio/annotated_mutex.h"
 #include "audio/audio.h"
 
 namespace audio::detail {
@@ -11,6 +13,9 @@ namespace audio::detail {
 namespace {
 
 constexpr auto RetryInterval = std::chrono::seconds(1);
+// How long stopping waits for a look under way to end before it leaves it to end alone: a
+// healthy device opens in a few milliseconds.
+constexpr auto StopPatience = std::chrono::milliseconds(250);
 
 // A process whose first look found no sound server keeps ALSA as OpenAL Soft's driver, and
 // ALSA keeps the configuration it read then, in which "default" leads to no server. Freeing
@@ -27,87 +32,130 @@ void forgetAlsaConfiguration() {
 
 }  // namespace
 
+struct DeviceWatch::Shared {
+  Mutex lock;
+  std::condition_variable wake;
+  bool running GUARDED_BY(lock) = true;
+  // The thread has freed all it made, and ends.
+  bool finished GUARDED_BY(lock) = false;
+  int sources GUARDED_BY(lock) = 0;
+  int pairs GUARDED_BY(lock) = 0;
+  std::vector<SoundCopy> sounds GUARDED_BY(lock);
+  std::unique_ptr<PreparedOutput> ready GUARDED_BY(lock);
+  std::unique_ptr<PreparedOutput> retired GUARDED_BY(lock);
+};
+
 DeviceWatch::~DeviceWatch() { stop(); }
 
 void DeviceWatch::start(int sources, int pairs, std::vector<SoundCopy> sounds) {
   stop();
-  sources_ = sources;
-  pairs_ = pairs;
-  sounds_ = std::move(sounds);
-  running_ = true;
-  thread_ = std::thread([this] { run(); });
+  shared_ = std::make_shared<Shared>();
+  {
+    MutexLock hold(shared_->lock);
+    shared_->sources = sources;
+    shared_->pairs = pairs;
+    shared_->sounds = std::move(sounds);
+  }
+  thread_ = std::thread(run, shared_);
 }
 
 void DeviceWatch::stop() {
-  if (thread_.joinable()) {
-    {
-      std::lock_guard<std::mutex> hold(lock_);
-      running_ = false;
+  if (!thread_.joinable()) return;
+  Shared& shared = *shared_;
+  bool finished = false;
+  {
+    MutexLock hold(shared.lock);
+    shared.running = false;
+    shared.wake.notify_all();
+    const auto patience = std::chrono::steady_clock::now() + StopPatience;
+    while (!shared.finished && std::chrono::steady_clock::now() < patience) {
+      hold.waitUntil(shared.wake, patience);
     }
-    wake_.notify_all();
+    finished = shared.finished;
+  }
+  if (finished) {
     thread_.join();
+  } else {
+    thread_.detach();
   }
-  for (std::unique_ptr<PreparedOutput>* left : {&ready_, &retired_}) {
-    if (*left == nullptr) continue;
-    discard(**left);
-    left->reset();
-  }
+  shared_.reset();
 }
 
 void DeviceWatch::setSounds(std::vector<SoundCopy> sounds) {
-  std::lock_guard<std::mutex> hold(lock_);
-  sounds_ = std::move(sounds);
+  if (shared_ == nullptr) return;
+  MutexLock hold(shared_->lock);
+  shared_->sounds = std::move(sounds);
 }
 
 bool DeviceWatch::take(PreparedOutput& ready) {
-  std::unique_lock<std::mutex> hold(lock_, std::try_to_lock);
-  if (!hold.owns_lock() || ready_ == nullptr) return false;
-  ready = std::move(*ready_);
-  ready_.reset();
-  return true;
+  if (shared_ == nullptr) return false;
+  Shared& shared = *shared_;
+  if (!shared.lock.tryLock()) return false;
+  const bool got = shared.ready != nullptr;
+  if (got) {
+    ready = std::move(*shared.ready);
+    shared.ready.reset();
+  }
+  shared.lock.unlock();
+  return got;
 }
 
 void DeviceWatch::retire(PreparedOutput old) {
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    retired_ = std::make_unique<PreparedOutput>(std::move(old));
+  if (shared_ == nullptr) {
+    discard(old);
+    return;
   }
-  wake_.notify_all();
+  MutexLock hold(shared_->lock);
+  shared_->retired = std::make_unique<PreparedOutput>(std::move(old));
+  shared_->wake.notify_all();
 }
 
-void DeviceWatch::run() {
-  std::unique_lock<std::mutex> hold(lock_);
-  while (running_) {
-    if (wake_.wait_for(hold, RetryInterval, [this] { return !running_; })) break;
-    std::vector<SoundCopy> sounds = sounds_;
+void DeviceWatch::run(std::shared_ptr<Shared> held) {
+  Shared& shared = *held;
+  MutexLock hold(shared.lock);
+  while (shared.running) {
+    const auto next = std::chrono::steady_clock::now() + RetryInterval;
+    while (shared.running && std::chrono::steady_clock::now() < next) {
+      hold.waitUntil(shared.wake, next);
+    }
+    if (!shared.running) break;
+    std::vector<SoundCopy> sounds = shared.sounds;
+    const int sources = shared.sources;
+    const int pairs = shared.pairs;
     hold.unlock();
     auto ready = std::make_unique<PreparedOutput>();
-    const bool opened = prepare(*ready, std::move(sounds));
+    const bool opened = prepare(*ready, sources, pairs, std::move(sounds));
     hold.lock();
     if (!opened) continue;
-    ready_ = std::move(ready);
+    shared.ready = std::move(ready);
     // One device is enough. The layer takes it and hands back the output it leaves, or stops
     // the watch.
-    wake_.wait(hold, [this] { return !running_ || retired_ != nullptr; });
+    while (shared.running && shared.retired == nullptr) hold.wait(shared.wake);
     break;
   }
-  if (retired_ == nullptr) return;
-  std::unique_ptr<PreparedOutput> old = std::move(retired_);
+  // What is left to free: a device made ready but not taken, the output the layer left.
+  std::unique_ptr<PreparedOutput> left[] = {std::move(shared.ready), std::move(shared.retired)};
   hold.unlock();
-  discard(*old);
+  for (std::unique_ptr<PreparedOutput>& output : left) {
+    if (output != nullptr) discard(*output);
+  }
+  hold.lock();
+  shared.finished = true;
+  shared.wake.notify_all();
 }
 
-bool DeviceWatch::prepare(PreparedOutput& ready, std::vector<SoundCopy> sounds) const {
+bool DeviceWatch::prepare(PreparedOutput& ready, int sources, int pairs,
+                          std::vector<SoundCopy> sounds) {
   forgetAlsaConfiguration();
   ready.output = std::make_unique<Output>();
-  if (ready.output->reopenDevice(sources_) != Ok) {
+  if (ready.output->reopenDevice(sources) != Ok) {
     ready.output.reset();
     return false;
   }
   // The game's thread goes on with its own context; this one works on the new device's.
   ready.output->bindThisThread();
   bool made = true;
-  ready.pairs.assign(static_cast<size_t>(pairs_), SourcePair{});
+  ready.pairs.assign(static_cast<size_t>(pairs), SourcePair{});
   for (SourcePair& pair : ready.pairs) made = made && pair.create() == Ok;
   for (SoundCopy& sound : sounds) {
     made = made && uploadBuffer(*sound.pcm, sound.rate, sound.buffer) == Ok;

@@ -4,10 +4,8 @@
 // next to nothing.
 #pragma once
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -43,7 +41,10 @@ class DeviceWatch {
   // Starts looking, a second from now: a device with room for `sources` sources, `pairs`
   // pairs of them made on it, and `sounds` uploaded.
   void start(int sources, int pairs, std::vector<SoundCopy> sounds);
-  // Stops looking and frees a device that was made ready but not taken.
+  // Stops looking; a device made ready but not taken is freed. A look under way is waited for
+  // a moment only: the open of a device that never answers (a frozen sound server) lasts as
+  // long as its driver's own timeout, half a minute for PulseAudio, and the game's shutdown
+  // must not wait on it. Such a look is left to end by itself, and frees what it made.
   void stop();
   bool running() const { return thread_.joinable(); }
   // The layer's sounds changed: the next device gets these.
@@ -55,20 +56,16 @@ class DeviceWatch {
   void retire(PreparedOutput old);
 
  private:
-  void run();
+  // What the watch's thread and the game's share; the thread holds it too, so that it can
+  // outlive a watch that stopped without it.
+  struct Shared;
+  static void run(std::shared_ptr<Shared> shared);
   // Opens and fills a device; false when there is none yet.
-  bool prepare(PreparedOutput& ready, std::vector<SoundCopy> sounds) const;
+  static bool prepare(PreparedOutput& ready, int sources, int pairs, std::vector<SoundCopy> sounds);
   static void discard(PreparedOutput& ready);
 
   std::thread thread_;
-  std::mutex lock_;
-  std::condition_variable wake_;
-  bool running_ = false;
-  int sources_ = 0;
-  int pairs_ = 0;
-  std::vector<SoundCopy> sounds_;
-  std::unique_ptr<PreparedOutput> ready_;
-  std::unique_ptr<PreparedOutput> retired_;
+  std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace audio::detail

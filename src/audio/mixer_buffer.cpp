@@ -11,15 +11,22 @@ int uploadBuffer(const Pcm& pcm, int rate, unsigned& buffer) {
   ALuint made = 0;
   alGenBuffers(1, &made);
   if (alGetError() != AL_NO_ERROR) return ErrMixer;
-  alBufferData(made, AL_FORMAT_MONO16, pcm.data(),
-               static_cast<ALsizei>(pcm.size() * sizeof(Pcm::value_type)), rate);
-  const ALenum error = alGetError();
-  if (error != AL_NO_ERROR) {
+  const int filled = refillBuffer(made, pcm, rate);
+  if (filled != Ok) {
     alDeleteBuffers(1, &made);
-    return error == AL_OUT_OF_MEMORY ? ErrNoMemory : ErrMixer;
+    return filled;
   }
   buffer = made;
   return Ok;
+}
+
+int refillBuffer(unsigned buffer, const Pcm& pcm, int rate) {
+  alGetError();
+  alBufferData(buffer, AL_FORMAT_MONO16, pcm.data(),
+               static_cast<ALsizei>(pcm.size() * sizeof(Pcm::value_type)), rate);
+  const ALenum error = alGetError();
+  if (error == AL_NO_ERROR) return Ok;
+  return error == AL_OUT_OF_MEMORY ? ErrNoMemory : ErrMixer;
 }
 
 void deleteBuffer(unsigned buffer) {

@@ -1,4 +1,5 @@
-// Sound samples handed to the mixer: one OpenAL buffer per sound and output.
+// Sound samples handed to the mixer: one OpenAL buffer per sound and output, and the few that
+// each streamed play fills again and again.
 #pragma once
 
 #include <algorithm>
@@ -21,6 +22,8 @@ inline std::int16_t pcmSample(float s) {
 // Uploads `pcm` at `rate` Hz into a new buffer of the current context. Returns Ok, ErrMixer
 // or ErrNoMemory; `buffer` is set only on success.
 int uploadBuffer(const Pcm& pcm, int rate, unsigned& buffer);
+// Replaces the samples of a buffer that no source holds. Ok, ErrMixer or ErrNoMemory.
+int refillBuffer(unsigned buffer, const Pcm& pcm, int rate);
 void deleteBuffer(unsigned buffer);
 
 }  // namespace audio::detail

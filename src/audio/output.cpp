@@ -152,20 +152,25 @@ bool Output::connected() const {
 void Output::render(float* stereo, int frames) { alcRenderSamplesSOFT(device_, stereo, frames); }
 
 void Output::startSilentThread() {
-  silentRunning_ = true;
+  {
+    MutexLock hold(silentLock_);
+    silentRunning_ = true;
+  }
   silentThread_ = std::thread([this] {
     std::vector<float> scratch(static_cast<size_t>(SilentPeriodFrames) * 2);
     const auto period = std::chrono::nanoseconds(static_cast<std::int64_t>(SilentPeriodFrames) *
                                                  1'000'000'000 / SilentOutputRate);
     auto next = std::chrono::steady_clock::now();
-    std::unique_lock<std::mutex> lock(silentLock_);
+    MutexLock hold(silentLock_);
     while (silentRunning_) {
-      lock.unlock();
+      hold.unlock();
       alcRenderSamplesSOFT(device_, scratch.data(), SilentPeriodFrames);
-      lock.lock();
+      hold.lock();
       next += period;
       // Woken early when the output closes, so that closing never waits out a period.
-      silentWake_.wait_until(lock, next, [this] { return !silentRunning_; });
+      while (silentRunning_ && std::chrono::steady_clock::now() < next) {
+        hold.waitUntil(silentWake_, next);
+      }
     }
   });
 }
@@ -173,7 +178,7 @@ void Output::startSilentThread() {
 void Output::stopSilentThread() {
   if (!silentThread_.joinable()) return;
   {
-    std::lock_guard<std::mutex> lock(silentLock_);
+    MutexLock hold(silentLock_);
     silentRunning_ = false;
   }
   silentWake_.notify_all();

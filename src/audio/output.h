@@ -6,8 +6,9 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <mutex>
 #include <thread>
+
+#include "audio/annotated_mutex.h"
 
 namespace audio::detail {
 
@@ -56,17 +57,18 @@ class Output {
 
  private:
   int openContext(const ALCint* extraAttributes, int sources);
-  void startSilentThread();
-  void stopSilentThread();
+  void startSilentThread() EXCLUDES(silentLock_);
+  void stopSilentThread() EXCLUDES(silentLock_);
 
   ALCdevice* device_ = nullptr;
   ALCcontext* context_ = nullptr;
   OutputKind kind_ = OutputKind::Loopback;
   bool mastered_ = false;  // with headroom and limiter
+  // The silent output's thread renders on device_, which stays open until it has ended.
   std::thread silentThread_;
-  std::mutex silentLock_;
+  Mutex silentLock_;
   std::condition_variable silentWake_;
-  bool silentRunning_ = false;
+  bool silentRunning_ GUARDED_BY(silentLock_) = false;
 };
 
 }  // namespace audio::detail

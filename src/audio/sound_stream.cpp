@@ -52,11 +52,11 @@ constexpr const char* FaultTruncated = "est plus court que prévu";
 
 StreamFeeder::~StreamFeeder() { stopThread(); }
 
-void StreamFeeder::attach(Output& output, int voices, bool threaded) {
-  std::lock_guard<std::mutex> hold(lock_);
+void StreamFeeder::attach(Output& output, int slots, bool threaded) {
+  MutexLock hold(lock_);
   output_ = &output;
   threaded_ = threaded;
-  slots_.assign(static_cast<size_t>(voices), Slot{});
+  slots_.assign(static_cast<size_t>(slots), Slot{});
 }
 
 void StreamFeeder::stop() {
@@ -65,7 +65,7 @@ void StreamFeeder::stop() {
 }
 
 void StreamFeeder::detach() {
-  std::lock_guard<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   for (Slot& slot : slots_) {
     if (slot.active) dropQueue(slot);
   }
@@ -75,7 +75,7 @@ void StreamFeeder::detach() {
 
 int StreamFeeder::start(int voice, const SourcePair& pair,
                         const std::shared_ptr<StreamSource>& source, const StreamStart& how) {
-  std::unique_lock<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   if (output_ == nullptr || voice < 0 || voice >= static_cast<int>(slots_.size())) {
     return ErrMixer;
   }
@@ -111,7 +111,7 @@ int StreamFeeder::start(int voice, const SourcePair& pair,
 }
 
 void StreamFeeder::release(int voice) {
-  std::lock_guard<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   if (voice < 0 || voice >= static_cast<int>(slots_.size())) return;
   Slot& slot = slots_[voice];
   if (!slot.active) return;
@@ -120,12 +120,12 @@ void StreamFeeder::release(int voice) {
 }
 
 bool StreamFeeder::active(int voice) const {
-  std::lock_guard<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   return voice >= 0 && voice < static_cast<int>(slots_.size()) && slots_[voice].active;
 }
 
 PairState StreamFeeder::state(int voice) const {
-  std::lock_guard<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   if (voice < 0 || voice >= static_cast<int>(slots_.size())) return PairState::Stopped;
   const Slot& slot = slots_[voice];
   if (!slot.active || slot.ended) return PairState::Stopped;
@@ -138,7 +138,7 @@ PairState StreamFeeder::state(int voice) const {
 }
 
 double StreamFeeder::position(int voice) const {
-  std::lock_guard<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   if (voice < 0 || voice >= static_cast<int>(slots_.size())) return 0.0;
   const Slot& slot = slots_[voice];
   if (!slot.active) return 0.0;
@@ -160,21 +160,19 @@ double StreamFeeder::position(int voice) const {
 }
 
 void StreamFeeder::pause(int voice) {
-  std::lock_guard<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   if (voice < 0 || voice >= static_cast<int>(slots_.size()) || !slots_[voice].active) return;
   slots_[voice].paused = true;
   slots_[voice].pair.pause();
 }
 
 void StreamFeeder::resume(int voice) {
-  std::lock_guard<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   if (voice < 0 || voice >= static_cast<int>(slots_.size()) || !slots_[voice].active) return;
   slots_[voice].paused = false;
   // A pair that ran dry is started again by the feeder, now unpaused.
   slots_[voice].pair.resume();
 }
-
-void StreamFeeder::pump() { pass(false); }
 
 int StreamFeeder::service(Slot& slot) {
   if (slot.pending) return slot.busy ? 0 : StreamQueueChunks;
@@ -190,7 +188,7 @@ int StreamFeeder::service(Slot& slot) {
   if (played > 0) {
     slot.pair.unqueue(played);
     for (int i = 0; i < played; ++i) {
-      if (slot.queued[i].owned) deleteBuffer(slot.queued[i].buffer);
+      if (slot.queued[i].owned) slot.spare.push_back(slot.queued[i].buffer);
     }
     slot.queued.erase(slot.queued.begin(), slot.queued.begin() + played);
   }
@@ -198,7 +196,7 @@ int StreamFeeder::service(Slot& slot) {
   return StreamQueueChunks - static_cast<int>(slot.queued.size());
 }
 
-void StreamFeeder::queueDecoded(Slot& slot, Job& job) {
+void StreamFeeder::queueDecoded(Slot& slot, Job& job, std::string& fault) {
   slot.busy = false;
   for (Job::Chunk& chunk : job.chunks) {
     Entry entry{slot.head, 0, slot.source->headFrames, false};
@@ -206,13 +204,22 @@ void StreamFeeder::queueDecoded(Slot& slot, Job& job) {
       entry.start = chunk.start;
       entry.frames = static_cast<std::int64_t>(chunk.pcm.size());
       entry.owned = true;
-      if (uploadBuffer(chunk.pcm, slot.source->rate, entry.buffer) != Ok) {
+      int filled = ErrMixer;
+      if (!slot.spare.empty()) {
+        entry.buffer = slot.spare.back();
+        slot.spare.pop_back();
+        filled = refillBuffer(entry.buffer, chunk.pcm, slot.source->rate);
+        if (filled != Ok) deleteBuffer(entry.buffer);
+      } else {
+        filled = uploadBuffer(chunk.pcm, slot.source->rate, entry.buffer);
+      }
+      if (filled != Ok) {
         job.final = true;
         break;
       }
     }
     if (slot.pair.queue(entry.buffer) != Ok) {
-      if (entry.owned) deleteBuffer(entry.buffer);
+      if (entry.owned) slot.spare.push_back(entry.buffer);
       job.final = true;
       break;
     }
@@ -221,9 +228,8 @@ void StreamFeeder::queueDecoded(Slot& slot, Job& job) {
   slot.next = job.next;
   slot.final = job.final;
   if (job.fault != nullptr && !slot.source->reported.exchange(true)) {
-    std::fprintf(stderr,
-                 "Attention : le fichier son « %s » %s ; ce son s'arrête là, le jeu continue.\n",
-                 text::printable(slot.source->path).c_str(), job.fault);
+    fault = "Attention : le fichier son « " + text::printable(slot.source->path) + " » " +
+            job.fault + " ; ce son s'arrête là, le jeu continue.";
   }
   if (slot.queued.empty()) {
     if (slot.final) slot.ended = true;
@@ -242,72 +248,93 @@ void StreamFeeder::dropQueue(Slot& slot) {
   for (const Entry& entry : slot.queued) {
     if (entry.owned) deleteBuffer(entry.buffer);
   }
+  for (unsigned buffer : slot.spare) deleteBuffer(buffer);
   slot.queued.clear();
+  slot.spare.clear();
 }
 
-void StreamFeeder::pass(bool threaded) {
-  std::vector<Job> jobs;
-  {
-    std::lock_guard<std::mutex> hold(lock_);
-    // The thread left from a real output has nothing to do on a loopback one.
-    if (output_ == nullptr || threaded != threaded_) return;
-    if (threaded) {
-      output_->bindThisThread();
-    } else {
-      output_->bind();
-    }
-    // A device that is gone has stopped every source: nothing is fed until the voices are
-    // moved to another output, so that no stream runs through its file meanwhile.
-    if (output_->connected()) {
-      for (int v = 0; v < static_cast<int>(slots_.size()); ++v) {
-        Slot& slot = slots_[v];
-        if (!slot.active || slot.ended) continue;
-        const int wanted = service(slot);
-        if (wanted <= 0) continue;
-        if (slot.reader == nullptr) slot.reader = std::make_shared<StreamReader>();
-        Job job;
-        job.voice = v;
-        job.generation = slot.generation;
-        job.reader = slot.reader;
-        job.source = slot.source;
-        job.loops = slot.loops;
-        job.count = wanted;
-        job.next = slot.next;
-        slot.busy = true;
-        jobs.push_back(std::move(job));
-      }
-    }
-    if (threaded) Output::unbindThisThread();
+void StreamFeeder::bindOutput() const {
+  if (threaded_) {
+    output_->bindThisThread();
+  } else {
+    output_->bind();
   }
+}
+
+void StreamFeeder::unbindOutput() const {
+  if (threaded_) Output::unbindThisThread();
+}
+
+void StreamFeeder::pump() {
+  MutexLock hold(lock_);
+  // An output with a feeding thread is fed there.
+  if (output_ == nullptr || threaded_) return;
+  feed();
+}
+
+void StreamFeeder::feed() {
+  std::vector<Job> jobs;
+  bindOutput();
+  // A device that is gone has stopped every source: nothing is fed until the voices are
+  // moved to another output, so that no stream runs through its file meanwhile.
+  if (output_->connected()) {
+    for (int v = 0; v < static_cast<int>(slots_.size()); ++v) {
+      Slot& slot = slots_[v];
+      if (!slot.active || slot.ended) continue;
+      const int wanted = service(slot);
+      if (wanted <= 0) continue;
+      if (slot.reader == nullptr) slot.reader = std::make_shared<StreamReader>();
+      Job job;
+      job.voice = v;
+      job.generation = slot.generation;
+      job.reader = slot.reader;
+      job.source = slot.source;
+      job.loops = slot.loops;
+      job.count = wanted;
+      job.next = slot.next;
+      slot.busy = true;
+      jobs.push_back(std::move(job));
+    }
+  }
+  unbindOutput();
   if (jobs.empty()) return;
   // Decoding takes the longest, and is done without holding the game's calls back.
+  lock_.unlock();
   for (Job& job : jobs) decode(job);
-  std::lock_guard<std::mutex> hold(lock_);
-  if (output_ == nullptr || threaded != threaded_) return;
-  if (threaded) output_->bindThisThread();
+  lock_.lock();
+  // The voices may have moved to another output meanwhile: their slots then have new
+  // generations, and what was decoded for the old ones is dropped.
+  if (output_ == nullptr) return;
+  std::vector<std::string> faults;
+  bindOutput();
   for (Job& job : jobs) {
-    // The voices may have moved to another output meanwhile.
     if (job.voice >= static_cast<int>(slots_.size())) continue;
     Slot& slot = slots_[job.voice];
-    if (slot.active && slot.generation == job.generation) queueDecoded(slot, job);
+    if (!slot.active || slot.generation != job.generation) continue;
+    std::string fault;
+    queueDecoded(slot, job, fault);
+    if (!fault.empty()) faults.push_back(std::move(fault));
   }
-  if (threaded) Output::unbindThisThread();
+  unbindOutput();
+  if (faults.empty()) return;
+  lock_.unlock();
+  for (const std::string& fault : faults) std::fprintf(stderr, "%s\n", fault.c_str());
+  lock_.lock();
 }
 
 void StreamFeeder::run() {
-  std::unique_lock<std::mutex> hold(lock_);
+  MutexLock hold(lock_);
   while (running_) {
-    hold.unlock();
-    pass(true);
-    hold.lock();
+    // A loopback output is fed by pump(), before each of its renders.
+    if (output_ != nullptr && threaded_) feed();
     if (!running_) break;
     bool feeding = false;
     for (const Slot& slot : slots_) feeding = feeding || (slot.active && !slot.ended);
     // With nothing to feed the thread sleeps until a stream starts.
     if (feeding) {
-      wake_.wait_for(hold, FeedPeriod);
+      hold.waitFor(wake_, FeedPeriod);
     } else {
-      wake_.wait(hold);
+      hold.wait(wake_);
     }
   }
 }
@@ -319,7 +346,7 @@ void StreamFeeder::startThread() {
 
 void StreamFeeder::stopThread() {
   {
-    std::lock_guard<std::mutex> hold(lock_);
+    MutexLock hold(lock_);
     if (!thread_.joinable()) return;
     running_ = false;
   }

@@ -1,17 +1,18 @@
 // Long sounds played as they are decoded: each play of one holds a short queue of mixer
 // buffers on its pair of sources, kept full by the layer's feeding thread (or, on a loopback
-// output, before each render) from a reader of its own on the file.
+// output, before each render) from a reader of its own on the file. A buffer played through is
+// filled again and queued anew, so that a play makes only its few buffers.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "audio/annotated_mutex.h"
 #include "audio/mixer_buffer.h"
 #include "audio/output.h"
 #include "audio/source_pair.h"
@@ -58,32 +59,33 @@ class StreamFeeder {
   StreamFeeder(const StreamFeeder&) = delete;
   StreamFeeder& operator=(const StreamFeeder&) = delete;
 
-  // The output the streams play on, with room for `voices` of them. A threaded feeder feeds
-  // them from a thread of its own; otherwise pump() does, before each render of a loopback.
-  void attach(Output& output, int voices, bool threaded);
+  // The output the streams play on, with room for one on each of `slots` voice slots (the
+  // `voice` of the calls below is a slot). A threaded feeder feeds them from a thread of its
+  // own; otherwise pump() does, before each render of a loopback.
+  void attach(Output& output, int slots, bool threaded) EXCLUDES(lock_);
   // Ends every stream (its buffers are deleted on the current context); the feeder touches
   // the output no more. Its thread is not waited for: a decode under way is dropped when it
   // ends, so that moving to another output never waits on one.
-  void detach();
+  void detach() EXCLUDES(lock_);
   // Detaches and ends the thread.
-  void stop();
+  void stop() EXCLUDES(lock_);
 
   // Starts `source` on voice `voice`, playing on `pair`. Ok or ErrMixer.
   int start(int voice, const SourcePair& pair, const std::shared_ptr<StreamSource>& source,
-            const StreamStart& how);
+            const StreamStart& how) EXCLUDES(lock_);
   // Cuts the stream on a voice, if any, and lets its buffers go.
-  void release(int voice);
-  bool active(int voice) const;
+  void release(int voice) EXCLUDES(lock_);
+  bool active(int voice) const EXCLUDES(lock_);
   // Playing while the stream has frames left to play, even if the mixer ran dry for a moment.
-  PairState state(int voice) const;
+  PairState state(int voice) const EXCLUDES(lock_);
   // Frames into the sound the voice has reached; NaN when the mixer cannot tell (it ran dry,
   // or its device is gone).
-  double position(int voice) const;
-  void pause(int voice);
-  void resume(int voice);
+  double position(int voice) const EXCLUDES(lock_);
+  void pause(int voice) EXCLUDES(lock_);
+  void resume(int voice) EXCLUDES(lock_);
 
-  // Tops up every queue at once (loopback outputs).
-  void pump();
+  // Tops up every queue at once: a loopback output's, which has no thread of the feeder's.
+  void pump() EXCLUDES(lock_);
 
  private:
   struct Entry {
@@ -104,33 +106,43 @@ class StreamFeeder {
     bool pending = false;  // waits for its first buffer before it plays
     double pendingOffset = 0.0;
     std::vector<Entry> queued;
-    std::int64_t next = 0;  // the frame the next buffer starts at
-    bool final = false;     // the last frame is queued
-    bool ended = false;     // played out, its buffers gone
-    bool busy = false;      // a decode for it is under way
+    std::vector<unsigned> spare;  // the play's own buffers, played through and free to refill
+    std::int64_t next = 0;        // the frame the next buffer starts at
+    bool final = false;           // the last frame is queued
+    bool ended = false;           // played out, its buffers gone
+    bool busy = false;            // a decode for it is under way
     std::shared_ptr<StreamReader> reader;
   };
 
-  void run();
-  void pass(bool threaded);
+  void run() EXCLUDES(lock_);
+  // One round: takes played buffers off every queue and decodes what they need with the lock
+  // let go for a while (the caller's hold is whole again on return), then queues what was
+  // decoded. The output's context is bound
+  // for the process on a loopback output (the game's thread) and for this thread only on the
+  // others (the feeder's thread).
+  void feed() REQUIRES(lock_);
+  void bindOutput() const REQUIRES(lock_);
+  void unbindOutput() const REQUIRES(lock_);
   // Reads a job's buffers from its reader, without the lock.
   static void decode(Job& job);
   // Takes played buffers off a slot, restarts it when the mixer ran dry, and tells how many
   // buffers it needs.
-  int service(Slot& slot);
-  void queueDecoded(Slot& slot, Job& job);
-  void dropQueue(Slot& slot);
-  void startThread();
-  void stopThread();
+  int service(Slot& slot) REQUIRES(lock_);
+  // Queues a job's buffers; `fault` is set to the line to print once the lock is let go.
+  void queueDecoded(Slot& slot, Job& job, std::string& fault) REQUIRES(lock_);
+  void dropQueue(Slot& slot) REQUIRES(lock_);
+  void startThread() REQUIRES(lock_);
+  void stopThread() EXCLUDES(lock_);
 
-  Output* output_ = nullptr;
-  bool threaded_ = false;
-  std::vector<Slot> slots_;
-  std::uint64_t generations_ = 0;
-  mutable std::mutex lock_;
+  mutable Mutex lock_;
   std::condition_variable wake_;
+  Output* output_ GUARDED_BY(lock_) = nullptr;
+  bool threaded_ GUARDED_BY(lock_) = false;
+  std::vector<Slot> slots_ GUARDED_BY(lock_);
+  std::uint64_t generations_ GUARDED_BY(lock_) = 0;
+  bool running_ GUARDED_BY(lock_) = false;
+  // Started and joined by the game's thread alone.
   std::thread thread_;
-  bool running_ = false;
 };
 
 }  // namespace audio::detail

@@ -2,6 +2,7 @@
 // it: where it stands in its sound, and the gains of its pan.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 namespace audio::detail {
@@ -10,11 +11,12 @@ namespace audio::detail {
 // played again, where it was, on another output.
 struct VoiceRecord {
   std::uint32_t generation = 0;  // of the channel that owns it; 0 when none does
-  std::uint64_t started = 0;     // play order, to find the voice that started longest ago
+  std::uint64_t started = 0;     // play order: 1 for the first play, and so on
   int sound = -1;
-  float volume = 1.0f;     // 0 .. 1
-  float pan = 0.0f;        // -1 left .. +1 right
-  float frequency = 0.0f;  // Hz
+  std::int64_t length = 0;  // frames of its sound
+  float volume = 1.0f;      // 0 .. 1
+  float pan = 0.0f;         // -1 left .. +1 right
+  float frequency = 0.0f;   // Hz
   bool loops = false;
   bool paused = false;
   bool protectedPlay = false;  // never taken for another play
@@ -25,6 +27,13 @@ struct VoiceRecord {
   double anchorFrames = 0.0;
   std::int64_t anchorNanoseconds = 0;
 };
+
+// The clock of a voice's anchor, in ns.
+inline std::int64_t steadyNanoseconds() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 // Frames into its sound a voice has reached at `now` (steady clock, ns), from its anchor and
 // frequency; a looping voice wraps around, one that plays once stops at `frames`.

@@ -31,7 +31,7 @@ int applyMixToChannels(CueContext& context) {
     const int result = setCueVolume(context, slot, volume);
     if (first == audio::Ok) first = result;
   }
-  context.system.update();
+  (void)context.system.update();  // fails only on a system never initialised
   return first;
 }
 

@@ -12,30 +12,32 @@ CueDirection directionOf(board::MoveCommand command) {
   return static_cast<CueDirection>(board::directionOf(command));
 }
 
+// A cue reports the result of its last channel call, as the game checks it; the calls before
+// it act on the same channel, and a pass's update() is checked by the level's own loop.
 int playStepCue(CueContext& context, int channelSlot, int player) {
-  context.channels[channelSlot].stop();
+  (void)context.channels[channelSlot].stop();
   startSound(context, channelSlot, channelSlot);
   const board::Player& p = context.board.player(player);
   audio::Channel& channel = context.channels[channelSlot];
-  channel.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), p.row()));
+  (void)channel.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), p.row()));
   const int checked = setCuePan(context, channel, panForColumn(p.column()));
-  context.system.update();
+  (void)context.system.update();
   return checked;
 }
 
 int playBumpCue(CueContext& context, int channelSlot, CueDirection direction) {
-  context.channels[channelSlot].stop();
+  (void)context.channels[channelSlot].stop();
   startSound(context, channelSlot, channelSlot);
   const int checked = aimToward(context, context.channels[channelSlot], direction,
                                 context.bank.defaultFrequency(channelSlot));
-  context.system.update();
+  (void)context.system.update();
   return checked;
 }
 
 int updateGoalBeacon(CueContext& context, int channelSlot, int player1Reached, int player2Reached) {
   audio::Channel& channel = context.channels[channelSlot];
   bool playing = false;
-  channel.isPlaying(playing);
+  (void)channel.isPlaying(playing);  // always Ok: the answer is in `playing`
   if (!playing) startSound(context, channelSlot, channelSlot);
 
   const board::Goal& goal = context.board.goal();
@@ -52,9 +54,9 @@ int updateGoalBeacon(CueContext& context, int channelSlot, int player1Reached, i
 
   audio::Channel& beacon = context.channels[channelSlot];
   setCueVolume(context, channelSlot, beaconVolume(nearestDistance));
-  beacon.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), goal.row()));
+  (void)beacon.setFrequency(pitchForRow(context.bank.defaultFrequency(channelSlot), goal.row()));
   const int checked = setCuePan(context, beacon, panForColumn(goal.column()));
-  context.system.update();
+  (void)context.system.update();
   return checked;
 }
 

@@ -68,14 +68,16 @@ int cornerWalls(int combination) {
   return combination >= 0 && combination < CornerCombinations ? WallsOfCombination[combination] : 0;
 }
 
+// As the move cues: the result of the last channel call is the cue's, and isPlaying,
+// getFrequency and stop always succeed.
 int updateWallCue(CueContext& context, int channelSlot, int sense, int player) {
   audio::Channel& channel = context.channels[channelSlot];
   bool playing = false;
-  channel.isPlaying(playing);
+  (void)channel.isPlaying(playing);
   const bool wanted = context.board.player(player).sense(sense) == 1;
   int checked = audio::Ok;
   if (!wanted) {
-    channel.stop();
+    (void)channel.stop();
   } else if (!playing) {
     startSound(context, channelSlot, channelSlot);
     audio::Channel& started = context.channels[channelSlot];
@@ -83,11 +85,11 @@ int updateWallCue(CueContext& context, int channelSlot, int sense, int player) {
     // Senses 0..3 and 4..7 are each left, up, right, down. An up or down wall is nudged once
     // from what the fresh channel reports, so repeats never accumulate.
     float frequency = 0;
-    started.getFrequency(frequency);
+    (void)started.getFrequency(frequency);
     checked = aimToward(context, started, static_cast<CueDirection>(sense % DirectionsPerRing),
                         frequency);
   }
-  context.system.update();
+  (void)context.system.update();
   return checked;
 }
 
@@ -98,20 +100,20 @@ int updateCornerCue(CueContext& context, int channelSlot, int player, int lastCo
                         p.sense(board::WallDownRight), p.sense(board::WallUpRight));
   audio::Channel& channel = context.channels[channelSlot];
   bool playing = false;
-  channel.isPlaying(playing);
+  (void)channel.isPlaying(playing);
   // Set before any restart: a sound started below plays at the new-channel volume until the
   // next call.
   setCueVolume(context, channelSlot, CornerVolume);
   if (playing && corner.combination == lastCombination) {
-    context.system.update();
+    (void)context.system.update();
     return lastCombination;
   }
-  if (playing) channel.stop();
+  if (playing) (void)channel.stop();
   const int soundSlot =
       channelSlot + corner.combination + (player == 1 ? 0 : Player2CornerSoundOffset);
   startSound(context, soundSlot, channelSlot);
   setCuePan(context, context.channels[channelSlot], corner.pan);
-  context.system.update();
+  (void)context.system.update();
   return corner.combination;
 }
 

@@ -64,8 +64,9 @@ constexpr const char* CornerNames[cues::CornerCombinations] = {
     "Joueur %d : coins, murs en haut à droite et en bas à droite",
     "Joueur %d : coins, murs en haut à droite, en bas à gauche et en bas à droite",
     "Joueur %d : coins, murs en haut à gauche, en haut à droite et en bas à droite",
-    "Joueur %d : coins, murs en haut à gauche, en haut à droite, en bas à gauche et en bas à "
-    "droite",
+    // One text in two pieces (the parentheses say so to Clang, which asks about a missing comma).
+    ("Joueur %d : coins, murs en haut à gauche, en haut à droite, en bas à gauche et en bas à "
+     "droite"),
 };
 constexpr const char* GoalName = "Joueur %d : arrivée";
 
@@ -202,7 +203,7 @@ int soundSlotOf(const GalleryEntry& entry) {
 
 int playGalleryEntry(cues::CueContext& context, board::Board& scratch, const GalleryEntry& entry,
                      const TimerClips& clips) {
-  for (audio::Channel& channel : context.channels) channel.stop();
+  for (audio::Channel& channel : context.channels) (void)channel.stop();  // always Ok
   // A row that got no sound (its file missing, told at load) has nothing to play.
   const int soundSlot = soundSlotOf(entry);
   if (soundSlot >= 0 && context.bank.sound(soundSlot).empty()) return audio::Ok;
@@ -266,7 +267,7 @@ int keepGalleryEntry(cues::CueContext& context, const GalleryEntry& entry) {
     case GalleryCue::Slot: {
       if (entry.detail != slots::PauseSound) return audio::Ok;
       bool playing = false;
-      context.channels[slots::PauseSound].isPlaying(playing);
+      (void)context.channels[slots::PauseSound].isPlaying(playing);  // always Ok
       return playing || context.bank.sound(slots::PauseSound).empty()
                  ? audio::Ok
                  : cues::startSound(context, slots::PauseSound, slots::PauseSound);
@@ -349,7 +350,7 @@ void runGallery(Game& game) {
     game.announcer.checkSpeech();
     if (!keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
       if (game.keyboard.inputEnded()) break;
-      game.engineSystem.update();
+      (void)game.engineSystem.update();  // fails only on a system never initialised
       continue;
     }
     const int code = game.keyboard.readKey();
@@ -367,11 +368,12 @@ void runGallery(Game& game) {
     if (move == GalleryMove::Previous) index = std::max(index - 1, 0);
     play = move != GalleryMove::None;
   }
-  for (audio::Channel& channel : game.channels) channel.stop();
-  game.engineSystem.update();
+  for (audio::Channel& channel : game.channels) (void)channel.stop();  // always Ok
+  (void)game.engineSystem.update();  // fails only on a system never initialised
   game.announcer.say(Importance::Answer, std::string(GalleryEnd) + "\n", GalleryEnd);
-  clips.calm.release();
-  clips.hurried.release();
+  // An empty clip (never made) has nothing to let go: ErrInvalidHandle says just that.
+  (void)clips.calm.release();
+  (void)clips.hurried.release();
 }
 
 }  // namespace game

@@ -127,7 +127,7 @@ int runGame(Game& game) {
   game.announcer.finish();
   if (!game.audioFailed()) return 0;
   // The audio layer, its output thread included, stops before the program ends.
-  game.engineSystem.release();
+  (void)game.engineSystem.release();  // the run ends with the audio error already told
   return AudioErrorExitStatus;
 }
 

@@ -149,7 +149,7 @@ int bumpSlotFor(int moveResult) {
 board::MoveResult runMoveCommand(Game& game, board::MoveCommand command) {
   const board::MoveResult result = board::applyMoveCommand(game.board, command);
   if (game.options.printBoard) console::write(game.board.printText());
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
   return result;
 }
 
@@ -183,8 +183,8 @@ void changeVolume(Game& game, VolumeKind kind, int steps) {
 
 void handleKey(Game& game, LevelAttempt& attempt) {
   bool playing = false;
-  game.channels[slots::IdleReminderSound].isPlaying(playing);
-  if (playing) game.channels[slots::IdleReminderSound].stop();
+  (void)game.channels[slots::IdleReminderSound].isPlaying(playing);   // always Ok
+  if (playing) (void)game.channels[slots::IdleReminderSound].stop();  // always Ok
   attempt.idleSince = game.clock.now();
   attempt.lastKey = game.keyboard.readKey();
 
@@ -209,7 +209,7 @@ void handleKey(Game& game, LevelAttempt& attempt) {
         game.announcer.say(Importance::Answer, "", "Pause");
       } else {
         attempt.paused = false;
-        game.channels[slots::PauseSound].stop();
+        (void)game.channels[slots::PauseSound].stop();  // always Ok
         game.announcer.say(Importance::Answer, "", "Fin de la pause");
       }
       setPausedAllBut(game, attempt.paused, slots::PauseSound);

@@ -40,13 +40,15 @@ bool keepsItsVoice(int slot) {
 // `result` is that of a sound just started on the channel slot `slot`; a started sound whose
 // voice must be kept is protected. Returns `result`.
 int keepVoiceOf(Game& game, int slot, int result) {
-  if (result == audio::Ok && keepsItsVoice(slot)) game.channels[slot].setProtected(true);
+  if (result == audio::Ok && keepsItsVoice(slot)) {
+    (void)game.channels[slot].setProtected(true);  // always Ok on the play just made
+  }
   return result;
 }
 
 bool isPlaying(Game& game, int slot) {
   bool playing = false;
-  game.channels[slot].isPlaying(playing);
+  (void)game.channels[slot].isPlaying(playing);  // always Ok
   return playing;
 }
 
@@ -174,7 +176,7 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   // After a key handling the last key is Esc only when Esc confirmed a quit.
   if (attempt.lastKey == console::KeyEscape) attempt.levelOver = true;
   if (!attempt.paused && !isPlaying(game, slots::TimerSound)) attempt.levelOver = true;
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached) {
@@ -201,7 +203,7 @@ void runLevelAttempt(Game& game) {
   } else {
     loseGame(game, slots::LostSound);
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 int playSlot(Game& game, int slot) {
@@ -219,7 +221,7 @@ int markPlayerAtGoal(Game& game, int slot, int player) {
   } else {
     game.announcer.say(Importance::Answer, "J2 OK\n", otherPlays ? "Joueur 2 à l'arrivée" : "");
   }
-  if (checkResult(game, playSlot(game, slot))) game.engineSystem.update();
+  if (checkResult(game, playSlot(game, slot))) (void)game.engineSystem.update();
   return 1;
 }
 
@@ -229,21 +231,21 @@ void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
   if (!checkResult(game, playSlot(game, slot))) return;
   game.announcer.say(Importance::Level, "\nPERDU\n", "Perdu");
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 void stopAllButEndSounds(Game& game) {
   for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (!isEndSound(slot)) game.channels[slot].stop();
+    if (!isEndSound(slot)) (void)game.channels[slot].stop();  // always Ok
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 void setPausedAllBut(Game& game, bool paused, int keptSlot) {
   for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (slot != keptSlot) game.channels[slot].setPaused(paused);
+    if (slot != keptSlot) (void)game.channels[slot].setPaused(paused);  // always Ok
   }
-  game.engineSystem.update();
+  (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 
 }  // namespace game

@@ -11,10 +11,10 @@ namespace {
 // A channel's time to end, or infinity when it does not play.
 double endOf(const audio::Channel& channel) {
   bool playing = false;
-  channel.isPlaying(playing);
+  (void)channel.isPlaying(playing);  // always Ok, as timeToEnd
   if (!playing) return std::numeric_limits<double>::infinity();
   double seconds = 0.0;
-  channel.timeToEnd(seconds);
+  (void)channel.timeToEnd(seconds);
   return seconds;
 }
 
@@ -31,7 +31,7 @@ int passWaitMs(double secondsToEnd, double mixPeriodSeconds) {
 int passWaitMs(audio::System& system, const ChannelTable& channels,
                std::initializer_list<int> slots) {
   double period = 0.0;
-  system.mixPeriod(period);
+  (void)system.mixPeriod(period);  // 0 unless it answers: a wait of a sound's time alone
   const double end = slots.size() == 0 ? earliestEnd(channels) : earliestEnd(channels, slots);
   return passWaitMs(end, period);
 }

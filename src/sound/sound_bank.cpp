@@ -60,19 +60,19 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
     failureNote_ = "Fichier : " + text::quoted(path);
     return createResult;
   }
-  created.sound.heldBytes(created.bytes);
+  (void)created.sound.heldBytes(created.bytes);  // a sound just made: its handle is good
   BudgetCount count;
   count.add(path, created.bytes);
   for (const HeldSound& held : held_) {
     if (contains(kept, held.path)) count.add(held.path, held.bytes);
   }
   if (count.exceeds(budget_)) {
-    created.sound.release();
+    (void)created.sound.release();  // just made, so it goes; the budget's error is the one told
     failureNote_ = "Fichier : " + text::quoted(path) + " : avec lui, les sons du niveau " +
                    count.excessText(budget_);
     return audio::ErrNoMemory;
   }
-  created.sound.getDefaults(created.defaultFrequency);
+  (void)created.sound.getDefaults(created.defaultFrequency);  // a good handle, as above
   const int modeResult = created.sound.setMode(PlayOnceMode);
   if (modeResult != audio::Ok) failureNote_ = "Fichier : " + text::quoted(path);
   held_.push_back(created);
@@ -128,7 +128,7 @@ int SoundBank::loadSoundList(int level, audio::System& system, levels::LoadStatu
   }
   std::copy_n(entries_.begin(), slots::LevelOverrideRows, levelZero_.begin());
 
-  system.update();
+  (void)system.update();  // a pass after the loading; the system was initialised by the caller
   status = levels::LoadOk;
   console::write("Fichier de son initialise\n");
   return audio::Ok;
@@ -173,7 +173,7 @@ int SoundBank::applyLevelOverrides(int level, audio::System& system, const std::
     const int result = soundFor(replacement[row], system, entries_[row], kept);
     if (result != audio::Ok) return result;
   }
-  system.update();
+  (void)system.update();  // as after the first loading
   return audio::Ok;
 }
 

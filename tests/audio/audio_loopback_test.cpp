@@ -124,7 +124,7 @@ TEST_F(Loopback, PanFollowsTheConstantPowerLaw) {
         EXPECT_NEAR(decibels(measured), decibels(expected[side]), 0.5) << "side " << side;
       }
     }
-    channel.stop();
+    EXPECT_EQ(channel.stop(), audio::Ok);
     render(4096);
   }
 }
@@ -140,7 +140,7 @@ TEST_F(Loopback, FrequencyIsInHertzAndSetsThePitch) {
   EXPECT_NEAR(normal, 500, 3);  // 500 Hz for half a second: 2 crossings a period
 
   ASSERT_EQ(channel.setFrequency(2.0f * Rate), audio::Ok);
-  channel.getFrequency(hz);
+  EXPECT_EQ(channel.getFrequency(hz), audio::Ok);
   EXPECT_FLOAT_EQ(hz, 2.0f * Rate);
   render(Chunk);
   const int doubled = render(Rate / 2).zeroCrossings(0);
@@ -149,7 +149,7 @@ TEST_F(Loopback, FrequencyIsInHertzAndSetsThePitch) {
   // No frequency is refused: zero and below become the lowest pitch, which still moves on.
   for (float low : {0.0f, -100.0f}) {
     EXPECT_EQ(channel.setFrequency(low), audio::Ok);
-    channel.getFrequency(hz);
+    EXPECT_EQ(channel.getFrequency(hz), audio::Ok);
     EXPECT_GT(hz, 0.0f);
     EXPECT_LT(hz, 100.0f);
   }
@@ -195,7 +195,7 @@ TEST_F(Loopback, ASoundPlaysForItsOwnLengthOnceUnlessItLoops) {
   ASSERT_EQ(looped.setMode(audio::ModeLoopOff), audio::Ok);
   audio::Channel again;
   ASSERT_EQ(system.playSound(looped, again), audio::Ok);
-  loops.stop();
+  EXPECT_EQ(loops.stop(), audio::Ok);
   render(Rate / 5);
   EXPECT_FALSE(playing(again));
 }
@@ -320,9 +320,9 @@ TEST_F(Loopback, AStaleOrEmptyChannelControlsNothing) {
   render(4 * Chunk);
   audio::Channel stopped;
   ASSERT_EQ(system.playSound(tone, stopped), audio::Ok);
-  stopped.stop();
+  EXPECT_EQ(stopped.stop(), audio::Ok);
   render(Rate / 5);
-  system.update();
+  EXPECT_EQ(system.update(), audio::Ok);
 
   // Later plays reuse the voices of the channels above.
   std::vector<audio::Channel> later(8);
@@ -351,7 +351,7 @@ TEST_F(Loopback, AStaleOrEmptyChannelControlsNothing) {
   audio::Channel kept = later[0];
   EXPECT_EQ(system.playSound(audio::Sound{}, kept), audio::ErrInvalidHandle);
   EXPECT_TRUE(playing(kept));
-  kept.stop();
+  EXPECT_EQ(kept.stop(), audio::Ok);
   EXPECT_FALSE(playing(later[0]));
 }
 
@@ -426,7 +426,7 @@ TEST(HeardMix, KeepsTheLevelsOfCuesAndNeverReachesFullScale) {
       EXPECT_EQ(system.renderLoopback(stereo.data(), Chunk), audio::Ok);
       for (float s : stereo) peak = std::max(peak, std::fabs(s));
     }
-    for (audio::Sound& sound : made) sound.release();
+    for (audio::Sound& sound : made) EXPECT_EQ(sound.release(), audio::Ok);
     return peak;
   };
   // Two cues 6 dB apart keep their distance.

@@ -46,7 +46,7 @@ TEST(PulseLate, AServerThatStartsAfterTheGameIsTakenUp) {
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(server.startRecording());
   while (std::chrono::steady_clock::now() - started < std::chrono::milliseconds(2500)) {
-    system.update();
+    ASSERT_EQ(system.update(), audio::Ok);
   }
   const std::string lines = testing::internal::GetCapturedStderr();
   // The drivers' complaints at each look for a device stay off the screen.

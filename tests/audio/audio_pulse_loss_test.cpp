@@ -67,7 +67,7 @@ TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack)
   // The timer never ends early. A server that has just started may take its clients' sound
   // late for a while; a stream of ours taken up then waits with it, and so does the timer.
   while (timing.isPlaying(playing) == audio::Ok && playing && secondsSince(timerStarted) < 6) {
-    system.update();
+    ASSERT_EQ(system.update(), audio::Ok);
   }
   EXPECT_GT(secondsSince(timerStarted), 2.95);
   EXPECT_LT(secondsSince(timerStarted), 4.0);

@@ -38,16 +38,16 @@ struct Scene {
         system.createSoundFromSamples(sine(300, Rate / 20, 0.4f), Rate, audio::ModeLoopOff, once),
         audio::Ok);
     ASSERT_EQ(system.playSound(tone, looping), audio::Ok);
-    looping.setPan(-0.6f);
-    looping.setVolume(0.7f);
-    looping.setFrequency(Rate * 1.25f);
+    EXPECT_EQ(looping.setPan(-0.6f), audio::Ok);
+    EXPECT_EQ(looping.setVolume(0.7f), audio::Ok);
+    EXPECT_EQ(looping.setFrequency(Rate * 1.25f), audio::Ok);
     ASSERT_EQ(system.playSound(tone, paused), audio::Ok);
-    paused.setPan(0.8f);
+    EXPECT_EQ(paused.setPan(0.8f), audio::Ok);
     ASSERT_EQ(system.playSound(once, ended), audio::Ok);
     ASSERT_EQ(system.playSound(once, stale), audio::Ok);
-    stale.stop();
+    EXPECT_EQ(stale.stop(), audio::Ok);
     render(Rate / 5 - 3 * Chunk);  // the short sound has ended; the loops have wrapped
-    paused.setPaused(true);
+    EXPECT_EQ(paused.setPaused(true), audio::Ok);
     render(Chunk * 3);
   }
 
@@ -63,7 +63,7 @@ struct Scene {
 
 bool playing(const audio::Channel& channel) {
   bool value = false;
-  channel.isPlaying(value);
+  EXPECT_EQ(channel.isPlaying(value), audio::Ok);
   return value;
 }
 
@@ -97,8 +97,8 @@ TEST(Rebuild, EveryVoiceGoesOnWhereItWasAsIfNothingHappened) {
   EXPECT_LT(apart, 0.01f);
 
   // The paused voice resumes where it was held, and sounds made before the move still play.
-  kept.paused.setPaused(false);
-  rebuilt.paused.setPaused(false);
+  EXPECT_EQ(kept.paused.setPaused(false), audio::Ok);
+  EXPECT_EQ(rebuilt.paused.setPaused(false), audio::Ok);
   audio::Channel later;
   ASSERT_EQ(rebuilt.system.playSound(rebuilt.once, later), audio::Ok);
   ASSERT_EQ(kept.system.playSound(kept.once, later), audio::Ok);

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/engine.h"
 #include "audio/sound_file.h"
 #include "support/temp_dir.h"
 
@@ -337,32 +336,29 @@ TEST_F(Streaming, AMovedStreamGoesOnFromItsPlace) {
     SCOPED_TRACE(before);
     Rendered out[2];
     for (int k = 0; k < 2; ++k) {
-      audio::detail::Engine engine;
-      engine.created = true;
-      ASSERT_EQ(engine.openLoopback(4, Rate), audio::Ok);
+      audio::System system;
+      ASSERT_EQ(system.create(), audio::Ok);
+      ASSERT_EQ(system.initLoopback(4, Rate), audio::Ok);
       audio::Sound sound;
       if (k == 0) {
-        ASSERT_EQ(engine.addSoundFile(path, audio::ModeLoopNormal, sound), audio::Ok);
-        EXPECT_LT(heldBytes(sound), StreamedBytesBound);
+        sound = streamedSound(system, path, audio::ModeLoopNormal);
       } else {
-        ASSERT_EQ(engine.addSound(decodedFile.samples, Rate, audio::ModeLoopNormal, sound),
-                  audio::Ok);
+        ASSERT_EQ(
+            system.createSoundFromSamples(decodedFile.samples, Rate, audio::ModeLoopNormal, sound),
+            audio::Ok);
       }
       audio::Channel channel;
-      ASSERT_EQ(engine.play(sound, channel), audio::Ok);
+      ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
       ASSERT_EQ(channel.setPan(-0.3f), audio::Ok);
       ASSERT_EQ(channel.setFrequency(Pitch * Rate), audio::Ok);
       std::vector<float> scratch(static_cast<std::size_t>(before * Rate) * 2);
-      engine.render(scratch.data(), static_cast<int>(before * Rate));
-      std::unique_ptr<audio::detail::Output> next(new audio::detail::Output);
-      ASSERT_EQ(next->openLoopback(static_cast<int>(engine.pairs.size()) * 2, Rate), audio::Ok);
-      ASSERT_EQ(engine.moveTo(std::move(next)), audio::Ok);
+      ASSERT_EQ(system.renderLoopback(scratch.data(), static_cast<int>(before * Rate)), audio::Ok);
+      ASSERT_EQ(system.rebuildOutput(), audio::Ok);
       // On past the loop's seam and the head after it.
       const int after = 24 * Rate;
       out[k].stereo.assign(static_cast<std::size_t>(after) * 2, 0.0f);
-      engine.render(out[k].stereo.data(), after);
+      ASSERT_EQ(system.renderLoopback(out[k].stereo.data(), after), audio::Ok);
       EXPECT_TRUE(playing(channel));
-      engine.shutDown();
     }
     EXPECT_EQ(out[0].stereo, out[1].stereo);
     EXPECT_EQ(out[0].lastSounding(), static_cast<long>(out[0].frames()) - 1);

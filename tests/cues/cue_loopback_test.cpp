@@ -65,16 +65,16 @@ class CueTest : public ::testing::Test {
   }
   bool playing(int slot) {
     bool p = false;
-    channels[slot].isPlaying(p);
+    EXPECT_EQ(channels[slot].isPlaying(p), audio::Ok);
     return p;
   }
   float frequency(int slot) {
     float f = 0;
-    channels[slot].getFrequency(f);
+    EXPECT_EQ(channels[slot].getFrequency(f), audio::Ok);
     return f;
   }
   void stopAll() {
-    for (audio::Channel& c : channels) c.stop();
+    for (audio::Channel& c : channels) EXPECT_EQ(c.stop(), audio::Ok);
     render();
   }
 
@@ -108,7 +108,7 @@ TEST_F(CueTest, WallCueVolumeAndSideOfNearAndFarWalls) {
 TEST_F(CueTest, WallCueLeavesAPlayingSoundAloneAndCutsItWhenTheWallGoes) {
   board.player1().setSense(board::WallLeft, 1);
   cues::updateWallCue(context, 10, board::WallLeft, 1);
-  channels[10].setVolume(0);  // a restart would bring the volume back
+  ASSERT_EQ(channels[10].setVolume(0), audio::Ok);  // a restart would bring the volume back
   cues::updateWallCue(context, 10, board::WallLeft, 1);
   EXPECT_LT(render().left, 1e-4f);
   EXPECT_TRUE(playing(10));
@@ -136,7 +136,7 @@ TEST_F(CueTest, CornerCueRestartsOnlyWhenTheCombinationChanges) {
   p.setSense(board::WallUpLeft, 1);
   EXPECT_EQ(cues::updateCornerCue(context, 31, 1, 0), 5);
   EXPECT_FLOAT_EQ(frequency(31), rateOf(31 + 5));
-  channels[31].setFrequency(12345);  // a mark that a restart would wipe
+  ASSERT_EQ(channels[31].setFrequency(12345), audio::Ok);  // a mark that a restart would wipe
   EXPECT_EQ(cues::updateCornerCue(context, 31, 1, 5), 5);
   EXPECT_FLOAT_EQ(frequency(31), 12345);
   const Level left = render();
@@ -157,7 +157,7 @@ TEST_F(CueTest, CornerCueOfPlayer2PlaysItsOwnSoundsAndRestartsAfterTheEnd) {
   board.player2().setSense(board::WallDownRight, 1);
   EXPECT_EQ(cues::updateCornerCue(context, 32, 2, 0), 3);
   EXPECT_FLOAT_EQ(frequency(32), rateOf(47 + 3));
-  channels[32].stop();
+  ASSERT_EQ(channels[32].stop(), audio::Ok);
   // Same combination, but its sound is over: started again.
   EXPECT_EQ(cues::updateCornerCue(context, 32, 2, 3), 3);
   EXPECT_TRUE(playing(32));
@@ -248,7 +248,7 @@ TEST_F(CueTest, VolumesScaleEveryCueAndTheTimerOnItsOwn) {
     cues::updateWallCue(context, 10, board::WallLeft, 1);
     render();
     const float both = render().left;
-    channels[0].stop();
+    EXPECT_EQ(channels[0].stop(), audio::Ok);
     render();
     const float wall = render().left;
     stopAll();
@@ -270,12 +270,12 @@ TEST_F(CueTest, AMixChangeReachesTheSoundsAlreadyPlaying) {
   board.player2().setSense(board::FarWallUp, 1);
   cues::updateWallCue(context, 23, board::FarWallUp, 2);
   cues::updateCornerCue(context, 32, 2, 0);
-  channels[32].setVolume(0);  // only the far wall is heard at first
+  ASSERT_EQ(channels[32].setVolume(0), audio::Ok);  // only the far wall is heard at first
   render();
   const float before = render().left;
   context.mix.gameGain = 0.5f;
   EXPECT_EQ(cues::applyMixToChannels(context), audio::Ok);
-  channels[32].setVolume(0);
+  ASSERT_EQ(channels[32].setVolume(0), audio::Ok);
   render();
   EXPECT_NEAR(render().left / before, 0.5, 0.03);
   EXPECT_TRUE(playing(23));  // set again, not restarted

@@ -38,7 +38,7 @@ class EndlessTimer : public ::testing::Test {
 
   bool playing(const audio::Channel& channel) {
     bool value = false;
-    channel.isPlaying(value);
+    EXPECT_EQ(channel.isPlaying(value), audio::Ok);
     return value;
   }
 

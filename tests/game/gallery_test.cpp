@@ -114,7 +114,7 @@ TEST_P(GalleryAsPlayed, SoundsAsTheCueDoesInALevel) {
   const std::vector<float> played = render(RenderFrames);
   ASSERT_GT(rms(played, 0) + rms(played, 1), 0.01) << "the cue was not heard in play";
 
-  for (audio::Channel& channel : game->channels) channel.stop();
+  for (audio::Channel& channel : game->channels) EXPECT_EQ(channel.stop(), audio::Ok);
   render(FadeFrames);
   const std::vector<game::GalleryEntry> entries = game::galleryEntries();
   const game::GalleryEntry* entry = nullptr;

@@ -65,7 +65,7 @@ class IdleReminder : public ::testing::Test {
   void press(const char* key) { ASSERT_GT(write(keys, key, 1), 0); }
   bool reminding() {
     bool playing = false;
-    game->channels[slots::IdleReminderSound].isPlaying(playing);
+    EXPECT_EQ(game->channels[slots::IdleReminderSound].isPlaying(playing), audio::Ok);
     return playing;
   }
 
@@ -84,7 +84,7 @@ TEST_F(IdleReminder, ComesAtTwentySecondsAndIsNotRestartedWhileItSounds) {
   const audio::Channel first = game->channels[slots::IdleReminderSound];
   passAt(30);
   bool firstPlaying = false;
-  first.isPlaying(firstPlaying);
+  EXPECT_EQ(first.isPlaying(firstPlaying), audio::Ok);
   EXPECT_TRUE(firstPlaying) << "started again";
 }
 

@@ -144,17 +144,21 @@ class PackCues : public ::testing::Test {
         for (int sense = 0; sense < WallSenses; ++sense) {
           cues::updateWallCue(context, firstWall + sense, sense, scene.player);
         }
-        if (!extra.empty()) s.system.playSound(extra, extraChannel);
+        if (!extra.empty()) {
+          EXPECT_EQ(s.system.playSound(extra, extraChannel), audio::Ok);
+        }
       }
       float* out =
           pass < 0 ? before.data() : mix.data() + static_cast<size_t>(pass) * PassFrames * 2;
-      s.system.renderLoopback(out, PassFrames);
+      EXPECT_EQ(s.system.renderLoopback(out, PassFrames), audio::Ok);
     }
-    for (audio::Channel& c : s.channels) c.stop();
-    extraChannel.stop();
+    for (audio::Channel& c : s.channels) EXPECT_EQ(c.stop(), audio::Ok);
+    EXPECT_EQ(extraChannel.stop(), audio::Ok);
     std::vector<float> fade(2 * PassFrames * 4);
-    s.system.renderLoopback(fade.data(), PassFrames * 4);
-    extra.release();
+    EXPECT_EQ(s.system.renderLoopback(fade.data(), PassFrames * 4), audio::Ok);
+    if (!extra.empty()) {
+      EXPECT_EQ(extra.release(), audio::Ok);
+    }
     return mix;
   }
 

@@ -274,7 +274,7 @@ TEST_F(Bank, SoundsNoRowUsesAreReleasedLevelZerosStay) {
   ASSERT_EQ(system_.playSound(bank_.sound(0), playing), audio::Ok);
   ASSERT_EQ(bank_.applyLevelOverrides(2, system_, root_, {0}), audio::Ok);
   bool stillPlaying = false;
-  playing.isPlaying(stillPlaying);
+  ASSERT_EQ(playing.isPlaying(stillPlaying), audio::Ok);
   EXPECT_TRUE(stillPlaying) << "a spared row's sound plays on";
   EXPECT_EQ(bank_.decodedSoundCount(), 6);
   EXPECT_EQ(bank_.releaseUnusedSounds(), audio::Ok);

@@ -16,7 +16,7 @@ inline double secondsUntilEnded(const audio::Channel& channel, double limitSecon
   bool playing = true;
   while (playing) {
     if (std::chrono::steady_clock::now() > limit) return -1;
-    channel.isPlaying(playing);
+    (void)channel.isPlaying(playing);  // always Ok: a channel's answer is in `playing`
   }
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -30,8 +30,8 @@ inline void gamePasses(audio::System& system, const audio::Channel& watched, dou
   const auto start = std::chrono::steady_clock::now();
   bool playing = false;
   while (secondsSince(start) < seconds) {
-    system.update();
-    watched.isPlaying(playing);
+    (void)system.update();             // the pass itself; the tests check the system they set up
+    (void)watched.isPlaying(playing);  // always Ok, as above
   }
 }
 

@@ -1,0 +1,330 @@
+#include "audio/output_switch.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <new>
+
+namespace audio::detail {
+
+namespace {
+
+// Two mono sources for each pair, hard left and hard right.
+constexpr int SourcesPerPair = 2;
+
+// A loopback output is rendered in slices this long, the streams fed before each: short
+// enough that no queue runs dry within one, even at ten times a sound's pitch.
+constexpr int LoopbackSliceFrames = 1024;
+
+constexpr const char* NoOutputWarning =
+    "Attention : aucune sortie audio disponible, le jeu continue sans son.";
+constexpr const char* LostOutputWarning =
+    "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie de la "
+    "retrouver.";
+constexpr const char* OutputBackNotice = "La sortie audio est revenue ; le son reprend.";
+
+// How often a pass asks the device whether it is still there.
+constexpr std::int64_t ConnectionCheckNanoseconds = 50'000'000;
+
+std::vector<SoundCopy> soundCopies(const SoundTable& sounds) {
+  std::vector<SoundCopy> copies;
+  for (int s = 0; s < sounds.size(); ++s) {
+    if (!sounds[s].held) continue;
+    SoundCopy copy;
+    copy.index = s;
+    copy.generation = sounds[s].generation;
+    copy.pcm = sounds[s].pcm;
+    copy.rate = sounds[s].rate;
+    copies.push_back(copy);
+  }
+  return copies;
+}
+
+}  // namespace
+
+int OutputSwitch::makePairs(Output& on, int slots, std::vector<SourcePair>& made) const {
+  on.bind();
+  made.assign(static_cast<size_t>(slots), SourcePair{});
+  for (SourcePair& pair : made) {
+    if (pair.create() == Ok) continue;
+    for (SourcePair& undo : made) undo.destroy();
+    made.clear();
+    return ErrMixer;
+  }
+  return Ok;
+}
+
+int OutputSwitch::openDefault(int slots) {
+  sources_ = slots * SourcesPerPair;
+  std::unique_ptr<Output> next(new (std::nothrow) Output);
+  if (next == nullptr) return ErrNoMemory;
+  if (next->openDevice(sources_) == Ok && makePairs(*next, slots, pairs_) == Ok) {
+    output_ = std::move(next);
+    attachFeeder();
+    return Ok;
+  }
+  next->close();
+  if (next->openSilent(sources_) != Ok || makePairs(*next, slots, pairs_) != Ok) {
+    return ErrOutputDevice;
+  }
+  output_ = std::move(next);
+  attachFeeder();
+  std::fprintf(stderr, "%s\n", NoOutputWarning);
+  // A sound server started later is picked up as a lost one would be.
+  startWatch(SoundTable{});
+  return Ok;
+}
+
+int OutputSwitch::openLoopback(int slots, int rate, bool mastered) {
+  std::unique_ptr<Output> next(new (std::nothrow) Output);
+  if (next == nullptr) return ErrNoMemory;
+  sources_ = slots * SourcesPerPair;
+  const int result = next->openLoopback(sources_, rate, mastered);
+  if (result != Ok) return result;
+  if (makePairs(*next, slots, pairs_) != Ok) return ErrMixer;
+  output_ = std::move(next);
+  attachFeeder();
+  return Ok;
+}
+
+void OutputSwitch::close(const SoundTable& sounds) {
+  watch_.reset();
+  lost_ = false;
+  if (output_ != nullptr) {
+    if (output_->isOpen()) {
+      bind();
+      feeder_.stop();
+      for (SourcePair& pair : pairs_) pair.destroy();
+      for (int s = 0; s < sounds.size(); ++s) {
+        if (sounds[s].held) deleteBuffer(sounds[s].buffer);
+      }
+    }
+    output_.reset();
+  }
+  pairs_.clear();
+}
+
+std::vector<double> OutputSwitch::placesNow(const VoicePool& voices, std::int64_t now) const {
+  std::vector<double> places(static_cast<size_t>(voices.slots()), -1.0);
+  bind();
+  // From the sources while the device still mixes, else from the estimate of the place.
+  const bool mixed = output_->connected();
+  for (int i = 0; i < voices.slots(); ++i) {
+    const VoiceRecord& voice = voices[i];
+    if (voice.generation == 0 || voice.fading) continue;
+    if (mixed) {
+      if (state(i) == PairState::Stopped) continue;
+      places[i] = offset(i);
+      // A stream whose mixer ran dry goes on from where it was last seen.
+      if (std::isnan(places[i])) places[i] = voices.place(i, now);
+    } else {
+      const double place = voices.place(i, now);
+      if (!voice.loops && place >= static_cast<double>(voice.length)) continue;
+      places[i] = place;
+    }
+  }
+  return places;
+}
+
+int OutputSwitch::moveTo(std::unique_ptr<Output> next, SoundTable& sounds, VoicePool& voices) {
+  if (!isOpen() || next == nullptr || !next->isOpen()) return ErrNotInitialised;
+  PreparedOutput prepared;
+  prepared.output = std::move(next);
+  return switchTo(prepared, nullptr, sounds, voices);
+}
+
+int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundTable& sounds,
+                           VoicePool& voices) {
+  const std::int64_t now = steadyNanoseconds();
+  const std::vector<double> places = placesNow(voices, now);
+
+  // Everything is made on the new output before the old one is let go, so that a failure
+  // leaves the game where it was. Sounds added or freed since the new output was prepared are
+  // uploaded or let go here.
+  std::vector<unsigned> nextBuffers(static_cast<size_t>(sounds.size()), 0);
+  const auto undo = [&] {
+    next.output->bind();
+    for (unsigned buffer : nextBuffers) {
+      if (buffer != 0) deleteBuffer(buffer);
+    }
+    for (const SoundCopy& copy : next.sounds) {
+      if (copy.buffer != 0) deleteBuffer(copy.buffer);
+    }
+    for (SourcePair& pair : next.pairs) pair.destroy();
+    next.output.reset();
+    bind();
+  };
+  if (next.pairs.empty() && makePairs(*next.output, voices.slots(), next.pairs) != Ok) {
+    undo();
+    return ErrMixer;
+  }
+  next.output->bind();
+  for (SoundCopy& copy : next.sounds) {
+    if (copy.index < 0 || copy.index >= sounds.size()) continue;
+    const SoundRecord& sound = sounds[copy.index];
+    if (!sound.held || sound.generation != copy.generation) continue;
+    nextBuffers[copy.index] = copy.buffer;
+    copy.buffer = 0;
+  }
+  for (int s = 0; s < sounds.size(); ++s) {
+    if (!sounds[s].held || nextBuffers[s] != 0) continue;
+    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, nextBuffers[s]);
+    if (uploaded == Ok) continue;
+    undo();
+    return uploaded;
+  }
+  for (SoundCopy& copy : next.sounds) {
+    if (copy.buffer != 0) deleteBuffer(copy.buffer);
+  }
+
+  bind();
+  feeder_.detach();
+  if (retired != nullptr) {
+    retired->sounds.clear();
+    for (int s = 0; s < sounds.size(); ++s) {
+      SoundCopy copy;
+      copy.buffer = sounds[s].held ? sounds[s].buffer : 0;
+      retired->sounds.push_back(copy);
+    }
+    retired->pairs = std::move(pairs_);
+    retired->output = std::move(output_);
+  } else {
+    for (SourcePair& pair : pairs_) pair.destroy();
+    for (int s = 0; s < sounds.size(); ++s) {
+      if (sounds[s].held) deleteBuffer(sounds[s].buffer);
+    }
+  }
+  output_ = std::move(next.output);
+  pairs_ = std::move(next.pairs);
+  bind();
+  attachFeeder();
+  for (int s = 0; s < sounds.size(); ++s) sounds[s].buffer = nextBuffers[s];
+
+  for (int i = 0; i < voices.slots(); ++i) {
+    VoiceRecord& voice = voices[i];
+    if (voice.fading) voices.free(i);
+    if (places[i] < 0.0) continue;
+    const SoundRecord& sound = sounds[voice.sound];
+    voices.anchor(i, places[i], now);
+    PairStart how;
+    how.buffer = sound.buffer;
+    how.loops = voice.loops;
+    how.pitch = voice.frequency / static_cast<float>(sound.rate);
+    panGains(voice.pan, voice.volume, how.leftGain, how.rightGain);
+    how.offset = places[i];
+    how.paused = voice.paused;
+    // A voice the new mixer refuses ends here, and its channel reports it ended.
+    if (start(i, how, sound.stream) != Ok) voices.free(i);
+  }
+  return Ok;
+}
+
+int OutputSwitch::rebuild(SoundTable& sounds, VoicePool& voices) {
+  if (!isOpen()) return ErrNotInitialised;
+  std::unique_ptr<Output> next(new (std::nothrow) Output);
+  if (next == nullptr) return ErrNoMemory;
+  int opened = ErrUnsupported;
+  if (output_->kind() == OutputKind::Loopback) {
+    opened = next->openLoopback(sources_, output_->rate(), output_->mastered());
+  } else if (output_->kind() == OutputKind::Silent) {
+    opened = next->openSilent(sources_);
+  }
+  if (opened != Ok) return opened;
+  return moveTo(std::move(next), sounds, voices);
+}
+
+void OutputSwitch::check(SoundTable& sounds, VoicePool& voices) {
+  if (!isOpen()) return;
+  if (output_->kind() == OutputKind::Device) {
+    const std::int64_t now = steadyNanoseconds();
+    if (now < nextConnectionCheck_) return;
+    nextConnectionCheck_ = now + ConnectionCheckNanoseconds;
+    if (!output_->connected()) loseDevice(sounds, voices);
+    return;
+  }
+  PreparedOutput ready;
+  if (watch_ == nullptr || !watch_->take(ready)) return;
+  PreparedOutput old;
+  if (switchTo(ready, &old, sounds, voices) != Ok) {
+    startWatch(sounds);
+    return;
+  }
+  watch_->retire(std::move(old));
+  lost_ = false;
+  std::fprintf(stderr, "%s\n", OutputBackNotice);
+}
+
+void OutputSwitch::loseDevice(SoundTable& sounds, VoicePool& voices) {
+  std::unique_ptr<Output> silent(new (std::nothrow) Output);
+  // Without even the silent output the game stays on the dead device; the next check tries
+  // again.
+  if (silent == nullptr || silent->openSilent(sources_) != Ok) return;
+  if (moveTo(std::move(silent), sounds, voices) != Ok) return;
+  lost_ = true;
+  std::fprintf(stderr, "%s\n", LostOutputWarning);
+  startWatch(sounds);
+}
+
+void OutputSwitch::startWatch(const SoundTable& sounds) {
+  if (watch_ == nullptr) watch_.reset(new (std::nothrow) DeviceWatch);
+  if (watch_ == nullptr) return;
+  watch_->start(sources_, static_cast<int>(pairs_.size()), soundCopies(sounds));
+}
+
+void OutputSwitch::soundsChanged(const SoundTable& sounds) {
+  if (watch_ != nullptr && watch_->running()) watch_->setSounds(soundCopies(sounds));
+}
+
+PairState OutputSwitch::state(int slot) const {
+  return feeder_.active(slot) ? feeder_.state(slot) : pairs_[slot].state();
+}
+
+double OutputSwitch::offset(int slot) const {
+  return feeder_.active(slot) ? feeder_.position(slot) : pairs_[slot].offset();
+}
+
+int OutputSwitch::start(int slot, const PairStart& how,
+                        const std::shared_ptr<StreamSource>& stream) {
+  feeder_.release(slot);
+  if (stream == nullptr) return pairs_[slot].start(how);
+  StreamStart streamed;
+  streamed.pair = how;
+  streamed.offset = how.offset;
+  return feeder_.start(slot, pairs_[slot], stream, streamed);
+}
+
+void OutputSwitch::cut(int slot) {
+  feeder_.release(slot);
+  pairs_[slot].cut();
+}
+
+void OutputSwitch::pause(int slot) {
+  if (feeder_.active(slot)) {
+    feeder_.pause(slot);
+  } else {
+    pairs_[slot].pause();
+  }
+}
+
+void OutputSwitch::resume(int slot) {
+  if (feeder_.active(slot)) {
+    feeder_.resume(slot);
+  } else {
+    pairs_[slot].resume();
+  }
+}
+
+void OutputSwitch::attachFeeder() {
+  feeder_.attach(*output_, static_cast<int>(pairs_.size()),
+                 output_->kind() != OutputKind::Loopback);
+}
+
+void OutputSwitch::render(float* stereo, int frames) {
+  for (int done = 0; done < frames; done += LoopbackSliceFrames) {
+    feeder_.pump();
+    output_->render(stereo + static_cast<std::ptrdiff_t>(done) * 2,
+                    std::min(LoopbackSliceFrames, frames - done));
+  }
+}
+
+}  // namespace audio::detail

@@ -1,0 +1,88 @@
+// Where the voices play: the current output with a pair of sources for each voice slot and
+// the feeder of streamed sounds, and the device watch. Moves every sound and voice onto a new
+// output when the device is lost, when it comes back and when the output is rebuilt; only
+// check() notices a loss or takes a device that came back.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "audio/device_watch.h"
+#include "audio/output.h"
+#include "audio/sound_stream.h"
+#include "audio/sound_table.h"
+#include "audio/source_pair.h"
+#include "audio/voice_pool.h"
+
+namespace audio::detail {
+
+class OutputSwitch {
+ public:
+  OutputSwitch() = default;
+  OutputSwitch(const OutputSwitch&) = delete;
+  OutputSwitch& operator=(const OutputSwitch&) = delete;
+
+  // Opens the default device with a pair of sources for each of `slots` slots; without any
+  // device, the silent output (one line on stderr) and the watch for a device. Ok,
+  // ErrNoMemory or ErrOutputDevice.
+  int openDefault(int slots);
+  int openLoopback(int slots, int rate, bool mastered);
+  // Stops every voice, deletes the sounds' buffers and closes the output.
+  void close(const SoundTable& sounds);
+  bool isOpen() const { return output_ != nullptr && output_->isOpen(); }
+  const Output& output() const { return *output_; }
+  void bind() const { output_->bind(); }
+  // True from a device's loss until a device is taken again; a start without any device is no
+  // loss.
+  bool lost() const { return lost_; }
+
+  // Notices a device gone (then plays on silently and looks for it again) or a device found
+  // again (then plays on it). Cheap: call it on every pass.
+  void check(SoundTable& sounds, VoicePool& voices);
+  // A new output of the current kind (loopback or silent), everything moved onto it.
+  int rebuild(SoundTable& sounds, VoicePool& voices);
+  // The layer's sounds changed: a device the watch prepares gets them.
+  void soundsChanged(const SoundTable& sounds);
+
+  // One slot, through its pair of sources, or through the feeder when it plays a stream.
+  PairState state(int slot) const;
+  double offset(int slot) const;  // frames; NaN when unknown
+  // False once the device is gone, until the voices are moved onto another output.
+  bool mixing() const { return output_->connected(); }
+  int start(int slot, const PairStart& how, const std::shared_ptr<StreamSource>& stream);
+  void cut(int slot);
+  void setGains(int slot, float left, float right) { pairs_[slot].setGains(left, right); }
+  void setPitch(int slot, float pitch) { pairs_[slot].setPitch(pitch); }
+  void pause(int slot);
+  void resume(int slot);
+  std::int64_t clockNanoseconds() const { return output_->clockNanoseconds(); }
+  // Renders a loopback output, the streams fed as it goes.
+  void render(float* stereo, int frames);
+
+ private:
+  int makePairs(Output& on, int slots, std::vector<SourcePair>& made) const;
+  void attachFeeder();
+  // Where each voice goes on from on a new output, in frames; negative for a voice that does
+  // not go on (free, fading or ended).
+  std::vector<double> placesNow(const VoicePool& voices, std::int64_t now) const;
+  // Moves every sound and every voice still playing onto `next`, each voice at its place,
+  // pitch, pan, volume, pause and loop; fades under way are cut. The old output is closed
+  // here, or handed to `retired` to be closed elsewhere. On failure nothing changes.
+  int switchTo(PreparedOutput& next, PreparedOutput* retired, SoundTable& sounds,
+               VoicePool& voices);
+  int moveTo(std::unique_ptr<Output> next, SoundTable& sounds, VoicePool& voices);
+  void loseDevice(SoundTable& sounds, VoicePool& voices);
+  void startWatch(const SoundTable& sounds);
+
+  std::unique_ptr<Output> output_;
+  std::vector<SourcePair> pairs_;  // slot i of the voice pool plays on pairs_[i]
+  StreamFeeder feeder_;            // the slots that play streamed sounds
+  // Looks for a device while the layer plays silently for want of one.
+  std::unique_ptr<DeviceWatch> watch_;
+  int sources_ = 0;                       // on every output
+  std::int64_t nextConnectionCheck_ = 0;  // steady clock, ns
+  bool lost_ = false;
+};
+
+}  // namespace audio::detail

@@ -1,0 +1,34 @@
+#include "audio/sound_table.h"
+
+namespace audio::detail {
+
+int SoundTable::add(SoundRecord record) {
+  int index = 0;
+  while (index < size() && records_[index].held) ++index;
+  if (index == size()) records_.emplace_back();
+  // 0 marks no sound: the count skips it when it wraps.
+  if (nextGeneration_ == 0) ++nextGeneration_;
+  record.generation = nextGeneration_++;
+  record.held = true;
+  records_[index] = std::move(record);
+  return index;
+}
+
+void SoundTable::free(int index) { records_[index] = SoundRecord{}; }
+
+const SoundRecord* SoundTable::find(int index, std::uint32_t generation) const {
+  if (index < 0 || index >= size()) return nullptr;
+  const SoundRecord& record = records_[index];
+  return record.held && record.generation == generation ? &record : nullptr;
+}
+
+SoundRecord* SoundTable::find(int index, std::uint32_t generation) {
+  return const_cast<SoundRecord*>(static_cast<const SoundTable*>(this)->find(index, generation));
+}
+
+std::size_t heldBytes(const SoundRecord& record) {
+  if (record.stream != nullptr) return StreamHeldBytes;
+  return 2 * record.pcm->size() * sizeof(Pcm::value_type);
+}
+
+}  // namespace audio::detail

@@ -1,0 +1,87 @@
+// Closing the layer while its device watch is inside the open of a device that never answers:
+// after the server's loss, a socket takes the server's place that accepts every connection and
+// never says a word, as a frozen server's does.
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "audio/audio.h"
+#include "support/channel_wait.h"
+#include "support/pulse_layer.h"
+#include "support/pulse_server.h"
+
+namespace {
+
+using testing_support::PulseServer;
+using testing_support::secondsSince;
+
+// A listening socket at `path` that is never accepted from: the kernel completes each
+// connection, and nothing ever answers on it.
+class MuteSocket {
+ public:
+  explicit MuteSocket(const std::string& path) {
+    fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.c_str(), sizeof(address.sun_path) - 1);
+    unlink(path.c_str());
+    listening_ = fd_ >= 0 &&
+                 bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
+                 listen(fd_, 16) == 0;
+  }
+  ~MuteSocket() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool listening() const { return listening_; }
+
+ private:
+  int fd_ = -1;
+  bool listening_ = false;
+};
+
+TEST(SlowOpen, CloseDoesNotWaitOnAWatchStuckInADeviceOpen) {
+  std::string why;
+  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
+  PulseServer server;
+  audio::System system;
+  int rate = 0;
+  ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 4, rate));
+  audio::Sound loop;
+  ASSERT_EQ(system.createSoundFromSamples(std::vector<float>(rate, 0.1f), rate,
+                                          audio::ModeLoopNormal, loop),
+            audio::Ok);
+  audio::Channel looping;
+  ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
+
+  testing::internal::CaptureStderr();
+  server.kill();
+  MuteSocket mute(server.socketPath());
+  ASSERT_TRUE(mute.listening());
+  bool lost = false;
+  const auto killed = std::chrono::steady_clock::now();
+  while (!lost && secondsSince(killed) < 5) {
+    ASSERT_EQ(system.update(), audio::Ok);
+    ASSERT_EQ(system.outputLost(lost), audio::Ok);
+  }
+  ASSERT_TRUE(lost);
+  // The watch looks a second after the loss, and stays in that look.
+  testing_support::gamePasses(system, looping, 2.0);
+  bool playing = false;
+  ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
+  EXPECT_TRUE(playing);
+
+  const auto closing = std::chrono::steady_clock::now();
+  ASSERT_EQ(system.close(), audio::Ok);
+  ASSERT_EQ(system.release(), audio::Ok);
+  EXPECT_LT(secondsSince(closing), 1.0);
+  testing::internal::GetCapturedStderr();
+}
+
+}  // namespace
