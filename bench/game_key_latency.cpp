@@ -21,6 +21,11 @@ namespace {
 constexpr int Moves = 200;
 constexpr int SpokenMoves = 200;
 constexpr double EscapeGapSeconds = 0.08;  // past the console's wait for an escape sequence
+constexpr int TimerSeconds = 60;           // longer than the moves take
+constexpr int SpokenTimerSeconds = 120;    // the moves after a spoken answer take longer
+constexpr int SampleRate = 8000;           // Hz, of the level's sounds: small files, quick loads
+constexpr const char* LevelStart = "\nNiveau : 0\n";
+constexpr double StartSeconds = 10;  // for the game to start its level
 
 long long monotonicNs() {
   timespec t{};
@@ -51,6 +56,24 @@ std::string map() {
   return game_test::MapText().set(14, 14, '1').set(25, 25, '2').set(2, 2, '@').text();
 }
 
+// The benchmark's level, its timer `timerSeconds` long, written into `run`.
+void writeLevel(game_test::GameRun& run, int timerSeconds) {
+  game_test::SoundPack pack;
+  pack.timerSeconds = timerSeconds;
+  pack.sampleRate = SampleRate;
+  run.writeSounds(pack);
+  run.writeMap(0, map());
+}
+
+// Starts the game with its step trace on a pipe; the pipe's reading end, or -1.
+int startTraced(game_test::GameRun& run) {
+  int trace[2];
+  if (pipe(trace) != 0) return -1;
+  if (!run.start(trace[1])) return -1;
+  close(trace[1]);
+  return trace[0];
+}
+
 // Reads the terminal until `echo` shows from `from` on; the time it did, or -1.
 long long echoSeen(game_test::GameRun& run, const std::string& echo, size_t& from) {
   const size_t after = run.waitFor(echo, 1.0, from);
@@ -71,11 +94,7 @@ enum class Speech { Off, Server, StoppedServer };
 bool measureSpoken(Speech speech, const char* label) {
   testing_support::SpeechServer server;
   game_test::GameRun run;
-  game_test::SoundPack pack;
-  pack.timerSeconds = 120;
-  pack.sampleRate = 8000;
-  run.writeSounds(pack);
-  run.writeMap(0, map());
+  writeLevel(run, SpokenTimerSeconds);
   std::vector<std::string> arguments{"--sans-intro", "--sans-plateau"};
   if (speech != Speech::Off) {
     if (!server.start()) {
@@ -87,10 +106,8 @@ bool measureSpoken(Speech speech, const char* label) {
   }
   run.setArguments(arguments);
   run.separateErrorOutput();
-  int trace[2];
-  if (pipe(trace) != 0 || !run.start(trace[1])) return false;
-  close(trace[1]);
-  if (run.waitFor("\nNiveau : 0\n", 10) == std::string::npos) return false;
+  const int trace = startTraced(run);
+  if (trace < 0 || run.waitFor(LevelStart, StartSeconds) == std::string::npos) return false;
   if (speech == Speech::StoppedServer) {
     server.waitForMessages(1, 10);
     server.pause();
@@ -106,7 +123,7 @@ bool measureSpoken(Speech speech, const char* label) {
     const long long sent = monotonicNs();
     run.send(left ? game_test::ArrowLeft : game_test::ArrowRight);
     const long long echoed = echoSeen(run, left ? "GAUCHE1\n" : "DROITE1\n", from);
-    const long long started = readTraceLine(trace[0]);
+    const long long started = readTraceLine(trace);
     if (echoed < 0 || started < 0) {
       std::fprintf(stderr, "%s: no echo or footstep after move %d\n", label, i);
       return false;
@@ -126,16 +143,10 @@ bool measureSpoken(Speech speech, const char* label) {
 
 int main() {
   game_test::GameRun run;
-  game_test::SoundPack pack;
-  pack.timerSeconds = 60;
-  pack.sampleRate = 8000;
-  run.writeSounds(pack);
-  run.writeMap(0, map());
-  int trace[2];
-  if (pipe(trace) != 0) return 1;
-  if (!run.start(trace[1])) return 1;
-  close(trace[1]);
-  if (run.waitFor("\nNiveau : 0\n", 10) == std::string::npos) {
+  writeLevel(run, TimerSeconds);
+  const int trace = startTraced(run);
+  if (trace < 0) return 1;
+  if (run.waitFor(LevelStart, StartSeconds) == std::string::npos) {
     std::fprintf(stderr, "the game did not start:\n%s\n", run.transcript().c_str());
     return 1;
   }
@@ -144,7 +155,7 @@ int main() {
   for (int i = 0; i < Moves; ++i) {
     const long long sent = monotonicNs();
     run.send(i % 2 == 0 ? game_test::ArrowLeft : game_test::ArrowRight);
-    const long long started = readTraceLine(trace[0]);
+    const long long started = readTraceLine(trace);
     if (started < 0) {
       std::fprintf(stderr, "no footstep after move %d\n", i);
       return 1;

@@ -13,6 +13,7 @@
 
 #include "cli/command_line.h"
 #include "levels/level_paths.h"
+#include "levels/written_file.h"
 #include "pack/level_timer.h"
 #include "pack/maze_gen.h"
 
@@ -38,20 +39,6 @@ int writeFailed(const std::string& what, int error) {
 }
 
 int errnoOr(int fallback) { return errno != 0 ? errno : fallback; }
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
 
 // Writes straight into what `path` names: a device, a FIFO, a terminal.
 int writeInPlace(const std::string& path, const std::string& text) {
@@ -89,22 +76,9 @@ int writeFile(const std::string& path, const std::string& text) {
   }
   const mode_t mask = umask(0);
   umask(mask);
-  const mode_t mode = exists ? (info.st_mode & 07777) : (NewFileMode & ~mask);
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  std::string temporary = folder + (slash == std::string::npos ? "/." : ".") + name + ".XXXXXX";
-  errno = 0;
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return errnoOr(EIO);
-  int error = 0;
-  if (fchmod(fd, mode) != 0 || !writeAll(fd, text) || fsync(fd) != 0) error = errnoOr(EIO);
-  errno = 0;
-  if (::close(fd) != 0 && error == 0) error = errnoOr(EIO);
-  errno = 0;
-  if (error == 0 && rename(temporary.c_str(), target.c_str()) != 0) error = errnoOr(EIO);
-  if (error != 0) unlink(temporary.c_str());
-  return error;
+  levels::Replacement how;
+  how.mode = exists ? (info.st_mode & 07777) : (NewFileMode & ~mask);
+  return levels::replaceFile(target, text, how);
 }
 
 }  // namespace

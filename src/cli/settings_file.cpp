@@ -1,12 +1,12 @@
 #include "cli/settings_file.h"
 
+#include "cli/base_folder.h"
 #include "text/printable.h"
 
 namespace cli {
 
 namespace {
 
-constexpr const char* AppFolder = "/dedale";
 constexpr const char* DefaultConfigFolder = "/.config";
 constexpr const char* Blanks = " \t";
 constexpr const char* Yes = "oui";
@@ -66,12 +66,7 @@ std::string readLine(const CommandLine& commandLine, const std::string& line, Gi
 }  // namespace
 
 std::string settingsFolder(const char* xdgConfigHome, const char* home) {
-  // A relative XDG_CONFIG_HOME is invalid and is ignored, as the base directory rules say.
-  if (xdgConfigHome != nullptr && xdgConfigHome[0] == '/') {
-    return std::string(xdgConfigHome) + AppFolder;
-  }
-  if (home != nullptr && home[0] == '/') return std::string(home) + DefaultConfigFolder + AppFolder;
-  return "";
+  return gameFolder(xdgConfigHome, home, DefaultConfigFolder);
 }
 
 Settings readSettings(const CommandLine& commandLine, const std::string& whole) {

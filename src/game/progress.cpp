@@ -1,21 +1,20 @@
 // Reading, merging and saving the progress file, under a lock and by an atomic rename.
 #include "game/progress.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <limits>
 #include <sstream>
 
+#include "cli/base_folder.h"
 #include "cli/command_line.h"
 #include "levels/ordinary_file.h"
+#include "levels/written_file.h"
 #include "text/printable.h"
 
 namespace game {
@@ -26,7 +25,6 @@ constexpr const char* Header = "dedale-progression 1";
 constexpr const char* PackKey = "niveaux";
 constexpr const char* TreeKey = "dossier";
 constexpr const char* SeedKey = "graine";
-constexpr const char* AppFolder = "/dedale";
 constexpr const char* DefaultStateFolder = "/.local/state";
 constexpr mode_t FolderMode = 0700;  // the state folder is the user's own
 constexpr mode_t FileMode = 0600;
@@ -35,8 +33,6 @@ constexpr mode_t FileMode = 0600;
 constexpr std::size_t MaxProgressBytes = 1 << 20;
 constexpr int MaxLevel = 1000000000;
 constexpr const char* NoFolderText = "(ni XDG_STATE_HOME ni HOME)";
-// mkstemp's six letters after the temporary file's name.
-constexpr std::size_t TemporarySuffixLength = 6;
 
 bool parseLevel(const std::string& text, int& level) {
   unsigned long long value = 0;
@@ -136,78 +132,14 @@ bool parseLine(const std::string& line, Progress& parsed) {
 
 std::string filePath(const std::string& folder) { return folder + "/" + ProgressFileName; }
 
-std::string withoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
-}
-
-// Creates every missing folder of an absolute path, but never `home` nor a folder above it:
-// a home that is not there (a system user's) is not the game's to make.
-bool makeFolders(const std::string& path, const std::string& home) {
-  const std::string keptOut =
-      home.empty() ? "" : withoutTrailingSlashes(std::filesystem::path(home).lexically_normal());
-  for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-    const std::string part = path.substr(0, slash);
-    struct stat info {};
-    if (stat(part.c_str(), &info) != 0) {
-      const bool aboveHome =
-          !keptOut.empty() &&
-          (part == keptOut || keptOut.compare(0, part.size() + 1, part + "/") == 0);
-      if (aboveHome) return false;
-      if (mkdir(part.c_str(), FolderMode) != 0 && errno != EEXIST) return false;
-    }
-    if (slash == std::string::npos) break;
-  }
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-// Writes the whole text beside folder/name, then renames it over that file: a reader sees the
-// old file or the new one, never a part.
+// Writes the whole text beside folder/name, then renames it over that file. Every temporary
+// file is named after the progress file, so that one clean-up finds them all.
 ProgressStatus replaceFile(const std::string& folder, const std::string& name,
                            const std::string& text) {
-  std::string temporary = folder + "/." + ProgressFileName + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return ProgressUnwritable;
-  const bool written = fchmod(fd, FileMode) == 0 && writeAll(fd, text) && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!written || !closed || rename(temporary.c_str(), (folder + "/" + name).c_str()) != 0) {
-    unlink(temporary.c_str());
-    return ProgressUnwritable;
-  }
-  return ProgressOk;
-}
-
-// Temporary files of ours that a save killed before its rename left behind. Called under the
-// folder's lock, when no other save can be writing one.
-void removeLeftovers(const std::string& folder) {
-  const std::string prefix = std::string(".") + ProgressFileName + ".";
-  DIR* entries = opendir(folder.c_str());
-  if (entries == nullptr) return;
-  while (const dirent* entry = readdir(entries)) {
-    const std::string name = entry->d_name;
-    if (name.size() != prefix.size() + TemporarySuffixLength ||
-        name.compare(0, prefix.size(), prefix) != 0) {
-      continue;
-    }
-    struct stat info {};
-    const std::string path = folder + "/" + name;
-    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid()) {
-      unlink(path.c_str());
-    }
-  }
-  closedir(entries);
+  levels::Replacement how;
+  how.mode = FileMode;
+  how.temporaryName = ProgressFileName;
+  return levels::replaceFile(folder + "/" + name, text, how) == 0 ? ProgressOk : ProgressUnwritable;
 }
 
 // Keeps the damaged file, as it is, as DamagedCopyName (the last one only): a second name for
@@ -265,11 +197,7 @@ void Progress::merge(const Progress& other) {
 }
 
 std::string progressFolder(const char* xdgStateHome, const char* home) {
-  // A relative XDG_STATE_HOME is invalid and is ignored, as the base directory rules say.
-  if (xdgStateHome != nullptr && xdgStateHome[0] == '/')
-    return std::string(xdgStateHome) + AppFolder;
-  if (home != nullptr && home[0] == '/') return std::string(home) + DefaultStateFolder + AppFolder;
-  return "";
+  return cli::gameFolder(xdgStateHome, home, DefaultStateFolder);
 }
 
 std::string progressText(const Progress& progress) {
@@ -319,7 +247,11 @@ ProgressStatus readProgress(const std::string& folder, Progress& progress) {
 ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
                             ProgressStatus& found, const std::string& home) {
   found = ProgressMissing;
-  if (folder.empty() || folder[0] != '/' || !makeFolders(folder, home)) return ProgressUnwritable;
+  // A home that is not there (a system user's) is not the game's to make.
+  if (folder.empty() || folder[0] != '/' ||
+      !levels::makeFoldersBelow("/", folder, FolderMode, home)) {
+    return ProgressUnwritable;
+  }
   const FolderLock lock(folder);
   Progress merged;
   // An unreadable file is replaced by what this game knows; a damaged one keeps the lines
@@ -327,7 +259,8 @@ ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
   found = readProgress(folder, merged);
   if (found == ProgressCorrupt && !keepDamagedCopy(folder)) return ProgressUnwritable;
   merged.merge(progress);
-  removeLeftovers(folder);
+  // Under the lock, no other save can be writing one.
+  levels::removeLeftoverTemporaries(folder, ProgressFileName);
   return replaceFile(folder, ProgressFileName, progressText(merged));
 }
 

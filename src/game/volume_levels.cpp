@@ -1,15 +1,12 @@
 #include "game/volume_levels.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 #include "levels/ordinary_file.h"
+#include "levels/written_file.h"
 
 namespace game {
 
@@ -40,35 +37,6 @@ float gainOfDb(int db) {
 }
 
 std::string signedText(int db) { return db > 0 ? "+" + std::to_string(db) : std::to_string(db); }
-
-bool writeAll(int fd, const std::string& text) {
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
-}
-
-bool isFolder(const std::string& path) {
-  struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// Makes each missing folder of `folder` below `base`, which must be there already.
-bool makeFoldersBelow(const std::string& base, const std::string& folder) {
-  if (base.empty() || !isFolder(base)) return false;
-  const std::string inside = base.back() == '/' ? base : base + "/";
-  if (folder.compare(0, inside.size(), inside) != 0) return false;
-  for (std::size_t slash = folder.find('/', inside.size());; slash = folder.find('/', slash + 1)) {
-    const std::string part = folder.substr(0, slash);
-    if (mkdir(part.c_str(), FolderMode) != 0 && errno != EEXIST) return false;
-    if (slash == std::string::npos) break;
-  }
-  return isFolder(folder);
-}
 
 }  // namespace
 
@@ -161,20 +129,14 @@ bool readVolumeFile(const std::string& folder, VolumeLevels& levels) {
 
 bool saveVolumeFile(const std::string& base, const std::string& folder,
                     const VolumeLevels& levels) {
-  if (folder.empty() || folder[0] != '/' || !makeFoldersBelow(base, folder)) return false;
-  // Written whole beside the file, then renamed over it: a reader sees the old file or the
-  // new one, never a part.
-  std::string temporary = folder + "/." + VolumeFileName + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
-  if (fd < 0) return false;
-  const bool written = fchmod(fd, FileMode) == 0 && writeAll(fd, volumeFileText(levels));
-  const bool closed = close(fd) == 0;
-  const std::string path = folder + "/" + VolumeFileName;
-  if (!written || !closed || rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
+  if (folder.empty() || folder[0] != '/' || !levels::makeFoldersBelow(base, folder, FolderMode)) {
     return false;
   }
-  return true;
+  // A lost volume costs little: the file is not forced to the disk before its rename.
+  levels::Replacement how;
+  how.mode = FileMode;
+  how.synced = false;
+  return levels::replaceFile(folder + "/" + VolumeFileName, volumeFileText(levels), how) == 0;
 }
 
 bool VolumeStore::load(VolumeLevels& levels) const {

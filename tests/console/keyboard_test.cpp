@@ -34,6 +34,36 @@ void send(int fd, const std::string& bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
 }
 
+// In a child: a session of its own, with the terminal's slave side as its controlling
+// terminal and its standard streams.
+void leadSessionOn(int slave) {
+  setsid();
+  ioctl(slave, TIOCSCTTY, 0);
+  dup2(slave, 0);
+  dup2(slave, 1);
+  dup2(slave, 2);
+  if (slave > 2) ::close(slave);
+}
+
+// Reads from the terminal's master side into `output`, carriage returns left out, until
+// `text` stands in it at or after `from`; false when the timeout or the end comes first.
+bool readUntil(int master, const std::string& text, size_t from, std::string& output) {
+  const long long deadline = monotonicMs() + ReplyTimeoutMs;
+  while (output.find(text, from) == std::string::npos) {
+    const long long left = deadline - monotonicMs();
+    if (left <= 0) return false;
+    pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buffer[256];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    for (ssize_t i = 0; i < n; ++i) {
+      if (buffer[i] != '\r') output += buffer[i];
+    }
+  }
+  return true;
+}
+
 // The probe running with a pseudo-terminal as its controlling terminal and standard streams.
 // The test keeps the slave side open too, so the terminal's settings can be read after the
 // probe has gone. With `underShell`, a small stand-in for a shell leads the session and the
@@ -52,12 +82,7 @@ class PtyProbe {
       ::close(pidPipe[0]);
       const rlimit noCore = {0, 0};  // Ctrl-\ would leave a core file behind
       setrlimit(RLIMIT_CORE, &noCore);
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      if (slave_ > 2) ::close(slave_);
+      leadSessionOn(slave_);
       if (underShell) {
         const pid_t job = fork();
         if (job > 0) {  // the shell: waits for its job and passes on how it ended
@@ -107,22 +132,7 @@ class PtyProbe {
   void type(const std::string& bytes) { send(master_, bytes); }
 
   // Everything printed so far, carriage returns left out, once it holds `text`.
-  bool waitFor(const std::string& text) {
-    const long long deadline = monotonicMs() + ReplyTimeoutMs;
-    while (output_.find(text) == std::string::npos) {
-      const long long left = deadline - monotonicMs();
-      if (left <= 0) return false;
-      pollfd p = {master_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] != '\r') output_ += buffer[i];
-      }
-    }
-    return true;
-  }
+  bool waitFor(const std::string& text) { return readUntil(master_, text, 0, output_); }
   const std::string& output() const { return output_; }
 
   // The wait status, or -1 when the probe is still running after the timeout.
@@ -328,12 +338,7 @@ class JobShell {
     pid_ = fork();
     if (pid_ == 0) {
       ::close(master_);
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      if (slave_ > 2) ::close(slave_);
+      leadSessionOn(slave_);
       setenv("TERM", "dumb", 1);
       execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
       _exit(127);
@@ -366,19 +371,7 @@ class JobShell {
     return true;
   }
   bool waitFor(const std::string& text) {
-    const long long deadline = monotonicMs() + ReplyTimeoutMs;
-    while (output_.find(text, seen_) == std::string::npos) {
-      const long long left = deadline - monotonicMs();
-      if (left <= 0) return false;
-      pollfd p = {master_, POLLIN, 0};
-      if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-      char buffer[256];
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) return false;
-      for (ssize_t i = 0; i < n; ++i) {
-        if (buffer[i] != '\r') output_ += buffer[i];
-      }
-    }
+    if (!readUntil(master_, text, seen_, output_)) return false;
     seen_ = output_.find(text, seen_) + text.size();
     return true;
   }

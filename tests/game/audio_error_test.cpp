@@ -11,6 +11,7 @@
 
 #include "audio/audio.h"
 #include "game/game.h"
+#include "support/key_pipe.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -33,12 +34,9 @@ TEST(AudioError, TheRunReturnsMinusOneWithTheOutputThreadStopped) {
   dir.write("Niveau/level0/liste_son.txt", "bad.wav\n");
   dir.write("Niveau/level0/bad.wav", "not a sound");
 
-  int ends[2];
-  ASSERT_EQ(pipe(ends), 0);
-  const int savedInput = dup(STDIN_FILENO);
-  dup2(ends[0], STDIN_FILENO);
-  close(ends[0]);
-  ASSERT_EQ(write(ends[1], "x", 1), 1);  // the key the error waits for
+  const testing_support::KeyPipe keys;
+  ASSERT_TRUE(keys.open());
+  ASSERT_TRUE(keys.type("x"));  // the key the error waits for
 
   const int threadsBefore = threadCount();
   auto game = std::make_unique<game::Game>();
@@ -62,10 +60,6 @@ TEST(AudioError, TheRunReturnsMinusOneWithTheOutputThreadStopped) {
   ASSERT_EQ(probe.init(game::EngineChannelCount), audio::Ok);
   testing::internal::GetCapturedStderr();
   EXPECT_GT(threadCount(), threadsBefore);
-
-  dup2(savedInput, STDIN_FILENO);
-  close(savedInput);
-  close(ends[1]);
 }
 
 }  // namespace

@@ -14,8 +14,10 @@
 
 #include "audio/sound_file.h"
 #include "game/game.h"
+#include "game/slot_sounds.h"
 #include "levels/map_file.h"
 #include "sound/slot_plan.h"
+#include "support/key_pipe.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -43,22 +45,13 @@ class GalleryAsPlayed : public ::testing::TestWithParam<PlayCase> {
  protected:
   void SetUp() override {
     const PlayCase& c = GetParam();
-    std::string list;
     std::vector<float> tone(MixRate / 2);
     for (size_t i = 0; i < tone.size(); ++i) {
       tone[i] = 0.5f * static_cast<float>(std::sin(2 * M_PI * 440.0 * i / MixRate));
     }
     const std::vector<float> silence(MixRate / 2, 0.0f);
-    for (int slot = 0; slot < slots::SoundBankCapacity; ++slot) {
-      const std::string name = "s" + std::to_string(slot) + ".wav";
-      list += name + "\n";
-      dir.write("Niveau/level0/.keep", "");
-      ASSERT_EQ(audio::writeSoundFile(dir.file("Niveau/level0/" + name),
-                                      slot == c.toneSlot ? tone : silence, MixRate,
-                                      audio::SoundFileFormat::Wav16),
-                audio::Ok);
-    }
-    dir.write("Niveau/level0/liste_son.txt", list);
+    ASSERT_NO_FATAL_FAILURE(testing_support::writeSlotSounds(
+        dir, MixRate, [&](int slot) { return slot == c.toneSlot ? tone : silence; }));
     std::vector<std::string> rows(board::BoardSize, std::string(board::BoardSize, ' '));
     for (const Cell& cell : c.cells) rows[cell.row][cell.column] = cell.c;
     std::string map;
@@ -71,19 +64,9 @@ class GalleryAsPlayed : public ::testing::TestWithParam<PlayCase> {
     levels::LoadStatus status = levels::MapMissing;
     ASSERT_EQ(game->soundBank.loadSoundList(0, game->engineSystem, status, root), audio::Ok);
     ASSERT_EQ(levels::loadMap(game->board, root), levels::LoadOk);
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    savedInput = dup(STDIN_FILENO);
-    dup2(ends[0], STDIN_FILENO);
-    close(ends[0]);
-    keys = ends[1];
+    ASSERT_TRUE(keys.open());
     game->introPlayed = true;
     game->options.levelRoot = root;
-  }
-  void TearDown() override {
-    dup2(savedInput, STDIN_FILENO);
-    close(savedInput);
-    close(keys);
   }
 
   std::vector<float> render(int frames) {
@@ -94,8 +77,7 @@ class GalleryAsPlayed : public ::testing::TestWithParam<PlayCase> {
 
   testing_support::TempDir dir;
   std::unique_ptr<game::Game> game = std::make_unique<game::Game>();
-  int savedInput = -1;
-  int keys = -1;
+  testing_support::KeyPipe keys;  // ends before the game
 };
 
 double rms(const std::vector<float>& mix, int side) {
@@ -107,7 +89,7 @@ double rms(const std::vector<float>& mix, int side) {
 TEST_P(GalleryAsPlayed, SoundsAsTheCueDoesInALevel) {
   const PlayCase& c = GetParam();
   game::startLevel(*game, game->attempt);
-  ASSERT_GT(write(keys, c.keys, std::string(c.keys).size()), 0);
+  ASSERT_TRUE(keys.type(c.keys));
   // An arrow is two codes, one a pass; the cues of a player who has just come into play start
   // in the pass after the move.
   for (int pass = 0; pass < 4; ++pass) game::runLevelPass(*game, game->attempt);

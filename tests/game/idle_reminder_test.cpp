@@ -10,7 +10,9 @@
 
 #include "audio/sound_file.h"
 #include "game/game.h"
+#include "game/slot_sounds.h"
 #include "sound/slot_plan.h"
+#include "support/key_pipe.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -23,17 +25,9 @@ class IdleReminder : public ::testing::Test {
   void SetUp() override {
     // Every slot holds a second of sound, so that every cue of a pass finds its sound and the
     // reminder, never rendered, sounds until it is stopped.
-    std::string list;
     const std::vector<float> tone(MixRate, 0.25f);
-    for (int slot = 0; slot < slots::SoundBankCapacity; ++slot) {
-      const std::string name = "s" + std::to_string(slot) + ".wav";
-      list += name + "\n";
-      dir.write("Niveau/level0/.keep", "");
-      ASSERT_EQ(audio::writeSoundFile(dir.file("Niveau/level0/" + name), tone, MixRate,
-                                      audio::SoundFileFormat::Wav16),
-                audio::Ok);
-    }
-    dir.write("Niveau/level0/liste_son.txt", list);
+    ASSERT_NO_FATAL_FAILURE(
+        testing_support::writeSlotSounds(dir, MixRate, [&](int) { return tone; }));
     ASSERT_EQ(game->engineSystem.create(), audio::Ok);
     ASSERT_EQ(game->engineSystem.initLoopback(game::EngineChannelCount, MixRate), audio::Ok);
     levels::LoadStatus status = levels::MapMissing;
@@ -41,20 +35,10 @@ class IdleReminder : public ::testing::Test {
               audio::Ok);
     ASSERT_EQ(status, levels::LoadOk);
 
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    savedInput = dup(STDIN_FILENO);
-    dup2(ends[0], STDIN_FILENO);
-    close(ends[0]);
-    keys = ends[1];
+    ASSERT_TRUE(keys.open());
     game->introPlayed = true;
     game->clock.hold(LevelStart);
     game::startLevel(*game, game->attempt);
-  }
-  void TearDown() override {
-    dup2(savedInput, STDIN_FILENO);
-    close(savedInput);
-    close(keys);
   }
 
   // One pass with the game's clock `seconds` after the level's start.
@@ -62,7 +46,7 @@ class IdleReminder : public ::testing::Test {
     game->clock.hold(LevelStart + seconds);
     game::runLevelPass(*game, game->attempt);
   }
-  void press(const char* key) { ASSERT_GT(write(keys, key, 1), 0); }
+  void press(const char* key) { ASSERT_TRUE(keys.type(std::string(key, 1))); }
   bool reminding() {
     bool playing = false;
     EXPECT_EQ(game->channels[slots::IdleReminderSound].isPlaying(playing), audio::Ok);
@@ -71,8 +55,7 @@ class IdleReminder : public ::testing::Test {
 
   testing_support::TempDir dir;
   std::unique_ptr<game::Game> game = std::make_unique<game::Game>();
-  int savedInput = -1;
-  int keys = -1;
+  testing_support::KeyPipe keys;  // ends before the game
 };
 
 TEST_F(IdleReminder, ComesAtTwentySecondsAndIsNotRestartedWhileItSounds) {

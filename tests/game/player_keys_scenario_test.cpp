@@ -37,6 +37,14 @@ void startLevel(GameRun& run, const SoundPack& pack, const std::string& map) {
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
 }
 
+// Types `keys`, waits for `lines` in what the game prints, and quits.
+void typeThenQuit(GameRun& run, const std::string& keys, const std::string& lines) {
+  run.send(keys);
+  EXPECT_NE(run.waitFor(lines, Patience), std::string::npos) << run.transcript();
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
 TEST(TellKeys, WhereAndWallsArePrintedAndMoveNobody) {
   GameRun run;
   // Player 1 at row 5, column 12 of the print: a wall on its left, one two cells to its right.
@@ -93,26 +101,15 @@ TEST(VolumeKeys, KeptForTheNextGameUnlessTheCommandLineSaysOtherwise) {
     GameRun run;
     run.setEnvironment("XDG_STATE_HOME", state.path());
     ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, map));
-    run.send("sx");
-    EXPECT_NE(run.waitFor("Volume du jeu : +3 dB\nVolume de la minuterie : -6 dB\n", Patience),
-              std::string::npos)
-        << run.transcript();
-    run.quit();
-    EXPECT_EQ(run.waitExit(Patience), 0);
+    typeThenQuit(run, "sx", "Volume du jeu : +3 dB\nVolume de la minuterie : -6 dB\n");
   }
   {
     GameRun run;
     run.setEnvironment("XDG_STATE_HOME", state.path());
     run.setArguments({"--volume", "-30"});
     ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, map));
-    run.send("-c");
-    EXPECT_NE(run.waitFor("Volume du jeu : -30 dB (au plus faible)\n"
-                          "Volume de la minuterie : -3 dB\n",
-                          Patience),
-              std::string::npos)
-        << run.transcript();
-    run.quit();
-    EXPECT_EQ(run.waitExit(Patience), 0);
+    typeThenQuit(run, "-c",
+                 "Volume du jeu : -30 dB (au plus faible)\nVolume de la minuterie : -3 dB\n");
   }
 }
 
@@ -122,14 +119,8 @@ TEST(VolumeKeys, TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut) {
   run.separateErrorOutput();
   const std::string map = MapText().set(5, 5, '1').set(20, 20, '2').set(10, 10, '@').text();
   ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, map));
-  run.send("sc");
-  EXPECT_NE(run.waitFor("Volume du jeu : -30 dB (au plus faible)\n"
-                        "Volume de la minuterie : +3 dB\n",
-                        Patience),
-            std::string::npos)
-      << run.transcript();
-  run.quit();
-  EXPECT_EQ(run.waitExit(Patience), 0);
+  typeThenQuit(run, "sc",
+               "Volume du jeu : -30 dB (au plus faible)\nVolume de la minuterie : +3 dB\n");
   const std::string errors = run.errorOutput();
   EXPECT_NE(errors.find("--volume-chrono attend un nombre de dB de -30 à 6"), std::string::npos)
       << errors;

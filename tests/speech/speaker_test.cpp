@@ -44,13 +44,21 @@ Problem awaitProblem(Speaker& speaker, double seconds) {
   return Problem::None;
 }
 
-TEST(Speaker, SendsEachMessageInOrderWithItsPriority) {
-  SKIP_WITHOUT_SERVER();
+// A speaker started against a server of the test's own, that it has not reached yet.
+class SpeakerAndServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SKIP_WITHOUT_SERVER();
+    ASSERT_TRUE(server.start());
+    pointAt(server.clientEnvironment());
+    ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  }
+
   SpeechServer server;
-  ASSERT_TRUE(server.start());
-  pointAt(server.clientEnvironment());
-  Speaker speaker;
-  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  Speaker speaker;  // ends before the server
+};
+
+TEST_F(SpeakerAndServer, SendsEachMessageInOrderWithItsPriority) {
   // One at a time, so that the queue's own rules cannot drop any.
   const std::vector<std::pair<Priority, std::string>> sent{
       {Priority::Important, "Niveau 3"},
@@ -72,13 +80,7 @@ TEST(Speaker, SendsEachMessageInOrderWithItsPriority) {
   EXPECT_EQ(speaker.takeProblem(), Problem::None);
 }
 
-TEST(Speaker, LastMessagesReachTheServerAtTheEnd) {
-  SKIP_WITHOUT_SERVER();
-  SpeechServer server;
-  ASSERT_TRUE(server.start());
-  pointAt(server.clientEnvironment());
-  Speaker speaker;
-  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+TEST_F(SpeakerAndServer, LastMessagesReachTheServerAtTheEnd) {
   speaker.say(Priority::Message, "Erreur de chargement");
   speaker.say(Priority::Text, "Fin de la partie");
   speaker.finish();  // at once, before the worker has connected
@@ -107,13 +109,7 @@ TEST(Speaker, WithoutAServerTellsItOnce) {
   EXPECT_EQ(awaitProblem(speaker, 0.3), Problem::None);
 }
 
-TEST(Speaker, AServerKilledInPlayIsToldOnce) {
-  SKIP_WITHOUT_SERVER();
-  SpeechServer server;
-  ASSERT_TRUE(server.start());
-  pointAt(server.clientEnvironment());
-  Speaker speaker;
-  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+TEST_F(SpeakerAndServer, AServerKilledInPlayIsToldOnce) {
   speaker.say(Priority::Important, "Niveau 0");
   ASSERT_TRUE(server.waitForMessages(1, Patience));
   server.kill();
@@ -128,13 +124,7 @@ TEST(Speaker, AServerKilledInPlayIsToldOnce) {
   EXPECT_EQ(awaitProblem(speaker, 0.3), Problem::None);
 }
 
-TEST(Speaker, AStoppedServerNeverHoldsTheCallerUp) {
-  SKIP_WITHOUT_SERVER();
-  SpeechServer server;
-  ASSERT_TRUE(server.start());
-  pointAt(server.clientEnvironment());
-  Speaker speaker;
-  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+TEST_F(SpeakerAndServer, AStoppedServerNeverHoldsTheCallerUp) {
   speaker.say(Priority::Important, "Niveau 0");
   ASSERT_TRUE(server.waitForMessages(1, Patience));
   server.pause();
