@@ -28,8 +28,9 @@ install(CODE "
   " COMPONENT game)
 
 # The manual pages get the project's version, and are installed compressed, as Debian wants
-# them.
-set(man_pages man6/dedale.6 man1/dedale-check.1 man1/dedale-gen.1)
+# them: the English ones in man6 and man1, the French ones under fr/.
+set(man_pages man6/dedale.6 man1/dedale-check.1 man1/dedale-gen.1
+  fr/man6/dedale.6 fr/man1/dedale-check.1 fr/man1/dedale-gen.1)
 set(compressed_pages)
 foreach(page ${man_pages})
   set(source ${CMAKE_BINARY_DIR}/man/${page})
@@ -75,8 +76,8 @@ set(about_the_game
   "Dédale is a maze game played by ear, for one or two players, made for blind and\n\
 visually impaired people. Walls, footsteps, bumps and a beacon at the goal are\n\
 short sounds placed by stereo pan and pitch; find the way through each maze\n\
-before the timer runs out. The console prints short status lines in French, so\n\
-that a screen reader can follow the game too.\n\
+before the timer runs out. The console prints short status lines in French or\n\
+English, so that a screen reader can follow the game too.\n\
 .\n")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)

@@ -17,7 +17,10 @@ void checkBudget(const HeldPaths& held, const std::map<std::string, std::size_t>
   for (const std::string& path : held.rows) countPath(path);
   if (!count.exceeds(sound::SoundMemoryBudgetBytes)) return;
   add(findings, Severity::Error, level, "", 0,
-      "les sons " + count.excessText(sound::SoundMemoryBudgetBytes) + " : le jeu refuse le niveau");
+      // TRANSLATORS: %s is what the sounds would hold against the budget, from the sound bank's
+      // own wording: "tiendraient 300 Mo en mémoire, plus que les 256 Mo permis".
+      i18n::format(i18n::tr("les sons %s : le jeu refuse le niveau"),
+                   count.excessText(sound::SoundMemoryBudgetBytes).c_str()));
 }
 
 }  // namespace check

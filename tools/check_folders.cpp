@@ -24,12 +24,10 @@ void checkStrayFolders(const std::string& folder, int levelCount, std::vector<Fi
     for (int level = 0; level < levelCount && !played; ++level)
       played = name == "level" + levels::levelText(level);
     if (played) continue;
-    std::string why;
-    if (name == "level" + levels::levelText(levelCount))
-      why = " : pas de carte.txt, le jeu s'arrête avant ce niveau";
-    else
-      why = " : le jeu s'arrête à la première carte manquante";
-    add(findings, Severity::Warning, TreeWide, "Niveau/" + name, 0, "jamais joué" + why);
+    const bool next = name == "level" + levels::levelText(levelCount);
+    add(findings, Severity::Warning, TreeWide, "Niveau/" + name, 0,
+        next ? i18n::tr("jamais joué : pas de carte.txt, le jeu s'arrête avant ce niveau")
+             : i18n::tr("jamais joué : le jeu s'arrête à la première carte manquante"));
   }
 }
 

@@ -1,10 +1,11 @@
 // How the level checker words its findings: the names of the files it reads, counts and
-// lengths of time in French, why a file is not read, and the record of one finding.
+// lengths of time, why a file is not read, and the record of one finding.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "i18n/translation.h"
 #include "levels/ordinary_file.h"
 #include "tools/level_check.h"
 
@@ -12,12 +13,11 @@ namespace check {
 
 constexpr const char* MapName = "carte.txt";
 constexpr const char* SoundListName = "liste_son.txt";
-constexpr const char* NotOrdinaryText = "n'est pas un fichier ordinaire, il n'est pas lu";
+constexpr const char* NotOrdinaryText =
+    i18n::trLater("n'est pas un fichier ordinaire, il n'est pas lu");
 
 using text::quoted;
 
-// "1 ligne", "3 lignes": French puts 0 and 1 in the singular.
-std::string plural(long long n, const char* singular, const char* plural);
 // "12 s", "2,5 s": tenths only when there are some, with a decimal comma.
 std::string seconds(double s);
 // Why `file` gives the game nothing, as a finding says it; a file that opened gives the

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "board/paths.h"
+#include "i18n/translation.h"
 #include "tools/check_format.h"
 
 namespace check {
@@ -44,11 +45,12 @@ bool knownCell(char c) {
 const char* markerRole(char marker) {
   switch (marker) {
     case board::Player1Cell:
-      return "joueur 1";
+      return i18n::tr("joueur 1");
     case board::Player2Cell:
-      return "joueur 2";
+      return i18n::tr("joueur 2");
     default:
-      return "arrivée";
+      // TRANSLATORS: the goal cell "@" of a map, named in a list of missing markers.
+      return i18n::tr("arrivée");
   }
 }
 
@@ -62,10 +64,12 @@ void checkLineCount(const levels::MapLines& lines, int level, std::vector<Findin
   const bool cutInLine = lines.cut && lines.totalLines == kept;
   if (lines.totalLines > levels::MapLineLimit) {
     add(findings, Severity::Warning, level, MapName, levels::MapLineLimit + 1,
-        "plus de 29 lignes, le jeu ne lit pas la suite");
+        i18n::tr("plus de 29 lignes, le jeu ne lit pas la suite"));
   } else if (lines.totalLines < board::BoardSize && !cutInLine) {
     add(findings, Severity::Error, level, MapName, 0,
-        plural(lines.totalLines, "ligne", "lignes") + " (29 attendues)");
+        i18n::format(i18n::trn("%lld ligne (29 attendues)", "%lld lignes (29 attendues)",
+                               static_cast<unsigned long long>(lines.totalLines)),
+                     lines.totalLines));
   }
 }
 
@@ -73,11 +77,15 @@ void checkLineLength(const levels::MapLine& line, int level, int fileLine,
                      std::vector<Finding>& findings) {
   if (line.fullLength > levels::MapLineByteLimit) {
     add(findings, Severity::Error, level, MapName, fileLine,
-        "plus de " + std::to_string(levels::MapLineByteLimit) +
-            " caractères (29 ou 30 attendus), le jeu ne lit pas la suite de la carte");
+        i18n::format(i18n::tr("plus de %d caractères (29 ou 30 attendus), le jeu ne lit pas la "
+                              "suite de la carte"),
+                     static_cast<int>(levels::MapLineByteLimit)));
   } else if (line.fullLength != board::BoardSize && line.fullLength != levels::MapLineLength) {
     add(findings, Severity::Error, level, MapName, fileLine,
-        plural(line.fullLength, "caractère", "caractères") + " (29 ou 30 attendus)");
+        i18n::format(
+            i18n::trn("%lld caractère (29 ou 30 attendus)", "%lld caractères (29 ou 30 attendus)",
+                      static_cast<unsigned long long>(line.fullLength)),
+            static_cast<long long>(line.fullLength)));
   }
 }
 
@@ -107,26 +115,34 @@ void checkLineCharacters(const levels::MapLine& line, int row, int level, SeenMa
     }
   }
   if (unprintable > 0) {
-    std::string message = "octet non imprimable " +
-                          printable(std::string(1, line.text[firstUnprintable])) + " en colonne " +
-                          std::to_string(firstUnprintable + 1);
-    if (unprintable > 1) message += " (" + std::to_string(unprintable) + " dans la ligne)";
+    const std::string byte = printable(std::string(1, line.text[firstUnprintable]));
     add(findings, Severity::Error, level, MapName, fileLine,
-        message + ", le plateau l'affiche « ? » et le joueur ne voit pas la case voulue");
+        unprintable > 1
+            ? i18n::format(i18n::tr("octet non imprimable %s en colonne %d (%d dans la ligne), "
+                                    "le plateau l'affiche « ? » et le joueur ne voit pas la "
+                                    "case voulue"),
+                           byte.c_str(), firstUnprintable + 1, unprintable)
+            : i18n::format(i18n::tr("octet non imprimable %s en colonne %d, le plateau "
+                                    "l'affiche « ? » et le joueur ne voit pas la case voulue"),
+                           byte.c_str(), firstUnprintable + 1));
   }
   if (strange > 0) {
-    std::string message = "caractère inattendu " + quoted(std::string(1, line.text[firstStrange])) +
-                          " en colonne " + std::to_string(firstStrange + 1);
-    if (strange > 1) message += " (" + std::to_string(strange) + " dans la ligne)";
+    const std::string shown = quoted(std::string(1, line.text[firstStrange]));
     add(findings, Severity::Warning, level, MapName, fileLine,
-        message + ", le jeu en fait un passage");
+        strange > 1 ? i18n::format(i18n::tr("caractère inattendu %s en colonne %d (%d dans la "
+                                            "ligne), le jeu en fait un passage"),
+                                   shown.c_str(), firstStrange + 1, strange)
+                    : i18n::format(i18n::tr("caractère inattendu %s en colonne %d, le jeu en "
+                                            "fait un passage"),
+                                   shown.c_str(), firstStrange + 1));
   }
   if (static_cast<int>(line.text.size()) > board::BoardSize) {
     const char last = line.text[board::BoardSize];
     for (char m : Markers) {
       if (last == m) {
         add(findings, Severity::Warning, level, MapName, fileLine,
-            "le 30e caractère " + quoted(std::string(1, last)) + " est ignoré par le jeu");
+            i18n::format(i18n::tr("le 30e caractère %s est ignoré par le jeu"),
+                         quoted(std::string(1, last)).c_str()));
       }
     }
   }
@@ -139,12 +155,15 @@ std::string checkMarkers(const SeenMarkers& seen, int level, std::vector<Finding
   for (int m = 0; m < MarkerCount; ++m) {
     if (seen[m].count == 0) {
       if (!missing.empty()) missing += ", ";
-      missing += quoted(std::string(1, Markers[m])) + " (" + markerRole(Markers[m]) + ")";
+      // TRANSLATORS: a marker and its role: "« 1 » (joueur 1)".
+      missing += i18n::format(i18n::tr("%s (%s)"), quoted(std::string(1, Markers[m])).c_str(),
+                              markerRole(Markers[m]));
     } else if (seen[m].count > 1) {
       add(findings, Severity::Warning, level, MapName, seen[m].row + 1,
-          std::to_string(seen[m].count) + " " + quoted(std::string(1, Markers[m])) +
-              " dans la carte, le jeu garde le dernier, ici en colonne " +
-              std::to_string(seen[m].column + 1));
+          // TRANSLATORS: how many times a marker is written, the marker, then a column.
+          i18n::format(i18n::tr("%d %s dans la carte, le jeu garde le dernier, ici en colonne %d"),
+                       seen[m].count, quoted(std::string(1, Markers[m])).c_str(),
+                       seen[m].column + 1));
     }
   }
   return missing;
@@ -162,8 +181,9 @@ void checkKeptGoals(const board::Board& grid, const levels::MapLines& lines, int
                            lines.lines[row].text[column] == board::GoalCell;
       if (written) continue;
       add(findings, Severity::Warning, level, MapName, row + 1,
-          "colonne " + std::to_string(column + 1) +
-              ", la case garde l'arrivée « @ » d'un niveau précédent, qui compte encore");
+          i18n::format(i18n::tr("colonne %d, la case garde l'arrivée « @ » d'un niveau précédent, "
+                                "qui compte encore"),
+                       column + 1));
     }
   }
 }
@@ -176,8 +196,8 @@ void checkWays(const board::Board& grid, int level, ReachedCells& reached, MapRe
     const int steps = board::stepsToGoal(grid, player.row(), player.column());
     if (steps == board::Unreachable) {
       add(report.findings, Severity::Error, level, MapName, player.row() + 1,
-          "le joueur " + std::to_string(number) + ", colonne " +
-              std::to_string(player.column() + 1) + ", ne peut pas atteindre l'arrivée");
+          i18n::format(i18n::tr("le joueur %d, colonne %d, ne peut pas atteindre l'arrivée"),
+                       number, player.column() + 1));
       continue;
     }
     report.farthestSteps = std::max(report.farthestSteps, steps);
@@ -207,8 +227,13 @@ void checkOpenEdges(const board::Board& grid, const ReachedCells& reached, int l
   }
   if (openEdge > 0) {
     add(findings, Severity::Warning, level, MapName, firstRow + 1,
-        "bord du plateau ouvert en colonne " + std::to_string(firstColumn + 1) + " (" +
-            plural(openEdge, "case accessible", "cases accessibles") + " sur le bord)");
+        // TRANSLATORS: %1$d is the count of open cells, %2$d the column of the first.
+        i18n::format(i18n::trn("bord du plateau ouvert en colonne %2$d (%1$d case accessible "
+                               "sur le bord)",
+                               "bord du plateau ouvert en colonne %2$d (%1$d cases accessibles "
+                               "sur le bord)",
+                               static_cast<unsigned long long>(openEdge)),
+                     openEdge, firstColumn + 1));
   }
 }
 
@@ -228,7 +253,9 @@ MapReport checkMap(board::Board& grid, const levels::MapLines& lines, int level)
   const levels::LoadStatus status = levels::applyMapLines(grid, lines);
   if (!missing.empty() || status != levels::LoadOk) {
     add(findings, Severity::Error, level, MapName, 0,
-        "refusée par le jeu, il manque " + (missing.empty() ? std::string("un repère") : missing));
+        // TRANSLATORS: the map is refused; %s lists the missing markers, or says "un repère".
+        i18n::format(i18n::tr("refusée par le jeu, il manque %s"),
+                     missing.empty() ? i18n::tr("un repère") : missing.c_str()));
     return report;
   }
   checkKeptGoals(grid, lines, level, findings);
@@ -258,10 +285,15 @@ void checkNeverWritten(const levels::MapLines& lines, int level, WrittenCells& w
   }
   if (count == 0) return;
   add(findings, Severity::Warning, level, MapName, firstRow + 1,
-      "colonne " + std::to_string(firstColumn + 1) + " (" +
-          plural(count, "case gardée", "cases gardées") +
-          " qu'aucune carte n'a écrite) : un mur au premier passage, mais après une partie "
-          "perdue ce que le dernier niveau joué y a laissé");
+      // TRANSLATORS: %1$d is the count of kept cells, %2$d the column of the first.
+      i18n::format(i18n::trn("colonne %2$d (%1$d case gardée qu'aucune carte n'a écrite) : un "
+                             "mur au premier passage, mais après une partie perdue ce que le "
+                             "dernier niveau joué y a laissé",
+                             "colonne %2$d (%1$d cases gardées qu'aucune carte n'a écrite) : un "
+                             "mur au premier passage, mais après une partie perdue ce que le "
+                             "dernier niveau joué y a laissé",
+                             static_cast<unsigned long long>(count)),
+                   count, firstColumn + 1));
 }
 
 }  // namespace check

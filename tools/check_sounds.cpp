@@ -38,7 +38,9 @@ std::string slotRanges(const std::vector<int>& list) {
     while (j + 1 < list.size() && list[j + 1] == list[j] + 1) ++j;
     if (!out.empty()) out += ", ";
     out += std::to_string(list[i]);
-    if (j > i) out += (j == i + 1 ? ", " : " à ") + std::to_string(list[j]);
+    // TRANSLATORS: a range of sound numbers, "10 à 17".
+    if (j > i)
+      out += j == i + 1 ? ", " + std::to_string(list[j]) : i18n::format(i18n::tr(" à %d"), list[j]);
     i = j + 1;
   }
   return out;
@@ -47,15 +49,15 @@ std::string slotRanges(const std::vector<int>& list) {
 const char* decodeProblem(int result) {
   switch (result) {
     case audio::ErrFileNotFound:
-      return "ne peut pas être ouvert";
+      return i18n::tr("ne peut pas être ouvert");
     case audio::ErrFileFormat:
-      return "n'est pas un son lisible";
+      return i18n::tr("n'est pas un son lisible");
     case audio::ErrFileTooLarge:
-      return "est un son trop long";
+      return i18n::tr("est un son trop long");
     case audio::ErrNoMemory:
-      return "ne tient pas en mémoire";
+      return i18n::tr("ne tient pas en mémoire");
     default:
-      return "ne peut pas être décodé";
+      return i18n::tr("ne peut pas être décodé");
   }
 }
 
@@ -107,14 +109,17 @@ int SoundMeter::measure(const std::string& path, std::size_t& bytes) {
 }
 
 std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& meter,
-                                        std::vector<Finding>& findings) {
-  levels::OrdinaryFile listFile(levels::soundListPath(root));
+                                        std::vector<Finding>& findings,
+                                        const std::string& listName) {
+  levels::OrdinaryFile listFile(levels::levelFolder(0, root) + "/" + listName);
   std::string text;
   const FileState state = listFile.state();
   if (state != FileState::Readable ||
       !listFile.readPrefix(sound::soundListReadBytes(slots::SoundBankCapacity), text)) {
-    add(findings, Severity::Error, 0, SoundListName, 0,
-        unreadText(listFile) + ", le jeu s'arrête avant le premier niveau");
+    add(findings, Severity::Error, 0, listName, 0,
+        // TRANSLATORS: %s says why the file is not read: "introuvable".
+        i18n::format(i18n::tr("%s, le jeu s'arrête avant le premier niveau"),
+                     unreadText(listFile).c_str()));
     return std::nullopt;
   }
   std::istringstream in(text);
@@ -122,13 +127,14 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
   SoundList list;
   list.names = read.names;
   if (read.moreLines) {
-    add(findings, Severity::Warning, 0, SoundListName, slots::SoundBankCapacity + 1,
-        "plus de 65 lignes, les suivantes ne sont pas lues");
+    add(findings, Severity::Warning, 0, listName, slots::SoundBankCapacity + 1,
+        i18n::tr("plus de 65 lignes, les suivantes ne sont pas lues"));
   }
   if (read.tooLongLine >= 0) {
-    add(findings, Severity::Warning, 0, SoundListName, read.tooLongLine + 1,
-        "plus de " + std::to_string(sound::SoundListLineByteLimit) +
-            " octets, le jeu ne lit ni ce nom ni la suite de la liste");
+    add(findings, Severity::Warning, 0, listName, read.tooLongLine + 1,
+        i18n::format(i18n::tr("plus de %zu octets, le jeu ne lit ni ce nom ni la suite de la "
+                              "liste"),
+                     static_cast<size_t>(sound::SoundListLineByteLimit)));
   }
 
   int loaded = 0;
@@ -141,11 +147,13 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
     }
     const std::string& name = list.names[slot];
     const std::string path = sound::rowPath(0, name, root);
-    const std::string where = "son " + std::to_string(slot) + ", " + quoted(name);
+    const std::string shown = quoted(name);
     levels::OrdinaryFile file(path);
     const FileState state = file.state();
     if (state != FileState::Readable) {
-      add(findings, Severity::Error, 0, SoundListName, slot + 1, where + " " + unreadText(file));
+      // TRANSLATORS: a sound's number, its file name, then why the file is not read.
+      add(findings, Severity::Error, 0, listName, slot + 1,
+          i18n::format(i18n::tr("son %d, %s %s"), slot, shown.c_str(), unreadText(file).c_str()));
       if (isPlayed(slot)) silentSlots.push_back(slot);
       continue;
     }
@@ -153,21 +161,27 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
     std::size_t bytes = 0;
     const int result = meter.measure(path, bytes);
     if (result != audio::Ok) {
-      add(findings, Severity::Error, 0, SoundListName, slot + 1,
-          where + " " + decodeProblem(result));
+      add(findings, Severity::Error, 0, listName, slot + 1,
+          i18n::format(i18n::tr("son %d, %s %s"), slot, shown.c_str(), decodeProblem(result)));
       continue;
     }
     list.bytes[path] = bytes;
     if (slot == slots::TimerSound) list.timerSeconds = soundSeconds(path);
   }
   if (!silentSlots.empty()) {
-    add(findings, Severity::Error, 0, SoundListName, 0,
-        "sans fichier pour " + std::string(silentSlots.size() > 1 ? "les sons " : "le son ") +
-            slotRanges(silentSlots) + ", que le jeu joue");
+    add(findings, Severity::Error, 0, listName, 0,
+        silentSlots.size() > 1
+            ? i18n::format(i18n::tr("sans fichier pour les sons %s, que le jeu joue"),
+                           slotRanges(silentSlots).c_str())
+            : i18n::format(i18n::tr("sans fichier pour le son %s, que le jeu joue"),
+                           slotRanges(silentSlots).c_str()));
   }
   if (loaded < slots::MinimumSoundCount) {
-    add(findings, Severity::Error, 0, SoundListName, 0,
-        plural(loaded, "son trouvé", "sons trouvés") + ", il en faut au moins 63");
+    add(findings, Severity::Error, 0, listName, 0,
+        i18n::format(i18n::trn("%d son trouvé, il en faut au moins 63",
+                               "%d sons trouvés, il en faut au moins 63",
+                               static_cast<unsigned long long>(loaded)),
+                     loaded));
   }
   return list;
 }
@@ -194,8 +208,8 @@ double checkOverrides(const std::string& root, int level, SoundList& list, Sound
     const int result = meter.measure(path, bytes);
     if (result != audio::Ok) {
       add(findings, Severity::Error, level, name, 0,
-          std::string("remplace le son ") + std::to_string(slot) + " mais " +
-              decodeProblem(result));
+          // TRANSLATORS: %s says what is wrong with the file: "n'est pas un son lisible".
+          i18n::format(i18n::tr("remplace le son %d mais %s"), slot, decodeProblem(result)));
       continue;
     }
     list.bytes[path] = bytes;
@@ -217,11 +231,12 @@ double checkOverrides(const std::string& root, int level, SoundList& list, Sound
       if (list.names[i] == file) slot = i;
     if (slot >= 0 && !sound::levelMayReplace(slot)) {
       add(findings, Severity::Warning, level, file, 0,
-          "est le son " + std::to_string(slot) +
-              ", qu'un niveau ne peut pas remplacer (sons 0 à 49 seulement)");
+          i18n::format(i18n::tr("est le son %d, qu'un niveau ne peut pas remplacer (sons 0 à 49 "
+                                "seulement)"),
+                       slot));
     } else if (slot < 0) {
       add(findings, Severity::Warning, level, file, 0,
-          "ne remplace aucun son (nom absent de liste_son.txt)");
+          i18n::tr("ne remplace aucun son (nom absent de liste_son.txt)"));
     }
   }
   return timer;

@@ -43,9 +43,11 @@ struct SoundList {
 };
 
 // Reads and checks the list and every file it names; findings go to level 0. Nothing when
-// the list itself cannot be read.
+// the list itself cannot be read. `listName` is the list in level 0's folder: liste_son.txt,
+// or the installed pack's English list.
 std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& meter,
-                                        std::vector<Finding>& findings);
+                                        std::vector<Finding>& findings,
+                                        const std::string& listName);
 
 // Checks the files of a level folder that replace level-0 sounds; a new timer length is
 // returned when the level replaces the timer sound with a file that decodes, else NoTimer.

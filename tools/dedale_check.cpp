@@ -8,36 +8,40 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "i18n/translation.h"
 #include "levels/level_tree.h"
 #include "text/printable.h"
 #include "tools/level_check.h"
 
 namespace {
 
-constexpr const char* Description =
+constexpr const char* Description = i18n::trLater(
     "Vérifie les niveaux de DOSSIER comme le jeu les lit :\n"
     "Niveau/level0/liste_son.txt et ses sons, puis Niveau/level0, level1 ... jusqu'à\n"
     "la première carte.txt manquante. Une ligne par problème, puis un bilan. Sans\n"
     "DOSSIER : les niveaux que le jeu jouerait, ./Niveau, sinon les niveaux\n"
-    "installés.";
+    "installés.");
 
-constexpr const char* Epilogue =
+constexpr const char* Epilogue = i18n::trLater(
     "Statut de sortie : 0 jouable, 1 erreurs, 2 pas une arborescence de niveaux ou\n"
-    "arguments invalides.";
+    "arguments invalides.");
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  cli::CommandLine line("dedale-check", "[OPTION]... [DOSSIER]", Description, Epilogue);
-  const int levelsOption = line.add({"niveaux", cli::ValueKind::Required, "DOSSIER",
-                                     "vérifie DOSSIER, comme le DOSSIER donné seul"});
+  cli::CommandLine line("dedale-check", i18n::trLater("[OPTION]... [DOSSIER]"), Description,
+                        Epilogue);
+  const int levelsOption =
+      line.add({"niveaux", cli::ValueKind::Required, i18n::trLater("DOSSIER"),
+                i18n::trLater("vérifie DOSSIER, comme le DOSSIER donné seul"), nullptr, "levels"});
+  line.addLanguage();
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
   if (line.handleStandard(args, exitStatus, 1)) return exitStatus;
 
   std::vector<std::string> folders = args.operands;
   if (const std::string* given = cli::lastValue(args, levelsOption)) folders.push_back(*given);
-  if (folders.size() > 1) return line.fail("un seul dossier à la fois");
+  if (folders.size() > 1) return line.fail(i18n::tr("un seul dossier à la fois"));
   if (!folders.empty()) {
     const std::string problem = cli::folderProblem(folders.front());
     if (!problem.empty()) return line.fail(problem);
@@ -57,8 +61,11 @@ int main(int argc, char** argv) {
   // A report that never reached its reader must not pass for one that did.
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fprintf(stderr, "dedale-check : impossible d'écrire le rapport : %s\n",
-                 errno != 0 ? std::strerror(errno) : "erreur d'écriture");
+    const std::string why = errno != 0 ? std::strerror(errno) : i18n::tr("erreur d'écriture");
+    std::fprintf(
+        stderr, "%s\n",
+        i18n::format(i18n::tr("dedale-check : impossible d'écrire le rapport : %s"), why.c_str())
+            .c_str());
     return check::HasErrors;
   }
   if (!search.found) {

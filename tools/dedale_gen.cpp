@@ -12,6 +12,7 @@
 #include <string>
 
 #include "cli/command_line.h"
+#include "i18n/translation.h"
 #include "levels/level_paths.h"
 #include "levels/written_file.h"
 #include "pack/level_timer.h"
@@ -22,19 +23,22 @@ namespace {
 constexpr int WriteFailed = 1;
 constexpr mode_t NewFileMode = 0666;  // less the umask, as for any file the user makes
 
-constexpr const char* Description =
+constexpr const char* Description = i18n::trLater(
     "Écrit un nouveau labyrinthe de 29 x 29 cases au format carte.txt sur la sortie\n"
     "standard. Les deux joueurs partent des deux bouts du plus long chemin du\n"
-    "labyrinthe, l'arrivée est à mi-chemin : chacun en est aussi loin que l'autre.";
+    "labyrinthe, l'arrivée est à mi-chemin : chacun en est aussi loin que l'autre.");
 
-constexpr const char* Epilogue =
+constexpr const char* Epilogue = i18n::trLater(
     "Les options s'écrivent aussi --seed=N.\n"
-    "Statut de sortie : 0 réussi, 1 fichier impossible à écrire, 2 options invalides.";
+    "Statut de sortie : 0 réussi, 1 fichier impossible à écrire, 2 options invalides.");
 
 // Says why a write failed, from the errno of the failing call (0 when it left none).
 int writeFailed(const std::string& what, int error) {
-  std::fprintf(stderr, "dedale-gen : impossible d'écrire %s : %s\n", what.c_str(),
-               error != 0 ? std::strerror(error) : "erreur d'écriture");
+  // TRANSLATORS: the file (or "la sortie standard"), then the system's reason.
+  const std::string line =
+      i18n::format(i18n::tr("dedale-gen : impossible d'écrire %s : %s"), what.c_str(),
+                   error != 0 ? std::strerror(error) : i18n::tr("erreur d'écriture"));
+  std::fprintf(stderr, "%s\n", line.c_str());
   return WriteFailed;
 }
 
@@ -87,26 +91,36 @@ int main(int argc, char** argv) {
   cli::CommandLine line("dedale-gen", "[OPTION]...", Description, Epilogue);
   const int seedOption =
       line.add({"seed", cli::ValueKind::Required, "N",
-                "graine du tirage, de 0 à 18446744073709551615 : la même graine\n"
-                "donne le même labyrinthe. Sans elle, une graine est tirée et\n"
-                "écrite sur la sortie d'erreur."});
-  const int loopsOption = line.add({"loops", cli::ValueKind::Required, "P",
-                                    "pourcentage, de 0 à 100, des murs restants entre deux cases\n"
-                                    "qui sont ouverts : 0 (par défaut) donne un seul chemin entre\n"
-                                    "deux cases, davantage donne des boucles, un labyrinthe plus\n"
-                                    "facile."});
+                i18n::trLater("graine du tirage, de 0 à 18446744073709551615 : la même\n"
+                              "graine donne le même labyrinthe. Sans elle, une graine est\n"
+                              "tirée et écrite sur la sortie d'erreur."),
+                nullptr, "graine"});
+  const int loopsOption =
+      line.add({"loops", cli::ValueKind::Required, "P",
+                i18n::trLater("pourcentage, de 0 à 100, des murs restants entre deux cases\n"
+                              "qui sont ouverts : 0 (par défaut) donne un seul chemin entre\n"
+                              "deux cases, davantage donne des boucles, un labyrinthe plus\n"
+                              "facile."),
+                nullptr, "boucles"});
   const int sizeOption =
       line.add({"size", cli::ValueKind::Required, "N",
-                "côté du labyrinthe en cases, de 2 à 14 (par défaut 14) ; un\n"
-                "labyrinthe plus petit est centré, le reste du plateau est mur."});
-  const int outOption = line.add({"out", cli::ValueKind::Required, "FICHIER",
-                                  "écrit la carte dans FICHIER au lieu de la sortie standard."});
+                i18n::trLater("côté du labyrinthe en cases, de 2 à 14 (par défaut 14) ;\n"
+                              "un labyrinthe plus petit est centré, le reste du plateau\n"
+                              "est mur."),
+                nullptr, "taille"});
+  const int outOption =
+      line.add({"out", cli::ValueKind::Required, i18n::trLater("FICHIER"),
+                i18n::trLater("écrit la carte dans FICHIER au lieu de la sortie standard."),
+                nullptr, "sortie"});
   const int timerOption =
-      line.add({"timer", cli::ValueKind::Required, "NIV",
-                "écrit seulement, sur la sortie standard, la durée en secondes\n"
-                "de la minuterie que la règle du jeu de niveaux donne à ce\n"
-                "labyrinthe au niveau NIV (0 à 9999) ; la carte n'est alors\n"
-                "écrite que si --out est donné."});
+      line.add({"timer", cli::ValueKind::Required, i18n::trLater("NIV"),
+                i18n::trLater("écrit seulement, sur la sortie standard, la durée en\n"
+                              "secondes de la minuterie que la règle du jeu de niveaux\n"
+                              "donne à ce labyrinthe au niveau NIV (0 à 9999) ; la carte\n"
+                              "n'est alors écrite que si --out est donné."),
+                nullptr, "minuterie"});
+  line.addLanguage();
+  line.setNamesLanguage(i18n::Language::English);
 
   const cli::ParseResult args = line.parse(argc, argv);
   int exitStatus = 0;
@@ -121,24 +135,24 @@ int main(int argc, char** argv) {
     unsigned long long number = 0;
     if (given.id == seedOption) {
       if (!cli::parseWholeNumber(value, ~0ull, number))
-        return line.fail("--seed attend un entier positif");
+        return line.fail(i18n::tr("--seed attend un entier positif"));
       options.seed = number;
       seedGiven = true;
     } else if (given.id == loopsOption) {
       if (!cli::parseWholeNumber(value, mazegen::MaxLoopPercent, number))
-        return line.fail("--loops attend un pourcentage de 0 à 100");
+        return line.fail(i18n::tr("--loops attend un pourcentage de 0 à 100"));
       options.loopPercent = static_cast<int>(number);
     } else if (given.id == sizeOption) {
       if (!cli::parseWholeNumber(value, mazegen::LatticeSize, number) ||
           number < mazegen::SmallestLattice)
-        return line.fail("--size attend un nombre de cases de 2 à 14");
+        return line.fail(i18n::tr("--size attend un nombre de cases de 2 à 14"));
       options.size = static_cast<int>(number);
     } else if (given.id == outOption) {
-      if (value.empty()) return line.fail("--out attend un nom de fichier");
+      if (value.empty()) return line.fail(i18n::tr("--out attend un nom de fichier"));
       outPath = value;
     } else if (given.id == timerOption) {
       if (!cli::parseWholeNumber(value, levels::HighestLevel, number))
-        return line.fail("--timer attend un numéro de niveau de 0 à 9999");
+        return line.fail(i18n::tr("--timer attend un numéro de niveau de 0 à 9999"));
       timerLevel = static_cast<int>(number);
     }
   }
@@ -146,7 +160,9 @@ int main(int argc, char** argv) {
   if (!seedGiven) {
     options.seed = static_cast<unsigned long long>(
         std::chrono::system_clock::now().time_since_epoch().count());
-    std::fprintf(stderr, "graine : %llu\n", static_cast<unsigned long long>(options.seed));
+    const std::string seedLine =
+        i18n::format(i18n::tr("graine : %llu"), static_cast<unsigned long long>(options.seed));
+    std::fprintf(stderr, "%s\n", seedLine.c_str());
   }
   const mazegen::Maze maze = mazegen::generateMaze(options);
   const std::string text = mazegen::mapText(maze);
@@ -164,7 +180,7 @@ int main(int argc, char** argv) {
   }
   errno = 0;
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    return writeFailed("la sortie standard", errno);
+    return writeFailed(i18n::tr("la sortie standard"), errno);
   }
   return 0;
 }

@@ -41,17 +41,20 @@ bool checkTreeFolder(const std::string& folder, TreeReport& report) {
     // too long is no missing tree.
     const bool absent = found || error == ENOENT || error == ENOTDIR;
     add(report.findings, Severity::Error, TreeWide, "", 0,
-        absent ? "pas de dossier Niveau/level0 dans " + quoted(folder) +
-                     ", ce n'est pas une arborescence de niveaux"
-               : "dossier " + quoted(level0) + " " +
-                     levels::fileProblem(FileState::Unreadable, error));
+        absent ? i18n::format(i18n::tr("pas de dossier Niveau/level0 dans %s, ce n'est pas une "
+                                       "arborescence de niveaux"),
+                              quoted(folder).c_str())
+               // TRANSLATORS: the folder, then why it cannot be read: "illisible (...)".
+               : i18n::format(i18n::tr("dossier %s %s"), quoted(level0).c_str(),
+                              levels::fileProblem(FileState::Unreadable, error).c_str()));
     report.status = NotALevelTree;
     return false;
   }
   if (access(level0.c_str(), R_OK | X_OK) != 0) {
     add(report.findings, Severity::Error, 0, "", 0,
-        "dossier " + quoted(level0) + " " + levels::fileProblem(FileState::Unreadable, errno) +
-            ", le jeu ne peut pas lire ses fichiers");
+        i18n::format(i18n::tr("dossier %s %s, le jeu ne peut pas lire ses fichiers"),
+                     quoted(level0).c_str(),
+                     levels::fileProblem(FileState::Unreadable, errno).c_str()));
   }
   return true;
 }
@@ -65,9 +68,14 @@ TreeReport checkTree(const std::string& folder) {
   const std::string root = folder + "/";
 
   SoundMeter meter;
-  std::optional<SoundList> list = checkSoundList(root, meter, findings);
+  std::optional<SoundList> list = checkSoundList(root, meter, findings, SoundListName);
+  // The installed pack's English speech, which a game in English reads in place of the French.
+  std::error_code ec;
+  if (fs::exists(levels::englishSoundListPath(root), ec)) {
+    checkSoundList(root, meter, findings, levels::EnglishSoundListName);
+  }
   double timer = list ? list->timerSeconds : NoTimer;
-  std::string timerFrom = "du niveau 0";
+  int timerLevel = 0;  // whose folder holds the timer in play
   HeldPaths held;
   if (list) {
     for (int slot = 0; slot < static_cast<int>(list->names.size()); ++slot) {
@@ -87,18 +95,20 @@ TreeReport checkTree(const std::string& folder) {
     const FileState state = mapFile.state();
     std::string text;
     if (state == FileState::NotOrdinary) {
-      add(findings, Severity::Error, level, MapName, 0, NotOrdinaryText);
+      add(findings, Severity::Error, level, MapName, 0, i18n::tr(NotOrdinaryText));
       break;
     }
     if (state == FileState::Unreadable ||
         (state == FileState::Readable && !mapFile.readPrefix(levels::MapReadBytes, text))) {
       add(findings, Severity::Error, level, MapName, 0,
-          unreadText(mapFile) + ", le jeu s'arrête là");
+          // TRANSLATORS: %s says why the map is not read: "illisible (...)".
+          i18n::format(i18n::tr("%s, le jeu s'arrête là"), unreadText(mapFile).c_str()));
       break;
     }
     if (state == FileState::Missing) {
       if (level == 0)
-        add(findings, Severity::Error, 0, MapName, 0, "introuvable, aucun niveau à jouer");
+        add(findings, Severity::Error, 0, MapName, 0,
+            i18n::tr("introuvable, aucun niveau à jouer"));
       break;
     }
     std::istringstream in(text);
@@ -112,14 +122,17 @@ TreeReport checkTree(const std::string& folder) {
       const double own = checkOverrides(root, level, *list, meter, held, findings);
       if (own != NoTimer) {
         timer = own;
-        timerFrom = "du niveau " + std::to_string(level);
+        timerLevel = level;
       }
     }
     if (list) checkBudget(held, list->bytes, level, findings);
     if (timer != NoTimer && map.farthestSteps > 0 && timer < map.farthestSteps) {
       add(findings, Severity::Warning, level, "", 0,
-          "minuterie de " + seconds(timer) + " (son " + timerFrom + "), plus courte que les " +
-              std::to_string(map.farthestSteps) + " pas du joueur le plus loin de l'arrivée");
+          // TRANSLATORS: the timer's length ("12 s"), the level whose sound it is, then the
+          // steps of the player farther from the goal.
+          i18n::format(i18n::tr("minuterie de %s (son du niveau %d), plus courte que les %d pas "
+                                "du joueur le plus loin de l'arrivée"),
+                       seconds(timer).c_str(), timerLevel, map.farthestSteps));
     }
   }
   checkStrayFolders(folder, report.levelCount, findings);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/sound_file.h"
+#include "levels/level_paths.h"
 #include "sound/slot_plan.h"
 #include "tools/pack_levels.h"
 #include "tools/pack_sounds.h"
@@ -66,6 +67,56 @@ bool writeSound(const std::string& path, const pack::PackSound& sound, bool flac
   return true;
 }
 
+bool writeList(const std::string& path, const std::string& list) {
+  std::ofstream listFile(path, std::ios::binary);
+  listFile << list;
+  if (!listFile.flush()) {
+    std::fprintf(stderr, "make_sound_pack: cannot write %s\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Every sound of level 0 with the French voice and its sound list, then the English speech
+// and the English list, which names the same files for every other slot.
+bool writeLevelZero(const std::string& level0, int timerSeconds, bool shortIntro) {
+  std::string list, englishList;
+  speech::Speaker speaker(speech::FrenchVoice);
+  if (speaker.status() != speech::Ok) {
+    std::fprintf(stderr, "make_sound_pack: espeak-ng with the \"%s\" voice is not available\n",
+                 speech::FrenchVoice);
+    return false;
+  }
+  for (int slot = 0; slot < pack::PackSlotCount; ++slot) {
+    pack::PackSound sound;
+    if (pack::slotSound(speaker, slot, timerSeconds, shortIntro, sound) != speech::Ok) {
+      std::fprintf(stderr, "make_sound_pack: speech failed for slot %d\n", slot);
+      return false;
+    }
+    const std::string name = pack::slotFileName(slot);
+    if (!writeSound(level0 + "/" + name, sound, pack::slotIsFlac(slot))) return false;
+    list += name + "\n";
+  }
+  if (speaker.useVoice(speech::EnglishVoice) != speech::Ok) {
+    std::fprintf(stderr, "make_sound_pack: espeak-ng with the \"%s\" voice is not available\n",
+                 speech::EnglishVoice);
+    return false;
+  }
+  for (int slot = 0; slot < pack::PackSlotCount; ++slot) {
+    const std::string name = pack::slotFileName(slot, pack::Voice::English);
+    englishList += name + "\n";
+    if (!pack::slotIsSpoken(slot)) continue;
+    pack::PackSound sound;
+    if (pack::speechSound(speaker, slot, shortIntro, sound, pack::Voice::English) != speech::Ok) {
+      std::fprintf(stderr, "make_sound_pack: English speech failed for slot %d\n", slot);
+      return false;
+    }
+    if (!writeSound(level0 + "/" + name, sound, pack::slotIsFlac(slot))) return false;
+  }
+  return writeList(level0 + "/" + pack::SoundListName, list) &&
+         writeList(level0 + "/" + levels::EnglishSoundListName, englishList);
+}
+
 int run(const Options& options) {
   const std::vector<int> levels = pack::findLevels(options.levelsDir);
   if (levels.empty()) {
@@ -83,13 +134,6 @@ int run(const Options& options) {
     }
   }
 
-  speech::Speaker speaker;
-  if (speaker.status() != speech::Ok) {
-    std::fprintf(stderr, "make_sound_pack: espeak-ng with the \"%s\" voice is not available\n",
-                 speech::VoiceName);
-    return ExitFailed;
-  }
-
   std::error_code error;
   std::filesystem::remove_all(options.outDir + "/Niveau", error);
   const std::string level0 = pack::packLevelFolder(options.outDir, 0);
@@ -99,25 +143,7 @@ int run(const Options& options) {
     return ExitFailed;
   }
 
-  std::string list;
-  for (int slot = 0; slot < pack::PackSlotCount; ++slot) {
-    pack::PackSound sound;
-    const int result =
-        pack::slotSound(speaker, slot, infos[0].timerSeconds, options.shortIntro, sound);
-    if (result != speech::Ok) {
-      std::fprintf(stderr, "make_sound_pack: speech failed for slot %d\n", slot);
-      return ExitFailed;
-    }
-    const std::string name = pack::slotFileName(slot);
-    if (!writeSound(level0 + "/" + name, sound, pack::slotIsFlac(slot))) return ExitFailed;
-    list += name + "\n";
-  }
-  std::ofstream listFile(level0 + "/" + pack::SoundListName, std::ios::binary);
-  listFile << list;
-  if (!listFile.flush()) {
-    std::fprintf(stderr, "make_sound_pack: cannot write the sound list\n");
-    return ExitFailed;
-  }
+  if (!writeLevelZero(level0, infos[0].timerSeconds, options.shortIntro)) return ExitFailed;
 
   for (const pack::LevelInfo& info : infos) {
     const std::string folder = pack::packLevelFolder(options.outDir, info.level);

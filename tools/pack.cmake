@@ -11,4 +11,4 @@ target_link_libraries(dedale_pack PUBLIC dedale_pack_core
   PRIVATE dedale_board dedale_levels dedale_cues dedale_sound PkgConfig::ESPEAK)
 
 add_executable(make_sound_pack ${CMAKE_CURRENT_LIST_DIR}/make_sound_pack.cpp)
-target_link_libraries(make_sound_pack PRIVATE dedale_pack dedale_audio dedale_sound)
+target_link_libraries(make_sound_pack PRIVATE dedale_pack dedale_audio dedale_sound dedale_levels)

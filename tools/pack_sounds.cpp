@@ -109,8 +109,27 @@ void finish(Buffer& b, double peak) {
 
 }  // namespace
 
-std::string slotFileName(int slot) {
+bool slotIsSpoken(int slot) {
   using namespace slots;
+  switch (slot) {
+    case IdleReminderSound:
+    case IntroSound:
+    case LostSound:
+    case Player1GoalSound:
+    case Player2GoalSound:
+    case QuitPromptSound:
+    case PauseSound:
+      return true;
+  }
+  return false;
+}
+
+std::string slotFileName(int slot, Voice voice) {
+  using namespace slots;
+  if (voice == Voice::English && slotIsSpoken(slot)) {
+    std::string name = slotFileName(slot, Voice::French);
+    return name.insert(name.rfind('.'), ".en");
+  }
   char name[40];
   if (slot >= Player1WallSounds && slot < Player2WallSounds + WallSoundsPerPlayer) {
     const int player = slot < Player2WallSounds ? 1 : 2;
@@ -355,6 +374,79 @@ struct IntroPiece {
   int repeats = 1;
 };
 
+// What each voice says. The English is written for the ear in English, not put word for word
+// from the French: short sentences, the letter keys said as letters, the example sound
+// right after the words that announce it.
+struct Words {
+  const char* welcome;
+  const char* ticking;
+  const char* hurrying;
+  const char* step;
+  const char* bump;
+  const char* nearWall;
+  const char* farWall;
+  const char* sides;
+  const char* corners;
+  const char* beacon;
+  const char* players;
+  const char* keys;
+  const char* reminder;
+  const char* lost;
+  const char* goal1;
+  const char* goal2;
+  const char* quit;
+  const char* pause;
+};
+
+constexpr Words FrenchWords = {
+    "Bienvenue dans Dédale. Trouvez la sortie du labyrinthe à l'oreille.",
+    "Le tic-tac compte le temps qui reste.",
+    "Il s'accélère à la fin.",
+    "Un pas :",
+    "Un mur vous arrête :",
+    "Un mur tout proche :",
+    "Un mur à deux cases :",
+    "À gauche ou à droite, le son vient de ce côté. En haut, il monte. En bas, il descend.",
+    "Des notes disent les murs en diagonale, graves en bas, aiguës en haut :",
+    "La balise sonne à l'arrivée, plus fort quand vous approchez :",
+    "Joueur un : les flèches. Joueur deux : h en haut, b en bas, v à gauche, "
+    "n à droite. Chaque joueur a ses propres sons.",
+    "Entrée ou Espace : pause. Échap deux fois : quitter. Bonne chance !",
+    "Vous êtes là ? Joueur un : les flèches. Joueur deux : h, b, v, n. Suivez la balise. Où "
+    "êtes-vous : i, ou r. Les murs autour : o, ou t.",
+    "Perdu ! On recommence au premier niveau.",
+    "Joueur un, arrivé !",
+    "Joueur deux, arrivé !",
+    "Appuyez de nouveau sur Échap pour quitter, sur une autre touche pour continuer.",
+    "Pause. Entrée ou Espace pour reprendre.",
+};
+
+constexpr Words EnglishWords = {
+    "Welcome to Dédale. Find your way out of the maze, by ear.",
+    "The ticking counts the time you have left.",
+    "It speeds up near the end.",
+    "Your footstep:",
+    "A wall stops you:",
+    "A wall right beside you:",
+    "A wall two steps away:",
+    "A sound on your left or right comes from that side. Going up, it rises. Going down, it "
+    "falls.",
+    "Notes tell you the walls on the diagonals, low ones below you, high ones above:",
+    "The beacon rings at the goal, louder as you come closer:",
+    "Player one: the arrow keys. Player two: H for up, B for down, V for left, N for right. "
+    "Each player has their own sounds.",
+    "Enter or Space: pause. Escape twice: quit. Good luck!",
+    "Are you still there? Player one: the arrow keys. Player two: H, B, V, N. Follow the "
+    "beacon. Where am I: I, or R. The walls around: O, or T.",
+    "Time is up! Back to the first level.",
+    "Player one is home!",
+    "Player two is home!",
+    "Press Escape again to quit, or any other key to keep playing.",
+    "Paused. Press Enter or Space to go on.",
+};
+
+const Words& wordsOf(Voice voice) { return voice == Voice::English ? EnglishWords : FrenchWords; }
+
 synth::Buffer slice(const synth::Buffer& b, double from, double to) {
   const size_t first = static_cast<size_t>(from * CueRate);
   const size_t last = std::min(b.size(), static_cast<size_t>(to * CueRate));
@@ -363,34 +455,27 @@ synth::Buffer slice(const synth::Buffer& b, double from, double to) {
   return out;
 }
 
-int introSound(speech::Speaker& speaker, synth::Buffer& out) {
+int introSound(speech::Speaker& speaker, const Words& words, synth::Buffer& out) {
   const synth::Buffer timer = timerSound(UrgentSeconds + 5).samples;
   std::vector<IntroPiece> pieces;
-  pieces.push_back({"Bienvenue dans Dédale. Trouvez la sortie du labyrinthe à l'oreille.", {}});
-  pieces.push_back({"Le tic-tac compte le temps qui reste.", slice(timer, 0.0, 2.2)});
-  pieces.push_back({"Il s'accélère à la fin.", slice(timer, 12.0, 14.0)});
-  pieces.push_back({"Un pas :", stepSound(1).samples});
-  pieces.push_back({"Un mur vous arrête :", bumpSound(1).samples});
-  pieces.push_back({"Un mur tout proche :", wallSound(1, 0).samples, 2});
-  pieces.push_back({"Un mur à deux cases :", wallSound(1, 4).samples, 2});
-  pieces.push_back(
-      {"À gauche ou à droite, le son vient de ce côté. En haut, il monte. En bas, il descend.",
-       {}});
-  pieces.push_back({"Des notes disent les murs en diagonale, graves en bas, aiguës en haut :",
-                    cornerSound(1, 15).samples});
-  pieces.push_back({"La balise sonne à l'arrivée, plus fort quand vous approchez :",
-                    beaconSound(CueRate).samples, 2});
-  pieces.push_back(
-      {"Joueur un : les flèches. Joueur deux : h en haut, b en bas, v à gauche, "
-       "n à droite. Chaque joueur a ses propres sons.",
-       {}});
-  pieces.push_back({"Entrée ou Espace : pause. Échap deux fois : quitter. Bonne chance !", {}});
+  pieces.push_back({words.welcome, {}});
+  pieces.push_back({words.ticking, slice(timer, 0.0, 2.2)});
+  pieces.push_back({words.hurrying, slice(timer, 12.0, 14.0)});
+  pieces.push_back({words.step, stepSound(1).samples});
+  pieces.push_back({words.bump, bumpSound(1).samples});
+  pieces.push_back({words.nearWall, wallSound(1, 0).samples, 2});
+  pieces.push_back({words.farWall, wallSound(1, 4).samples, 2});
+  pieces.push_back({words.sides, {}});
+  pieces.push_back({words.corners, cornerSound(1, 15).samples});
+  pieces.push_back({words.beacon, beaconSound(CueRate).samples, 2});
+  pieces.push_back({words.players, {}});
+  pieces.push_back({words.keys, {}});
   out.clear();
   for (const IntroPiece& piece : pieces) {
-    synth::Buffer words;
-    const int result = speaker.say(piece.text, words);
+    synth::Buffer said;
+    const int result = speaker.say(piece.text, said);
     if (result != speech::Ok) return result;
-    synth::append(out, words, SpeechGap, CueRate);
+    synth::append(out, said, SpeechGap, CueRate);
     for (int r = 0; r < piece.repeats && !piece.example.empty(); ++r) {
       synth::append(out, piece.example, 0.0, CueRate);
     }
@@ -415,45 +500,40 @@ int spoken(speech::Speaker& speaker, const char* text, const synth::Buffer& befo
 
 }  // namespace
 
-int speechSound(speech::Speaker& speaker, int slot, bool shortIntro, PackSound& out) {
+int speechSound(speech::Speaker& speaker, int slot, bool shortIntro, PackSound& out, Voice voice) {
   using namespace slots;
+  const Words& words = wordsOf(voice);
   switch (slot) {
     case IntroSound: {
       out = PackSound{};
       // The speech library carries some state from one text to the next, so the intro is
       // spoken even when it is cut: the sounds after it come out the same either way.
-      const int result = introSound(speaker, out.samples);
+      const int result = introSound(speaker, words, out.samples);
       if (shortIntro) out.samples = synth::silence(ShortIntroSeconds, CueRate);
       return result;
     }
     case IdleReminderSound:
-      return spoken(speaker,
-                    "Vous êtes là ? Joueur un : les flèches. Joueur deux : h, b, v, n. "
-                    "Suivez la balise. Où êtes-vous : i, ou r. Les murs autour : o, ou t.",
-                    {}, IdleReminderPeriod, out);
+      return spoken(speaker, words.reminder, {}, IdleReminderPeriod, out);
     case LostSound: {
       // A sad fall of three notes before the words.
       synth::Buffer fall;
       addPartial(fall, CueRate, {0.0, 0.3, 392, 370, 0.5, 0.01, 0.3});
       addPartial(fall, CueRate, {0.3, 0.3, 349, 330, 0.5, 0.01, 0.3});
       addPartial(fall, CueRate, {0.6, 0.6, 311, 262, 0.5, 0.01, 0.4});
-      return spoken(speaker, "Perdu ! On recommence au premier niveau.", fall, 0, out);
+      return spoken(speaker, words.lost, fall, 0, out);
     }
     case Player1GoalSound:
-      return spoken(speaker, "Joueur un, arrivé !", goalChime(1).samples, 0, out);
+      return spoken(speaker, words.goal1, goalChime(1).samples, 0, out);
     case Player2GoalSound:
-      return spoken(speaker, "Joueur deux, arrivé !", goalChime(2).samples, 0, out);
+      return spoken(speaker, words.goal2, goalChime(2).samples, 0, out);
     case QuitPromptSound:
-      return spoken(speaker,
-                    "Appuyez de nouveau sur Échap pour quitter, sur une autre touche pour "
-                    "continuer.",
-                    {}, 0, out);
+      return spoken(speaker, words.quit, {}, 0, out);
     case PauseSound: {
-      synth::Buffer words;
-      int result = speaker.say("Pause. Entrée ou Espace pour reprendre.", words);
+      synth::Buffer said;
+      int result = speaker.say(words.pause, said);
       if (result != speech::Ok) return result;
       out = PackSound{};
-      synth::append(out.samples, words, 0.1, CueRate);
+      synth::append(out.samples, said, 0.1, CueRate);
       // A soft, slow fifth to say the game is waiting.
       synth::Buffer tone;
       addPartial(tone, CueRate, {0.0, 1.6, 220, 220, 0.2, 0.4, 0.6});

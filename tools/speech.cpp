@@ -18,19 +18,26 @@ int collect(short* wave, int count, espeak_EVENT* events) {
 
 }  // namespace
 
-Speaker::Speaker() {
+Speaker::Speaker(const char* voice) {
   const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, BufferMilliseconds, nullptr,
                                      espeakINITIALIZE_DONT_EXIT);
   if (rate <= 0) return;
   initialised_ = true;
   if (rate != SpeechRate) return;
   espeak_SetSynthCallback(collect);
-  if (espeak_SetVoiceByName(VoiceName) != EE_OK) {
+  useVoice(voice);
+}
+
+int Speaker::useVoice(const char* voice) {
+  if (!initialised_) return status_;
+  status_ = ErrInit;
+  if (espeak_SetVoiceByName(voice) != EE_OK) {
     status_ = ErrVoice;
-    return;
+    return status_;
   }
-  if (espeak_SetParameter(espeakRATE, WordsPerMinute, 0) != EE_OK) return;
+  if (espeak_SetParameter(espeakRATE, WordsPerMinute, 0) != EE_OK) return status_;
   status_ = Ok;
+  return status_;
 }
 
 Speaker::~Speaker() {

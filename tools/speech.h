@@ -1,4 +1,4 @@
-// French speech for the sound pack, synthesized by libespeak-ng into memory: no audio
+// French and English speech for the sound pack, synthesized by libespeak-ng into memory: no audio
 // device, no temporary files, the same text always giving the same samples.
 #pragma once
 
@@ -10,7 +10,8 @@ namespace speech {
 
 constexpr int SpeechRate = 22050;    // Hz, the rate espeak-ng synthesizes at
 constexpr int WordsPerMinute = 170;  // a little slower than espeak-ng's default 175
-constexpr const char* VoiceName = "fr";
+constexpr const char* FrenchVoice = "fr";
+constexpr const char* EnglishVoice = "en";
 
 enum Result : int { Ok = 0, ErrInit = 1, ErrVoice = 2, ErrSynth = 3 };
 
@@ -18,13 +19,17 @@ enum Result : int { Ok = 0, ErrInit = 1, ErrVoice = 2, ErrSynth = 3 };
 // Use one Speaker at a time.
 class Speaker {
  public:
-  Speaker();
+  // `voice` is an espeak-ng voice name: FrenchVoice or EnglishVoice.
+  explicit Speaker(const char* voice = FrenchVoice);
   ~Speaker();
   Speaker(const Speaker&) = delete;
   Speaker& operator=(const Speaker&) = delete;
 
-  // Ok once the library runs with the French voice; say() needs it.
+  // Ok once the library runs with the voice; say() needs it.
   int status() const { return status_; }
+  // Speaks with another voice from now on: the library is started once a process, and
+  // started again it hangs. Returns a speech::Result, and status() tells it too.
+  int useVoice(const char* voice);
   // Speaks UTF-8 `text` into `out` (replaced) at SpeechRate, normalised to `peak`.
   int say(const std::string& text, synth::Buffer& out, double peak = 0.8);
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "i18n/translation.h"
 #include "text/printable.h"
 
 namespace audio {
@@ -104,19 +105,20 @@ namespace detail {
 std::string configFileProblem(const std::string& path) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    return errno == ENOENT ? "introuvable"
-                           : std::string("illisible (") + std::strerror(errno) + ")";
+    return errno == ENOENT ? i18n::tr("introuvable")
+                           : i18n::format(i18n::tr("illisible (%s)"), std::strerror(errno));
   }
-  if (!S_ISREG(info.st_mode)) return "n'est pas un fichier ordinaire";
+  if (!S_ISREG(info.st_mode)) return i18n::tr("n'est pas un fichier ordinaire");
   // Opened without blocking, in case a FIFO took the file's place since.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return std::string("illisible (") + std::strerror(errno) + ")";
+  if (fd < 0) return i18n::format(i18n::tr("illisible (%s)"), std::strerror(errno));
   const bool ordinary = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
   ::close(fd);
-  if (!ordinary) return "n'est pas un fichier ordinaire";
+  if (!ordinary) return i18n::tr("n'est pas un fichier ordinaire");
   if (info.st_size > MaxConfigBytes) {
-    return "est trop grand (" + std::to_string(info.st_size) + " octets, " +
-           std::to_string(MaxConfigBytes) + " au plus)";
+    return i18n::format(i18n::tr("est trop grand (%lld octets, %lld au plus)"),
+                        static_cast<long long>(info.st_size),
+                        static_cast<long long>(MaxConfigBytes));
   }
   return "";
 }
@@ -128,8 +130,10 @@ LowLatencyOverride::LowLatencyOverride() {
     const std::string problem = configFileProblem(chosen);
     if (problem.empty()) return;
     // OpenAL Soft would wait forever on a FIFO and read a device without end.
+    // TRANSLATORS: the file, then why it is not taken.
     std::fprintf(stderr,
-                 "ALSOFT_CONF ignoré : %s %s ; le jeu prend sa propre configuration du son.\n",
+                 i18n::tr("ALSOFT_CONF ignoré : %s %s ; le jeu prend sa propre configuration du "
+                          "son.\n"),
                  text::quoted(chosen).c_str(), problem.c_str());
     unsetenv("ALSOFT_CONF");
   }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <new>
 
+#include "i18n/translation.h"
+
 namespace audio::detail {
 
 namespace {
@@ -17,11 +19,12 @@ constexpr int SourcesPerPair = 2;
 constexpr int LoopbackSliceFrames = 1024;
 
 constexpr const char* NoOutputWarning =
-    "Attention : aucune sortie audio disponible, le jeu continue sans son.";
-constexpr const char* LostOutputWarning =
-    "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie de la "
-    "retrouver.";
-constexpr const char* OutputBackNotice = "La sortie audio est revenue ; le son reprend.";
+    i18n::trLater("Attention : aucune sortie audio disponible, le jeu continue sans son.");
+constexpr const char* LostOutputWarning = i18n::trLater(
+    "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie "
+    "de la retrouver.");
+constexpr const char* OutputBackNotice =
+    i18n::trLater("La sortie audio est revenue ; le son reprend.");
 
 // How often a pass asks the device whether it is still there.
 constexpr std::int64_t ConnectionCheckNanoseconds = 50'000'000;
@@ -69,7 +72,7 @@ int OutputSwitch::openDefault(int slots) {
   }
   output_ = std::move(next);
   attachFeeder();
-  std::fprintf(stderr, "%s\n", NoOutputWarning);
+  std::fprintf(stderr, "%s\n", i18n::tr(NoOutputWarning));
   // A sound server started later is picked up as a lost one would be.
   startWatch(SoundTable{});
   return Ok;
@@ -251,7 +254,7 @@ void OutputSwitch::check(SoundTable& sounds, VoicePool& voices) {
   }
   watch_->retire(std::move(old));
   lost_ = false;
-  std::fprintf(stderr, "%s\n", OutputBackNotice);
+  std::fprintf(stderr, "%s\n", i18n::tr(OutputBackNotice));
 }
 
 void OutputSwitch::loseDevice(SoundTable& sounds, VoicePool& voices) {
@@ -261,7 +264,7 @@ void OutputSwitch::loseDevice(SoundTable& sounds, VoicePool& voices) {
   if (silent == nullptr || silent->openSilent(sources_) != Ok) return;
   if (moveTo(std::move(silent), sounds, voices) != Ok) return;
   lost_ = true;
-  std::fprintf(stderr, "%s\n", LostOutputWarning);
+  std::fprintf(stderr, "%s\n", i18n::tr(LostOutputWarning));
   startWatch(sounds);
 }
 

@@ -7,6 +7,7 @@
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
+#include "i18n/translation.h"
 #include "text/printable.h"
 
 namespace audio::detail {
@@ -44,9 +45,9 @@ namespace {
 // third of a second at 48 kHz, so the queue never runs far down between two looks.
 constexpr auto FeedPeriod = std::chrono::milliseconds(20);
 
-constexpr const char* FaultUnreadable = "ne s'ouvre plus";
-constexpr const char* FaultCorrupt = "est abîmé";
-constexpr const char* FaultTruncated = "est plus court que prévu";
+constexpr const char* FaultUnreadable = i18n::trLater("ne s'ouvre plus");
+constexpr const char* FaultCorrupt = i18n::trLater("est abîmé");
+constexpr const char* FaultTruncated = i18n::trLater("est plus court que prévu");
 
 }  // namespace
 
@@ -228,8 +229,10 @@ void StreamFeeder::queueDecoded(Slot& slot, Job& job, std::string& fault) {
   slot.next = job.next;
   slot.final = job.final;
   if (job.fault != nullptr && !slot.source->reported.exchange(true)) {
-    fault = "Attention : le fichier son « " + text::printable(slot.source->path) + " » " +
-            job.fault + " ; ce son s'arrête là, le jeu continue.";
+    // TRANSLATORS: the file, then what went wrong with it: "est abîmé".
+    fault = i18n::format(i18n::tr("Attention : le fichier son « %s » %s ; ce son s'arrête là, le "
+                                  "jeu continue."),
+                         text::printable(slot.source->path).c_str(), i18n::tr(job.fault));
   }
   if (slot.queued.empty()) {
     if (slot.final) slot.ended = true;

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "i18n/language.h"
+#include "i18n/translation.h"
 #include "text/printable.h"
 
 namespace cli {
@@ -30,30 +32,82 @@ int hasArgFor(ValueKind kind) {
   return no_argument;
 }
 
-std::string optionLabel(const Option& option) {
-  std::string label = "--" + option.name;
-  if (option.value == ValueKind::Required) label += " " + option.valueName;
-  if (option.value == ValueKind::Optional) label += " [" + option.valueName + "]";
+// "--niveau N": a name of the option, then its value.
+std::string optionLabel(const Option& option, const std::string& name) {
+  std::string label = "--" + name;
+  const std::string value = i18n::tr(option.valueName.c_str());
+  if (option.value == ValueKind::Required) label += " " + value;
+  if (option.value == ValueKind::Optional) label += " [" + value + "]";
   return label;
+}
+
+// The lines of an option's help: its translated text cut at the line breaks.
+std::vector<std::string> helpLines(const Option& option) {
+  std::vector<std::string> lines(1);
+  for (const char* c = i18n::tr(option.help.c_str()); *c != '\0'; ++c) {
+    if (*c == '\n') {
+      lines.emplace_back();
+    } else {
+      lines.back() += *c;
+    }
+  }
+  return lines;
 }
 
 std::string optionName(const Option& option) { return "--" + option.name; }
 
+// Whether `given` ("--niv") is a start of "--" + `name` that getopt_long would take.
+bool startsName(const std::string& given, const std::string& name) {
+  return !name.empty() && given.size() > 2 && ("--" + name).compare(0, given.size(), given) == 0;
+}
+
 }  // namespace
 
-std::string CommandLine::unknownOptionText(const std::string& argument) const {
-  // getopt_long takes any unique start of a name; a start shared by several is refused too.
+std::string errorText(const ParseResult& result) {
+  const std::string subject = shownValue(result.errorSubject);
+  switch (result.error) {
+    case ParseError::None:
+      break;
+    case ParseError::Unknown:
+      return i18n::format(i18n::tr("option inconnue %s"), subject.c_str());
+    case ParseError::Ambiguous:
+      // TRANSLATORS: the second %s lists the options the start could be: "--niveau, --niveaux".
+      return i18n::format(i18n::tr("option ambiguë %s (%s)"), subject.c_str(),
+                          result.errorCandidates.c_str());
+    case ParseError::MissingValue:
+      return i18n::format(i18n::tr("l'option %s attend une valeur"), result.errorSubject.c_str());
+    case ParseError::NoValueTaken:
+      return i18n::format(i18n::tr("l'option %s ne prend pas de valeur"),
+                          result.errorSubject.c_str());
+  }
+  return "";
+}
+
+void CommandLine::describeUnknown(const std::string& argument, ParseResult& result) const {
+  // getopt_long takes any unique start of a name or an alias, and refuses a start shared by
+  // several options.
   const std::string given = argument.substr(0, argument.find('='));
   std::string matches;
+  int count = 0;
   for (const Option& option : options_) {
-    if (given.size() > 2 && optionName(option).compare(0, given.size(), given) == 0) {
-      matches += (matches.empty() ? "" : ", ") + optionName(option);
-    }
+    const bool byName = startsName(given, option.name);
+    if (!byName && !startsName(given, option.alias)) continue;
+    matches +=
+        (matches.empty() ? "" : ", ") + std::string("--") + (byName ? option.name : option.alias);
+    ++count;
   }
-  if (matches.find(',') != std::string::npos) {
-    return "option ambiguë " + shownValue(given) + " (" + matches + ")";
+  result.error = count > 1 ? ParseError::Ambiguous : ParseError::Unknown;
+  result.errorSubject = given;
+  if (count > 1) result.errorCandidates = matches;
+}
+
+std::string CommandLine::typedName(int id, const std::string& argument) const {
+  const Option& option = options_[id];
+  const std::string given = argument.substr(0, argument.find('='));
+  if (!startsName(given, option.name) && startsName(given, option.alias)) {
+    return "--" + option.alias;
   }
-  return "option inconnue " + shownValue(given);
+  return optionName(option);
 }
 
 CommandLine::CommandLine(std::string program, std::string usage, std::string description,
@@ -62,8 +116,22 @@ CommandLine::CommandLine(std::string program, std::string usage, std::string des
       usage_(std::move(usage)),
       description_(std::move(description)),
       epilogue_(std::move(epilogue)) {
-  helpId_ = add({"help", ValueKind::None, "", "affiche cette aide et s'arrête"});
-  versionId_ = add({"version", ValueKind::None, "", "affiche la version et s'arrête"});
+  helpId_ = add({"help", ValueKind::None, "", i18n::trLater("affiche cette aide et s'arrête")});
+  versionId_ =
+      add({"version", ValueKind::None, "", i18n::trLater("affiche la version et s'arrête")});
+}
+
+int CommandLine::addLanguage() {
+  // A settings file's "langue = de" is told and left out, as a bad value of any option.
+  const auto check = [](const std::string& value) -> std::string {
+    i18n::Language language = i18n::Language::French;
+    return i18n::parseLanguageName(value, language) ? "" : i18n::tr("--langue attend fr ou en");
+  };
+  languageId_ = add({"langue", ValueKind::Required, "fr|en",
+                     i18n::trLater("langue des textes : fr (français) ou en (anglais) ;\n"
+                                   "sans elle, celle de la locale (LANG ...)"),
+                     check, "language"});
+  return languageId_;
 }
 
 int CommandLine::add(Option option) {
@@ -74,7 +142,9 @@ int CommandLine::add(Option option) {
 int CommandLine::find(const std::string& name) const {
   for (size_t i = 0; i < options_.size(); ++i) {
     const int id = static_cast<int>(i);
-    if (options_[i].name == name && id != helpId_ && id != versionId_) return id;
+    const bool named =
+        options_[i].name == name || (!options_[i].alias.empty() && options_[i].alias == name);
+    if (named && id != helpId_ && id != versionId_) return id;
   }
   return -1;
 }
@@ -83,8 +153,12 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
   ParseResult result;
   std::vector<option> table;
   for (size_t i = 0; i < options_.size(); ++i) {
-    table.push_back({options_[i].name.c_str(), hasArgFor(options_[i].value), nullptr,
-                     FirstLongCode + static_cast<int>(i)});
+    // An alias gives the same code: getopt_long takes a start shared by both as one option.
+    const int code = FirstLongCode + static_cast<int>(i);
+    table.push_back({options_[i].name.c_str(), hasArgFor(options_[i].value), nullptr, code});
+    if (!options_[i].alias.empty()) {
+      table.push_back({options_[i].alias.c_str(), hasArgFor(options_[i].value), nullptr, code});
+    }
   }
   table.push_back({nullptr, 0, nullptr, 0});
 
@@ -103,11 +177,11 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
     }
     if (code == ':') {
       const int id = optopt - FirstLongCode;
-      const std::string name = id >= 0 && id < static_cast<int>(options_.size())
-                                   ? optionName(options_[id])
-                                   : std::string(args[optind - 1]);
+      const std::string typed = args[optind - 1];
       result.ok = false;
-      result.error = "l'option " + name + " attend une valeur";
+      result.error = ParseError::MissingValue;
+      result.errorSubject =
+          id >= 0 && id < static_cast<int>(options_.size()) ? typedName(id, typed) : typed;
       return result;
     }
     if (code == '?') {
@@ -116,12 +190,13 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
       const int id = optopt - FirstLongCode;
       result.ok = false;
       if (id >= 0 && id < static_cast<int>(options_.size())) {
-        result.error = "l'option " + optionName(options_[id]) + " ne prend pas de valeur";
+        result.error = ParseError::NoValueTaken;
+        result.errorSubject = typedName(id, args[optind - 1]);
       } else if (optopt != 0) {
-        result.error =
-            "option inconnue " + text::quoted(std::string("-") + static_cast<char>(optopt));
+        result.error = ParseError::Unknown;
+        result.errorSubject = std::string("-") + static_cast<char>(optopt);
       } else {
-        result.error = unknownOptionText(args[optind - 1]);
+        describeUnknown(args[optind - 1], result);
       }
       return result;
     }
@@ -143,48 +218,85 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
   return result;
 }
 
-std::string CommandLine::helpText() const {
-  std::string text = "Utilisation : " + program_ + " " + usage_ + "\n";
-  if (!description_.empty()) text += description_ + "\n";
-  text += "\nOptions :\n";
+std::string CommandLine::helpText(i18n::Language shown) const {
+  // TRANSLATORS: the program's name, then what follows it: "[OPTION]... [DOSSIER]".
+  std::string text =
+      i18n::format(i18n::tr("Utilisation : %s %s"), program_.c_str(), i18n::tr(usage_.c_str()));
+  text += "\n";
+  if (!description_.empty()) text += i18n::tr(description_.c_str()) + std::string("\n");
+  text += "\n" + std::string(i18n::tr("Options :")) + "\n";
+  // The alias stands under the name, in the column of the names, beside the help's second
+  // line: the help stays as narrow as without it.
   size_t width = 0;
-  for (const Option& option : options_) width = std::max(width, optionLabel(option).size());
-  const std::string continuation(HelpIndent + width + HelpGap, ' ');
   for (const Option& option : options_) {
-    const std::string label = optionLabel(option);
-    text += std::string(HelpIndent, ' ') + label + std::string(width - label.size() + HelpGap, ' ');
-    for (char c : option.help) {
-      text += c;
-      if (c == '\n') text += continuation;
-    }
-    text += "\n";
+    width = std::max(width, optionLabel(option, option.name).size());
+    if (!option.alias.empty()) width = std::max(width, optionLabel(option, option.alias).size());
   }
-  if (!epilogue_.empty()) text += "\n" + epilogue_ + "\n";
+  for (size_t id = 0; id < options_.size(); ++id) {
+    const Option& option = options_[id];
+    std::vector<std::string> labels = {optionLabel(option, option.name)};
+    if (!option.alias.empty()) {
+      labels.push_back(optionLabel(option, option.alias));
+      // --langue is French-named in every program.
+      const i18n::Language named =
+          static_cast<int>(id) == languageId_ ? i18n::Language::French : namesLanguage_;
+      if (shown != named) std::swap(labels[0], labels[1]);
+    }
+    std::vector<std::string> lines = helpLines(option);
+    lines.resize(std::max(lines.size(), labels.size()));
+    labels.resize(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+      std::string line = std::string(HelpIndent, ' ') + labels[i];
+      if (!lines[i].empty())
+        line += std::string(width - labels[i].size() + HelpGap, ' ') + lines[i];
+      text += line + "\n";
+    }
+  }
+  if (!epilogue_.empty()) text += "\n" + std::string(i18n::tr(epilogue_.c_str())) + "\n";
   return text;
 }
 
 std::string CommandLine::versionText() const { return program_ + " " + projectVersion() + "\n"; }
 
 int CommandLine::fail(const std::string& message) const {
-  std::fprintf(stderr, "%s : %s ; voir %s --help\n", program_.c_str(), message.c_str(),
-               program_.c_str());
+  // TRANSLATORS: the program's name, the error, the program's name again.
+  const std::string line = i18n::format(i18n::tr("%s : %s ; voir %s --help"), program_.c_str(),
+                                        message.c_str(), program_.c_str());
+  std::fprintf(stderr, "%s\n", line.c_str());
   return BadUsage;
+}
+
+i18n::Language CommandLine::language(const ParseResult& result) const {
+  const std::string* name = languageId_ >= 0 ? lastValue(result, languageId_) : nullptr;
+  i18n::Language language = i18n::Language::French;
+  if (name != nullptr && i18n::parseLanguageName(*name, language)) return language;
+  return i18n::chooseLanguage(i18n::environmentVariables());
 }
 
 bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
                                  size_t maxOperands) const {
+  const std::string* languageName = languageId_ >= 0 ? lastValue(result, languageId_) : nullptr;
+  i18n::Language parsed = i18n::Language::French;
+  const bool languageKnown =
+      languageName == nullptr || i18n::parseLanguageName(*languageName, parsed);
+  i18n::useLanguage(language(result), i18n::runningProgramFolder());
+  if (!languageKnown) {
+    exitStatus = fail(i18n::tr("--langue attend fr ou en"));
+    return true;
+  }
   if (!result.ok) {
-    exitStatus = fail(result.error);
+    exitStatus = fail(errorText(result));
     return true;
   }
   if (result.help || result.version) {
-    const std::string text = result.help ? helpText() : versionText();
+    const std::string text = result.help ? helpText(language(result)) : versionText();
     std::fputs(text.c_str(), stdout);
     exitStatus = std::fflush(stdout) == 0 ? 0 : 1;
     return true;
   }
   if (result.operands.size() > maxOperands) {
-    exitStatus = fail("argument en trop " + shownValue(result.operands[maxOperands]));
+    exitStatus = fail(i18n::format(i18n::tr("argument en trop %s"),
+                                   shownValue(result.operands[maxOperands]).c_str()));
     return true;
   }
   return false;
@@ -220,8 +332,9 @@ std::string shownValue(const std::string& value) {
   size_t cut = ShownStartBytes;
   // Not inside a UTF-8 character: its continuation bytes are 10xxxxxx.
   while (cut > 0 && (static_cast<unsigned char>(value[cut]) & 0xC0) == 0x80) --cut;
-  return text::quoted(value.substr(0, cut) + "…") + " (" + std::to_string(value.size()) +
-         " octets)";
+  // TRANSLATORS: the start of a long value, then its size.
+  return i18n::format(i18n::tr("%s (%zu octets)"), text::quoted(value.substr(0, cut) + "…").c_str(),
+                      value.size());
 }
 
 std::string folderProblem(const std::string& folder) {
@@ -230,17 +343,19 @@ std::string folderProblem(const std::string& folder) {
   if (!std::filesystem::exists(status)) {
     // Only a folder that is not there "n'existe pas"; anything else in the way is said.
     if (error == std::errc::filename_too_long) {
-      return "le chemin du dossier est trop long (" + std::to_string(folder.size()) + " octets, " +
-             std::to_string(PATH_MAX) + " au plus)";
+      return i18n::format(i18n::tr("le chemin du dossier est trop long (%zu octets, %d au plus)"),
+                          folder.size(), PATH_MAX);
     }
     if (error && error != std::errc::no_such_file_or_directory &&
         error != std::errc::not_a_directory) {
-      return "le dossier " + shownValue(folder) + " est illisible (" + error.message() + ")";
+      // TRANSLATORS: the folder, then the system's reason.
+      return i18n::format(i18n::tr("le dossier %s est illisible (%s)"), shownValue(folder).c_str(),
+                          error.message().c_str());
     }
-    return "le dossier " + shownValue(folder) + " n'existe pas";
+    return i18n::format(i18n::tr("le dossier %s n'existe pas"), shownValue(folder).c_str());
   }
   if (!std::filesystem::is_directory(status)) {
-    return shownValue(folder) + " n'est pas un dossier";
+    return i18n::format(i18n::tr("%s n'est pas un dossier"), shownValue(folder).c_str());
   }
   return "";
 }

@@ -1,9 +1,12 @@
-// The command line of the game and the authors' tools: options declared once, read with
-// getopt_long, the French help text, the version line and the one-line error of a bad option.
+// The command line of the game and the authors' tools: options declared once, each with an
+// alias in the other language, read with getopt_long, the help text, the version line, the
+// one-line error of a bad option and the choice of the language the texts are shown in.
 #pragma once
 
 #include <string>
 #include <vector>
+
+#include "i18n/language.h"
 
 namespace cli {
 
@@ -20,12 +23,17 @@ enum class ValueKind {
 struct Option {
   std::string name;  // long name without the dashes: "niveaux"
   ValueKind value = ValueKind::None;
-  std::string valueName;  // in the help: "DOSSIER"
-  std::string help;       // French; a line break starts an indented line of the help
+  // In the help: "DOSSIER", marked with i18n::trLater when it has a translation.
+  std::string valueName;
+  // Marked with i18n::trLater and shown through i18n::tr; a line break starts an indented
+  // line of the help.
+  std::string help;
   // For an option with a value: why `value` is not one ("--niveau attend ..."), or "" when it
   // is. A settings file's line with a bad value is then told and ignored; the program runs the
   // same check on the command line's value. Null: any value is taken.
   std::string (*check)(const std::string& value) = nullptr;
+  // The same option named in the other language ("levels" for "niveaux"); "" for none.
+  std::string alias = "";
 };
 
 // One option as the command line gave it.
@@ -36,51 +44,74 @@ struct Given {
   int settingsLine = 0;  // the settings file's line it came from; 0 for the command line
 };
 
+enum class ParseError { None, Unknown, Ambiguous, MissingValue, NoValueTaken };
+
 struct ParseResult {
   bool ok = true;
-  std::string error;  // French, without the program's name: "option inconnue « --x »"
+  ParseError error = ParseError::None;
+  // What errorText() names: the argument, the option, and for an ambiguous start the options
+  // it could be.
+  std::string errorSubject, errorCandidates;
   bool help = false;  // --help or -h was given
   bool version = false;
   std::vector<Given> given;           // in command-line order
   std::vector<std::string> operands;  // the arguments that are no options, in order
 };
 
+// The error of a failed parse in the language in use, without the program's name:
+// "option inconnue « --x »".
+std::string errorText(const ParseResult& result);
+
 class CommandLine {
  public:
   // `usage` follows the program's name in the first help line: "[OPTION]... [DOSSIER]".
-  // `description` comes before the options, `epilogue` after them (exit statuses ...).
+  // `description` comes before the options, `epilogue` after them (exit statuses ...). All
+  // three are marked with i18n::trLater and shown translated.
   CommandLine(std::string program, std::string usage, std::string description,
               std::string epilogue);
 
   // Declares an option; returns its id. --help (-h) and --version are declared already.
   int add(Option option);
+  // Declares --langue fr|en (--language), which handleStandard reads; returns its id.
+  int addLanguage();
 
   // Reads argv[1..argc-1]. No output: the caller prints the help, the version or the error.
   ParseResult parse(int argc, char* const* argv) const;
 
-  // The id of the option named `name` (without dashes, whole), or -1. --help and --version
-  // are not found: they have no place in a settings file.
+  // The id of the option named `name` or aliased so (without dashes, whole), or -1. --help and
+  // --version are not found: they have no place in a settings file.
   int find(const std::string& name) const;
   const Option& declared(int id) const { return options_[static_cast<size_t>(id)]; }
 
-  std::string helpText() const;
+  // The help, each option by the name in `shown` first, its alias under it.
+  std::string helpText(i18n::Language shown = i18n::Language::French) const;
+  // The options' own names are in `language` (French unless said), their aliases in the other.
+  void setNamesLanguage(i18n::Language language) { namesLanguage_ = language; }
   // "dedale 1.2.3\n".
   std::string versionText() const;
   // Prints "PROGRAM : message ; voir PROGRAM --help" on stderr and returns BadUsage.
   int fail(const std::string& message) const;
 
-  // The usual start of a program: prints the help or the version on stdout, or on stderr the
-  // error or the first argument past `maxOperands`. Returns true with `exitStatus` set when
-  // the program should end there.
+  // The language the texts are shown in: --langue when it was given and is right, else the
+  // locale's.
+  i18n::Language language(const ParseResult& result) const;
+
+  // The usual start of a program: sets the language of the texts from the locale and
+  // --langue, then prints the help or the version on stdout, or on stderr the error, a bad
+  // language or the first argument past `maxOperands`. Returns true with `exitStatus` set
+  // when the program should end there.
   bool handleStandard(const ParseResult& result, int& exitStatus, size_t maxOperands = 0) const;
 
  private:
   std::string program_, usage_, description_, epilogue_;
-  std::string unknownOptionText(const std::string& argument) const;
+  void describeUnknown(const std::string& argument, ParseResult& result) const;
+  std::string typedName(int id, const std::string& argument) const;
 
   std::vector<Option> options_;
   int helpId_ = -1;
   int versionId_ = -1;
+  int languageId_ = -1;
+  i18n::Language namesLanguage_ = i18n::Language::French;
 };
 
 // The last value given for `id`, or nullptr when the option was not given with a value.

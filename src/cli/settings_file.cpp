@@ -1,6 +1,7 @@
 #include "cli/settings_file.h"
 
 #include "cli/base_folder.h"
+#include "i18n/translation.h"
 #include "text/printable.h"
 
 namespace cli {
@@ -22,18 +23,20 @@ std::string trimmed(const std::string& text) {
 // The option a line gives, or the problem with it ("" for a line that gives nothing).
 std::string readLine(const CommandLine& commandLine, const std::string& line, Given& given) {
   if (line.size() > MaxSettingsLineBytes) {
-    return "ligne trop longue (plus de " + std::to_string(MaxSettingsLineBytes) + " octets)";
+    return i18n::format(i18n::tr("ligne trop longue (plus de %zu octets)"),
+                        static_cast<size_t>(MaxSettingsLineBytes));
   }
   const std::string text = trimmed(line);
   if (text.empty() || text[0] == '#') return "";
   const size_t equals = text.find('=');
   if (equals == std::string::npos) {
-    return text::quoted(text) + " n'est pas de la forme nom = valeur";
+    return i18n::format(i18n::tr("%s n'est pas de la forme nom = valeur"),
+                        text::quoted(text).c_str());
   }
   const std::string name = trimmed(text.substr(0, equals));
   const std::string value = trimmed(text.substr(equals + 1));
   given.id = commandLine.find(name);
-  if (given.id < 0) return "option inconnue " + text::quoted(name);
+  if (given.id < 0) return i18n::format(i18n::tr("option inconnue %s"), text::quoted(name).c_str());
   const Option& option = commandLine.declared(given.id);
   switch (option.value) {
     case ValueKind::None:
@@ -42,7 +45,9 @@ std::string readLine(const CommandLine& commandLine, const std::string& line, Gi
         given.id = -1;
         return "";
       }
-      return name + " attend oui ou non, pas " + text::quoted(value);
+      // TRANSLATORS: "oui" and "non" are what the settings file takes, in any language.
+      return i18n::format(i18n::tr("%s attend oui ou non, pas %s"), name.c_str(),
+                          text::quoted(value).c_str());
     case ValueKind::Optional:
       if (value.empty() || value == Yes) return "";
       if (value == No) {
@@ -51,7 +56,7 @@ std::string readLine(const CommandLine& commandLine, const std::string& line, Gi
       }
       break;
     case ValueKind::Required:
-      if (value.empty()) return name + " attend une valeur";
+      if (value.empty()) return i18n::format(i18n::tr("%s attend une valeur"), name.c_str());
       break;
   }
   if (option.check != nullptr) {
@@ -87,16 +92,18 @@ Settings readSettings(const CommandLine& commandLine, const std::string& whole) 
     Given given;
     const std::string problem = readLine(commandLine, line, given);
     if (!problem.empty()) {
-      settings.problems.push_back("ligne " + std::to_string(number) + " : " + problem +
-                                  " ; ligne ignorée");
+      // TRANSLATORS: the line's number, then what is wrong with it.
+      settings.problems.push_back(i18n::format(i18n::tr("ligne %d : %s ; ligne ignorée"),
+                                               static_cast<int>(number), problem.c_str()));
     } else if (given.id >= 0) {
       given.settingsLine = number;
       settings.given.push_back(given);
     }
   }
   if (text.size() < whole.size()) {
-    settings.problems.push_back("plus de " + std::to_string(MaxSettingsBytes) +
-                                " octets ; la suite du fichier est ignorée");
+    settings.problems.push_back(
+        i18n::format(i18n::tr("plus de %zu octets ; la suite du fichier est ignorée"),
+                     static_cast<size_t>(MaxSettingsBytes)));
   }
   return settings;
 }

@@ -4,28 +4,34 @@
 #include <cstdio>
 
 #include "console/console.h"
+#include "i18n/translation.h"
 
 namespace game {
 
 namespace {
 
 constexpr const char* ClientName = "dedale";
-constexpr const char* Language = "fr";
+// TRANSLATORS: the language speech-dispatcher is asked to speak the messages in, as it names
+// it: "en" for English.
+constexpr const char* Language = i18n::trLater("fr");
 
-constexpr const char* OutputLostSpoken = "Sortie audio perdue ; le jeu continue sans son.";
-constexpr const char* OutputBackSpoken = "Sortie audio revenue.";
+constexpr const char* OutputLostSpoken =
+    i18n::trLater("Sortie audio perdue ; le jeu continue sans son.");
+constexpr const char* OutputBackSpoken = i18n::trLater("Sortie audio revenue.");
 
 const char* problemText(speech::Problem problem) {
   switch (problem) {
     case speech::Problem::NoLibrary:
-      return "Parole : la bibliothèque libspeechd.so.2 est introuvable (paquet libspeechd2) ; le "
-             "jeu continue sans parole.";
+      return i18n::tr(
+          "Parole : la bibliothèque libspeechd.so.2 est introuvable (paquet libspeechd2) ; le "
+          "jeu continue sans parole.");
     case speech::Problem::NoServer:
-      return "Parole : aucun serveur speech-dispatcher n'a répondu ; le jeu continue sans parole.";
+      return i18n::tr(
+          "Parole : aucun serveur speech-dispatcher n'a répondu ; le jeu continue sans parole.");
     case speech::Problem::NotAnswering:
-      return "Parole : speech-dispatcher ne répond plus ; le jeu continue sans parole.";
+      return i18n::tr("Parole : speech-dispatcher ne répond plus ; le jeu continue sans parole.");
     case speech::Problem::Lost:
-      return "Parole : speech-dispatcher s'est arrêté ; le jeu continue sans parole.";
+      return i18n::tr("Parole : speech-dispatcher s'est arrêté ; le jeu continue sans parole.");
     case speech::Problem::None:
       break;
   }
@@ -50,7 +56,7 @@ void tell(speech::Problem problem) {
 
 }  // namespace
 
-void Announcer::startSpeech() { tell(speaker_.start(ClientName, Language)); }
+void Announcer::startSpeech() { tell(speaker_.start(ClientName, i18n::tr(Language))); }
 
 void Announcer::say(Importance importance, const std::string& printed, const std::string& spoken) {
   if (!printed.empty()) console::write(printed);
@@ -64,7 +70,7 @@ void Announcer::followOutput(const audio::System& system) {
   bool lost = false;
   if (system.outputLost(lost) != audio::Ok || lost == outputLost_) return;
   outputLost_ = lost;
-  say(Importance::Notice, "", lost ? OutputLostSpoken : OutputBackSpoken);
+  say(Importance::Notice, "", i18n::tr(lost ? OutputLostSpoken : OutputBackSpoken));
 }
 
 void Announcer::checkSpeech() {

@@ -12,6 +12,7 @@
 #include "game/game.h"
 #include "game/keys.h"
 #include "game/pass_wait.h"
+#include "i18n/translation.h"
 #include "pack/timer_sound.h"
 #include "sound/slot_plan.h"
 #include "text/printable.h"
@@ -33,55 +34,57 @@ constexpr int LineCapacity = 200;
 
 // Whole texts; %d is the player.
 constexpr const char* StepNames[GalleryStepCount] = {
-    "Joueur %d : pas en haut à gauche", "Joueur %d : pas en haut à droite",
-    "Joueur %d : pas au milieu", "Joueur %d : pas en bas à gauche",
-    "Joueur %d : pas en bas à droite"};
-constexpr const char* BumpNames[Directions] = {
-    "Joueur %d : choc vers la gauche", "Joueur %d : choc vers le haut",
-    "Joueur %d : choc vers la droite", "Joueur %d : choc vers le bas"};
-constexpr const char* WallNames[WallSenses] = {"Joueur %d : mur à gauche",
-                                               "Joueur %d : mur en haut",
-                                               "Joueur %d : mur à droite",
-                                               "Joueur %d : mur en bas",
-                                               "Joueur %d : mur à deux pas à gauche",
-                                               "Joueur %d : mur à deux pas en haut",
-                                               "Joueur %d : mur à deux pas à droite",
-                                               "Joueur %d : mur à deux pas en bas"};
+    i18n::trLater("Joueur %d : pas en haut à gauche"),
+    i18n::trLater("Joueur %d : pas en haut à droite"), i18n::trLater("Joueur %d : pas au milieu"),
+    i18n::trLater("Joueur %d : pas en bas à gauche"),
+    i18n::trLater("Joueur %d : pas en bas à droite")};
+constexpr const char* BumpNames[Directions] = {i18n::trLater("Joueur %d : choc vers la gauche"),
+                                               i18n::trLater("Joueur %d : choc vers le haut"),
+                                               i18n::trLater("Joueur %d : choc vers la droite"),
+                                               i18n::trLater("Joueur %d : choc vers le bas")};
+constexpr const char* WallNames[WallSenses] = {i18n::trLater("Joueur %d : mur à gauche"),
+                                               i18n::trLater("Joueur %d : mur en haut"),
+                                               i18n::trLater("Joueur %d : mur à droite"),
+                                               i18n::trLater("Joueur %d : mur en bas"),
+                                               i18n::trLater("Joueur %d : mur à deux pas à gauche"),
+                                               i18n::trLater("Joueur %d : mur à deux pas en haut"),
+                                               i18n::trLater("Joueur %d : mur à deux pas à droite"),
+                                               i18n::trLater("Joueur %d : mur à deux pas en bas")};
 // By the diagonal walls' bits (cues::CornerWall).
 constexpr const char* CornerNames[cues::CornerCombinations] = {
-    "Joueur %d : coins sans mur",
-    "Joueur %d : coin, mur en bas à gauche",
-    "Joueur %d : coin, mur en haut à gauche",
-    "Joueur %d : coins, murs en haut à gauche et en bas à gauche",
-    "Joueur %d : coin, mur en bas à droite",
-    "Joueur %d : coins, murs en bas à gauche et en bas à droite",
-    "Joueur %d : coins, murs en haut à gauche et en bas à droite",
-    "Joueur %d : coins, murs en haut à gauche, en bas à gauche et en bas à droite",
-    "Joueur %d : coin, mur en haut à droite",
-    "Joueur %d : coins, murs en haut à droite et en bas à gauche",
-    "Joueur %d : coins, murs en haut à gauche et en haut à droite",
-    "Joueur %d : coins, murs en haut à gauche, en haut à droite et en bas à gauche",
-    "Joueur %d : coins, murs en haut à droite et en bas à droite",
-    "Joueur %d : coins, murs en haut à droite, en bas à gauche et en bas à droite",
-    "Joueur %d : coins, murs en haut à gauche, en haut à droite et en bas à droite",
-    // One text in two pieces (the parentheses say so to Clang, which asks about a missing comma).
-    ("Joueur %d : coins, murs en haut à gauche, en haut à droite, en bas à gauche et en bas à "
-     "droite"),
+    i18n::trLater("Joueur %d : coins sans mur"),
+    i18n::trLater("Joueur %d : coin, mur en bas à gauche"),
+    i18n::trLater("Joueur %d : coin, mur en haut à gauche"),
+    i18n::trLater("Joueur %d : coins, murs en haut à gauche et en bas à gauche"),
+    i18n::trLater("Joueur %d : coin, mur en bas à droite"),
+    i18n::trLater("Joueur %d : coins, murs en bas à gauche et en bas à droite"),
+    i18n::trLater("Joueur %d : coins, murs en haut à gauche et en bas à droite"),
+    i18n::trLater("Joueur %d : coins, murs en haut à gauche, en bas à gauche et en bas à droite"),
+    i18n::trLater("Joueur %d : coin, mur en haut à droite"),
+    i18n::trLater("Joueur %d : coins, murs en haut à droite et en bas à gauche"),
+    i18n::trLater("Joueur %d : coins, murs en haut à gauche et en haut à droite"),
+    i18n::trLater("Joueur %d : coins, murs en haut à gauche, en haut à droite et en bas à gauche"),
+    i18n::trLater("Joueur %d : coins, murs en haut à droite et en bas à droite"),
+    i18n::trLater("Joueur %d : coins, murs en haut à droite, en bas à gauche et en bas à droite"),
+    i18n::trLater("Joueur %d : coins, murs en haut à gauche, en haut à droite et en bas à droite"),
+    i18n::trLater(
+        "Joueur %d : coins, murs en haut à gauche, en haut à droite, en bas à gauche et en bas à "
+        "droite"),
 };
-constexpr const char* GoalName = "Joueur %d : arrivée";
+constexpr const char* GoalName = i18n::trLater("Joueur %d : arrivée");
 
-constexpr const char* GalleryHelp =
+constexpr const char* GalleryHelp = i18n::trLater(
     "Écoute des sons : flèche droite le suivant, flèche gauche le précédent, Entrée de "
-    "nouveau, Échap pour finir.";
-constexpr const char* GalleryEnd = "Fin de l'écoute des sons.";
+    "nouveau, Échap pour finir.");
+constexpr const char* GalleryEnd = i18n::trLater("Fin de l'écoute des sons.");
 constexpr const char* LineFormat = "%d/%d : %s";
-constexpr const char* TimerUnreadNote =
+constexpr const char* TimerUnreadNote = i18n::trLater(
     "Attention : le son de la minuterie %s ne peut pas être lu (%s) ; ses exemples restent "
-    "muets.";
+    "muets.");
 
 std::string named(const char* format, int player) {
   char text[LineCapacity];
-  std::snprintf(text, sizeof text, format, player);
+  std::snprintf(text, sizeof text, i18n::tr(format), player);
   return text;
 }
 
@@ -133,16 +136,21 @@ std::vector<GalleryEntry> galleryEntries() {
     }
     entries.push_back({GalleryCue::Goal, player, 0, named(GoalName, player)});
   }
-  entries.push_back({GalleryCue::Collision, 1, cues::CueRight, "Les deux joueurs se heurtent"});
-  entries.push_back({GalleryCue::Beacon, 1, BeaconFarCells, "Balise de l'arrivée, de loin"});
-  entries.push_back({GalleryCue::Beacon, 1, BeaconNearCells, "Balise de l'arrivée, de près"});
-  entries.push_back({GalleryCue::TimerCalm, 1, 0, "Minuterie, au début du niveau"});
-  entries.push_back({GalleryCue::TimerHurried, 1, 0, "Minuterie, les 15 dernières secondes"});
-  entries.push_back({GalleryCue::Slot, 1, slots::LostSound, "Perdu"});
-  entries.push_back({GalleryCue::Slot, 1, slots::PauseSound, "Pause"});
   entries.push_back(
-      {GalleryCue::Slot, 1, slots::IdleReminderSound, "Rappel, quand aucune touche ne vient"});
-  entries.push_back({GalleryCue::Slot, 1, slots::QuitPromptSound, "Question avant de quitter"});
+      {GalleryCue::Collision, 1, cues::CueRight, i18n::tr("Les deux joueurs se heurtent")});
+  entries.push_back(
+      {GalleryCue::Beacon, 1, BeaconFarCells, i18n::tr("Balise de l'arrivée, de loin")});
+  entries.push_back(
+      {GalleryCue::Beacon, 1, BeaconNearCells, i18n::tr("Balise de l'arrivée, de près")});
+  entries.push_back({GalleryCue::TimerCalm, 1, 0, i18n::tr("Minuterie, au début du niveau")});
+  entries.push_back(
+      {GalleryCue::TimerHurried, 1, 0, i18n::tr("Minuterie, les 15 dernières secondes")});
+  entries.push_back({GalleryCue::Slot, 1, slots::LostSound, i18n::tr("Perdu")});
+  entries.push_back({GalleryCue::Slot, 1, slots::PauseSound, i18n::tr("Pause")});
+  entries.push_back({GalleryCue::Slot, 1, slots::IdleReminderSound,
+                     i18n::tr("Rappel, quand aucune touche ne vient")});
+  entries.push_back(
+      {GalleryCue::Slot, 1, slots::QuitPromptSound, i18n::tr("Question avant de quitter")});
   return entries;
 }
 
@@ -328,7 +336,8 @@ void runGallery(Game& game) {
   if (!timerPath.empty()) {
     const int made = makeTimerClips(game.engineSystem, timerPath, clips);
     if (made != audio::Ok) {
-      std::fprintf(stderr, TimerUnreadNote, text::quoted(timerPath).c_str(), audio::describe(made));
+      std::fprintf(stderr, i18n::tr(TimerUnreadNote), text::quoted(timerPath).c_str(),
+                   audio::describe(made));
       std::fputc('\n', stderr);
     }
   }
@@ -336,7 +345,8 @@ void runGallery(Game& game) {
   const int count = static_cast<int>(entries.size());
   board::Board scratch;
   cues::CueContext context{game.engineSystem, scratch, game.soundBank, game.channels, game.mix};
-  game.announcer.say(Importance::Notice, std::string(GalleryHelp) + "\n", GalleryHelp);
+  game.announcer.say(Importance::Notice, std::string(i18n::tr(GalleryHelp)) + "\n",
+                     i18n::tr(GalleryHelp));
   int index = 0;
   bool play = true;
   while (true) {
@@ -370,7 +380,8 @@ void runGallery(Game& game) {
   }
   for (audio::Channel& channel : game.channels) (void)channel.stop();  // always Ok
   (void)game.engineSystem.update();  // fails only on a system never initialised
-  game.announcer.say(Importance::Answer, std::string(GalleryEnd) + "\n", GalleryEnd);
+  game.announcer.say(Importance::Answer, std::string(i18n::tr(GalleryEnd)) + "\n",
+                     i18n::tr(GalleryEnd));
   // An empty clip (never made) has nothing to let go: ErrInvalidHandle says just that.
   (void)clips.calm.release();
   (void)clips.hurried.release();

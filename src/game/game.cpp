@@ -4,6 +4,7 @@
 
 #include "game/check_result.h"
 #include "game/gallery.h"
+#include "i18n/translation.h"
 #include "levels/map_file.h"
 #include "sound/slot_plan.h"
 
@@ -11,9 +12,9 @@ namespace game {
 
 namespace {
 
-constexpr const char* LineModeWarning =
-    "Attention : le terminal ne peut pas passer en mode touche par touche ; les touches seront "
-    "lues ligne par ligne.";
+constexpr const char* LineModeWarning = i18n::trLater(
+    "Attention : le terminal ne peut pas passer en mode touche par touche ; les "
+    "touches seront lues ligne par ligne.");
 
 }  // namespace
 
@@ -22,20 +23,23 @@ bool engineVersionAccepted(std::uint32_t version) { return version >= RequiredEn
 void reportLoadError(Announcer& announcer, levels::LoadStatus status) {
   switch (status) {
     case levels::SoundListMissing:
-      announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : fichier liste_son.txt manquant",
-                    "Erreur de chargement : fichier liste_son.txt manquant.");
+      announcer.say(Importance::Notice,
+                    i18n::tr("ERREUR DE CHARGEMENT : fichier liste_son.txt manquant"),
+                    i18n::tr("Erreur de chargement : fichier liste_son.txt manquant."));
       break;
     case levels::MapMissing:
-      announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : fichier carte.txt manquant",
-                    "Erreur de chargement : fichier carte.txt manquant.");
+      announcer.say(Importance::Notice,
+                    i18n::tr("ERREUR DE CHARGEMENT : fichier carte.txt manquant"),
+                    i18n::tr("Erreur de chargement : fichier carte.txt manquant."));
       break;
     case levels::MapInvalid:
-      announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : fichier de carte incorrect",
-                    "Erreur de chargement : fichier de carte incorrect.");
+      announcer.say(Importance::Notice,
+                    i18n::tr("ERREUR DE CHARGEMENT : fichier de carte incorrect"),
+                    i18n::tr("Erreur de chargement : fichier de carte incorrect."));
       break;
     default:
-      announcer.say(Importance::Notice, "ERREUR DE CHARGEMENT : nombre de son incorrect",
-                    "Erreur de chargement : nombre de sons incorrect.");
+      announcer.say(Importance::Notice, i18n::tr("ERREUR DE CHARGEMENT : nombre de son incorrect"),
+                    i18n::tr("Erreur de chargement : nombre de sons incorrect."));
       break;
   }
 }
@@ -54,7 +58,7 @@ void runLevelLoop(Game& game) {
         game.loadStatus = levels::loadMap(game.board, game.options.levelRoot);
       }
       if (game.loadStatus == levels::LoadOk) {
-        game.announcer.say(Importance::Notice, "Initialisation plateau terminee\n", "");
+        game.announcer.say(Importance::Notice, i18n::tr("Initialisation plateau terminee\n"), "");
       }
       // A map error comes first: the sounds are counted only for a complete map.
       if (game.loadStatus == levels::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
@@ -92,10 +96,10 @@ void playGame(Game& game) {
     return;
   }
   if (!checkResult(game, system.init(EngineChannelCount))) return;
-  const int loaded =
-      game.soundBank.loadSoundList(0, system, game.loadStatus, game.options.levelRoot);
+  const int loaded = game.soundBank.loadSoundList(
+      0, system, game.loadStatus, game.options.levelRoot, game.options.soundListPath);
   if (!checkResult(game, loaded, game.soundBank.failureNote())) return;
-  game.announcer.say(Importance::Notice, "Initialisation terminee\n", "");
+  game.announcer.say(Importance::Notice, i18n::tr("Initialisation terminee\n"), "");
   game.finished = false;
   game.introPlayed = !game.options.playIntro;
   game.board.setLevel(game.options.firstLevel);
@@ -121,7 +125,7 @@ void playGame(Game& game) {
 int runGame(Game& game) {
   // Without a terminal the keys are read as they come; the game runs all the same. A terminal
   // that stays in line mode is worth a word, since keys then wait for Enter.
-  if (game.keyboard.open() != 0) std::fprintf(stderr, "%s\n", LineModeWarning);
+  if (game.keyboard.open() != 0) std::fprintf(stderr, "%s\n", i18n::tr(LineModeWarning));
   if (game.options.speech) game.announcer.startSpeech();
   playGame(game);
   game.announcer.finish();

@@ -9,6 +9,9 @@ namespace game {
 
 struct GameOptions {
   std::string levelRoot;  // put in front of "./Niveau/...": "" is the working folder
+  // The sound list read in place of the tree's own liste_son.txt, "" for that one: the
+  // installed pack's English list for a game that speaks English.
+  std::string soundListPath;
   // The line that names the places looked at for a level tree, when none was found; printed
   // on stderr after the missing sound list's message. Empty when a tree was found.
   std::string levelsNotFound;

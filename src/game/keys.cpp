@@ -13,6 +13,7 @@
 #include "game/level_attempt.h"
 #include "game/pass_wait.h"
 #include "game/player_lines.h"
+#include "i18n/translation.h"
 #include "sound/slot_plan.h"
 
 namespace game {
@@ -44,9 +45,9 @@ constexpr auto ShortestKeyWait = std::chrono::microseconds(500);
 constexpr useconds_t RestMicros = 1000;
 
 // Without keys the game could only lose level after level, so it ends as a quit does.
-constexpr const char* InputEndedNote =
-    "Fin de l'entrée : plus aucune touche ne peut venir, la partie s'arrête comme après Échap "
-    "Échap.";
+constexpr const char* InputEndedNote = i18n::trLater(
+    "Fin de l'entrée : plus aucune touche ne peut venir, la partie s'arrête comme "
+    "après Échap Échap.");
 
 KeyAction moveAction(board::MoveCommand move, const char* echo) {
   KeyAction action;
@@ -89,21 +90,21 @@ KeyAction keyActionFor(int code) {
   switch (code) {
     // The arrows' second codes; the capitals H, P, K and M share them.
     case console::KeyUp:
-      return moveAction(board::Player1Up, "HAUT1\n");
+      return moveAction(board::Player1Up, i18n::tr("HAUT1\n"));
     case console::KeyDown:
-      return moveAction(board::Player1Down, "BAS1\n");
+      return moveAction(board::Player1Down, i18n::tr("BAS1\n"));
     case console::KeyLeft:
-      return moveAction(board::Player1Left, "GAUCHE1\n");
+      return moveAction(board::Player1Left, i18n::tr("GAUCHE1\n"));
     case console::KeyRight:
-      return moveAction(board::Player1Right, "DROITE1\n");
+      return moveAction(board::Player1Right, i18n::tr("DROITE1\n"));
     case KeyPlayer2Up:
-      return moveAction(board::Player2Up, "HAUT2\n");
+      return moveAction(board::Player2Up, i18n::tr("HAUT2\n"));
     case KeyPlayer2Down:
-      return moveAction(board::Player2Down, "BAS2\n");
+      return moveAction(board::Player2Down, i18n::tr("BAS2\n"));
     case KeyPlayer2Left:
-      return moveAction(board::Player2Left, "GAUCHE2\n");
+      return moveAction(board::Player2Left, i18n::tr("GAUCHE2\n"));
     case KeyPlayer2Right:
-      return moveAction(board::Player2Right, "DROITE2\n");
+      return moveAction(board::Player2Right, i18n::tr("DROITE2\n"));
     case console::KeyEnter:
     case console::KeySpace:
       return commandAction(KeyCommand::PauseToggle);
@@ -155,7 +156,7 @@ board::MoveResult runMoveCommand(Game& game, board::MoveCommand command) {
 
 bool quitAtEndOfInput(Game& game, LevelAttempt& attempt) {
   if (!game.keyboard.inputEnded()) return false;
-  std::fprintf(stderr, "%s\n", InputEndedNote);
+  std::fprintf(stderr, "%s\n", i18n::tr(InputEndedNote));
   attempt.lastKey = console::KeyEscape;
   return true;
 }
@@ -206,19 +207,20 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       if (!attempt.paused) {
         attempt.paused = true;
         playSlot(game, slots::PauseSound);
-        game.announcer.say(Importance::Answer, "", "Pause");
+        game.announcer.say(Importance::Answer, "", i18n::tr("Pause"));
       } else {
         attempt.paused = false;
         (void)game.channels[slots::PauseSound].stop();  // always Ok
-        game.announcer.say(Importance::Answer, "", "Fin de la pause");
+        game.announcer.say(Importance::Answer, "", i18n::tr("Fin de la pause"));
       }
       setPausedAllBut(game, attempt.paused, slots::PauseSound);
       break;
     case KeyCommand::QuitPrompt:
       attempt.lastKey = -1;
       playSlot(game, slots::QuitPromptSound);
-      game.announcer.say(Importance::Answer, "",
-                         "Quitter ? Échap pour quitter, une autre touche pour continuer.");
+      game.announcer.say(
+          Importance::Answer, "",
+          i18n::tr("Quitter ? Échap pour quitter, une autre touche pour continuer."));
       // The answer is only kept: Esc ends the attempt in this pass's end test, any other key
       // (even a move or the pause key) does nothing more. No sound is followed meanwhile, so
       // the wait needs no sound's end.
@@ -229,9 +231,9 @@ void handleKey(Game& game, LevelAttempt& attempt) {
           quitAtEndOfInput(game, attempt);
         }
       }
-      game.announcer.say(
-          Importance::Answer, "",
-          attempt.lastKey == console::KeyEscape ? "Fin de la partie" : "On continue");
+      game.announcer.say(Importance::Answer, "",
+                         attempt.lastKey == console::KeyEscape ? i18n::tr("Fin de la partie")
+                                                               : i18n::tr("On continue"));
       break;
     case KeyCommand::TellWhere: {
       const board::Player& player = game.board.player(action.player);

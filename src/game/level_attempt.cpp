@@ -13,6 +13,7 @@
 #include "game/game.h"
 #include "game/keys.h"
 #include "game/pass_wait.h"
+#include "i18n/translation.h"
 #include "sound/slot_plan.h"
 
 namespace game {
@@ -117,8 +118,8 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   } else {
     playSlot(game, slots::TimerSound);
   }
-  game.announcer.say(Importance::Level, formatted("\nNiveau : %d\n", board.level()),
-                     formatted("Niveau %d", board.level()));
+  game.announcer.say(Importance::Level, formatted(i18n::tr("\nNiveau : %d\n"), board.level()),
+                     formatted(i18n::tr("Niveau %d"), board.level()));
   recordLevelReached(game);
 }
 
@@ -198,7 +199,7 @@ void runLevelAttempt(Game& game) {
   if (attempt.lastKey == console::KeyEscape) {
     game.finished = true;
   } else if (attempt.player1Reached == 1 || attempt.player2Reached == 1) {
-    game.announcer.say(Importance::Level, "", "Gagné");
+    game.announcer.say(Importance::Level, "", i18n::tr("Gagné"));
     advanceLevel(game.board, level);
   } else {
     loseGame(game, slots::LostSound);
@@ -217,9 +218,12 @@ int markPlayerAtGoal(Game& game, int slot, int player) {
   // Alone at the goal, the level's end says it all; the other player still at play hears it.
   const bool otherPlays = game.board.player(player == 1 ? 2 : 1).inPlay() == 1;
   if (player == 1) {
-    game.announcer.say(Importance::Answer, "J1 OK\n", otherPlays ? "Joueur 1 à l'arrivée" : "");
+    // TRANSLATORS: player 1 has reached the goal.
+    game.announcer.say(Importance::Answer, i18n::tr("J1 OK\n"),
+                       otherPlays ? i18n::tr("Joueur 1 à l'arrivée") : "");
   } else {
-    game.announcer.say(Importance::Answer, "J2 OK\n", otherPlays ? "Joueur 2 à l'arrivée" : "");
+    game.announcer.say(Importance::Answer, i18n::tr("J2 OK\n"),
+                       otherPlays ? i18n::tr("Joueur 2 à l'arrivée") : "");
   }
   if (checkResult(game, playSlot(game, slot))) (void)game.engineSystem.update();
   return 1;
@@ -230,7 +234,7 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
   if (!checkResult(game, playSlot(game, slot))) return;
-  game.announcer.say(Importance::Level, "\nPERDU\n", "Perdu");
+  game.announcer.say(Importance::Level, i18n::tr("\nPERDU\n"), i18n::tr("Perdu"));
   (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "board/sensing.h"
+#include "i18n/translation.h"
 
 namespace game {
 
@@ -15,46 +16,46 @@ constexpr int DirectionsPerRing = 4;
 // Each set of sides as whole words, so that no line is built from single words.
 constexpr const char* NearWalls[SideSets] = {
     "",
-    "mur à gauche",
-    "mur en haut",
-    "murs à gauche et en haut",
-    "mur à droite",
-    "murs à gauche et à droite",
-    "murs en haut et à droite",
-    "murs à gauche, en haut et à droite",
-    "mur en bas",
-    "murs à gauche et en bas",
-    "murs en haut et en bas",
-    "murs à gauche, en haut et en bas",
-    "murs à droite et en bas",
-    "murs à gauche, à droite et en bas",
-    "murs en haut, à droite et en bas",
-    "murs à gauche, en haut, à droite et en bas",
+    i18n::trLater("mur à gauche"),
+    i18n::trLater("mur en haut"),
+    i18n::trLater("murs à gauche et en haut"),
+    i18n::trLater("mur à droite"),
+    i18n::trLater("murs à gauche et à droite"),
+    i18n::trLater("murs en haut et à droite"),
+    i18n::trLater("murs à gauche, en haut et à droite"),
+    i18n::trLater("mur en bas"),
+    i18n::trLater("murs à gauche et en bas"),
+    i18n::trLater("murs en haut et en bas"),
+    i18n::trLater("murs à gauche, en haut et en bas"),
+    i18n::trLater("murs à droite et en bas"),
+    i18n::trLater("murs à gauche, à droite et en bas"),
+    i18n::trLater("murs en haut, à droite et en bas"),
+    i18n::trLater("murs à gauche, en haut, à droite et en bas"),
 };
 
 constexpr const char* FarWalls[SideSets] = {
     "",
-    "mur à deux pas à gauche",
-    "mur à deux pas en haut",
-    "murs à deux pas à gauche et en haut",
-    "mur à deux pas à droite",
-    "murs à deux pas à gauche et à droite",
-    "murs à deux pas en haut et à droite",
-    "murs à deux pas à gauche, en haut et à droite",
-    "mur à deux pas en bas",
-    "murs à deux pas à gauche et en bas",
-    "murs à deux pas en haut et en bas",
-    "murs à deux pas à gauche, en haut et en bas",
-    "murs à deux pas à droite et en bas",
-    "murs à deux pas à gauche, à droite et en bas",
-    "murs à deux pas en haut, à droite et en bas",
-    "murs à deux pas à gauche, en haut, à droite et en bas",
+    i18n::trLater("mur à deux pas à gauche"),
+    i18n::trLater("mur à deux pas en haut"),
+    i18n::trLater("murs à deux pas à gauche et en haut"),
+    i18n::trLater("mur à deux pas à droite"),
+    i18n::trLater("murs à deux pas à gauche et à droite"),
+    i18n::trLater("murs à deux pas en haut et à droite"),
+    i18n::trLater("murs à deux pas à gauche, en haut et à droite"),
+    i18n::trLater("mur à deux pas en bas"),
+    i18n::trLater("murs à deux pas à gauche et en bas"),
+    i18n::trLater("murs à deux pas en haut et en bas"),
+    i18n::trLater("murs à deux pas à gauche, en haut et en bas"),
+    i18n::trLater("murs à deux pas à droite et en bas"),
+    i18n::trLater("murs à deux pas à gauche, à droite et en bas"),
+    i18n::trLater("murs à deux pas en haut, à droite et en bas"),
+    i18n::trLater("murs à deux pas à gauche, en haut, à droite et en bas"),
 };
 
-constexpr const char* WhereFormat = "Joueur %d : ligne %d, colonne %d";
-constexpr const char* BothWallsFormat = "Joueur %d : %s ; %s";
-constexpr const char* OneWallSetFormat = "Joueur %d : %s";
-constexpr const char* NoWallFormat = "Joueur %d : aucun mur à un ou deux pas";
+constexpr const char* WhereFormat = i18n::trLater("Joueur %d : ligne %d, colonne %d");
+constexpr const char* BothWallsFormat = i18n::trLater("Joueur %d : %s ; %s");
+constexpr const char* OneWallSetFormat = i18n::trLater("Joueur %d : %s");
+constexpr const char* NoWallFormat = i18n::trLater("Joueur %d : aucun mur à un ou deux pas");
 
 constexpr int LineCapacity = 160;
 
@@ -62,22 +63,25 @@ constexpr int LineCapacity = 160;
 
 std::string whereLine(int player, int row, int column) {
   char line[LineCapacity];
-  std::snprintf(line, sizeof line, WhereFormat, player, row + RowAndColumnBase,
+  std::snprintf(line, sizeof line, i18n::tr(WhereFormat), player, row + RowAndColumnBase,
                 column + RowAndColumnBase);
   return line;
 }
 
 std::string wallsLine(int player, int nearWalls, int farWalls) {
+  // "" stays "": gettext would give the catalogue's header for it.
   const char* nearText = NearWalls[nearWalls & (SideSets - 1)];
   const char* farText = FarWalls[farWalls & (SideSets - 1)];
+  if (nearText[0] != '\0') nearText = i18n::tr(nearText);
+  if (farText[0] != '\0') farText = i18n::tr(farText);
   char line[LineCapacity];
   if (nearText[0] != '\0' && farText[0] != '\0') {
-    std::snprintf(line, sizeof line, BothWallsFormat, player, nearText, farText);
+    std::snprintf(line, sizeof line, i18n::tr(BothWallsFormat), player, nearText, farText);
   } else if (nearText[0] != '\0' || farText[0] != '\0') {
-    std::snprintf(line, sizeof line, OneWallSetFormat, player,
+    std::snprintf(line, sizeof line, i18n::tr(OneWallSetFormat), player,
                   nearText[0] != '\0' ? nearText : farText);
   } else {
-    std::snprintf(line, sizeof line, NoWallFormat, player);
+    std::snprintf(line, sizeof line, i18n::tr(NoWallFormat), player);
   }
   return line;
 }

@@ -13,6 +13,7 @@
 
 #include "cli/base_folder.h"
 #include "cli/command_line.h"
+#include "i18n/translation.h"
 #include "levels/ordinary_file.h"
 #include "levels/written_file.h"
 #include "text/printable.h"
@@ -32,7 +33,7 @@ constexpr mode_t FileMode = 0600;
 // reading it whole would cost for nothing.
 constexpr std::size_t MaxProgressBytes = 1 << 20;
 constexpr int MaxLevel = 1000000000;
-constexpr const char* NoFolderText = "(ni XDG_STATE_HOME ni HOME)";
+constexpr const char* NoFolderText = i18n::trLater("(ni XDG_STATE_HOME ni HOME)");
 
 bool parseLevel(const std::string& text, int& level) {
   unsigned long long value = 0;
@@ -175,12 +176,12 @@ class FolderLock {
   int fd_;
 };
 
-constexpr const char* DamagedKeptText =
-    "Progression abîmée dans %s : les lignes illisibles sont ignorées, le fichier tel qu'il "
-    "était est gardé dans progression.txt.illisible.\n";
-constexpr const char* DamagedNotKeptText =
-    "Progression abîmée dans %s : les lignes illisibles sont ignorées, mais aucune copie du "
-    "fichier n'a pu être gardée.\n";
+constexpr const char* DamagedKeptText = i18n::trLater(
+    "Progression abîmée dans %s : les lignes illisibles sont ignorées, le fichier "
+    "tel qu'il était est gardé dans progression.txt.illisible.\n");
+constexpr const char* DamagedNotKeptText = i18n::trLater(
+    "Progression abîmée dans %s : les lignes illisibles sont ignorées, mais aucune "
+    "copie du fichier n'a pu être gardée.\n");
 
 }  // namespace
 
@@ -278,7 +279,8 @@ Progress ProgressStore::readForContinue() {
     case ProgressOk:
       break;
     case ProgressMissing:
-      warn("Aucune progression enregistrée dans %s : la partie commence au niveau 0.\n");
+      warn(i18n::trLater(
+          "Aucune progression enregistrée dans %s : la partie commence au niveau 0.\n"));
       break;
     case ProgressCorrupt: {
       const FolderLock lock(folder_);
@@ -286,7 +288,7 @@ Progress ProgressStore::readForContinue() {
       break;
     }
     default:
-      warn("Progression illisible dans %s : la partie commence au niveau 0.\n");
+      warn(i18n::trLater("Progression illisible dans %s : la partie commence au niveau 0.\n"));
       break;
   }
   readToldOf_ = status != ProgressOk;
@@ -342,7 +344,8 @@ void ProgressStore::save(const Progress& reached) {
   tellUnread(found);
   if (saved != ProgressOk) {
     saveFailed_ = true;
-    warn("Impossible d'enregistrer la progression dans %s : la partie continue sans.\n");
+    warn(i18n::trLater(
+        "Impossible d'enregistrer la progression dans %s : la partie continue sans.\n"));
     return;
   }
   saved_.merge(reached);
@@ -354,14 +357,14 @@ void ProgressStore::tellUnread(ProgressStatus status) {
   if (status == ProgressCorrupt) {
     warn(DamagedKeptText);
   } else {
-    warn("Progression illisible dans %s : elle est ignorée.\n");
+    warn(i18n::trLater("Progression illisible dans %s : elle est ignorée.\n"));
   }
 }
 
 void ProgressStore::warn(const char* format) const {
   // The folder comes from the environment: no byte of it may drive the terminal.
-  const std::string shown = folder_.empty() ? NoFolderText : text::printable(folder_);
-  std::fprintf(stderr, format, shown.c_str());
+  const std::string shown = folder_.empty() ? i18n::tr(NoFolderText) : text::printable(folder_);
+  std::fprintf(stderr, i18n::tr(format), shown.c_str());
 }
 
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/progress.h"
 #include "game/user_settings.h"
 #include "game/volume_levels.h"
+#include "i18n/translation.h"
 #include "levels/level_paths.h"
 #include "levels/level_tree.h"
 #include "levels/ordinary_file.h"
@@ -23,11 +25,11 @@
 
 namespace {
 
-constexpr const char* Description =
+constexpr const char* Description = i18n::trLater(
     "Jeu de labyrinthe sonore pour la console, à un ou deux joueurs : trouvez\n"
-    "l'arrivée à l'oreille avant la fin de la minuterie.";
+    "l'arrivée à l'oreille avant la fin de la minuterie.");
 
-constexpr const char* Epilogue =
+constexpr const char* Epilogue = i18n::trLater(
     "Touches : flèches pour le joueur 1 ; h, b, v, n pour le joueur 2 ; Entrée ou\n"
     "Espace pour la pause ; Échap deux fois pour quitter.\n"
     "Où suis-je : i pour le joueur 1, r pour le joueur 2 ; murs autour : o pour le\n"
@@ -42,7 +44,7 @@ constexpr const char* Epilogue =
     "de --niveaux et dans chaque partie --aleatoire, est gardé dans\n"
     "$XDG_STATE_HOME/dedale (par défaut ~/.local/state/dedale).\n"
     "Statut de sortie : 0 fin normale, 2 options invalides, 255 erreur du système\n"
-    "audio.";
+    "audio.");
 
 // The folder's real path, or the path as given when it has none (it went away meanwhile).
 std::string realFolder(const std::string& folder) {
@@ -56,81 +58,103 @@ std::string realFolder(const std::string& folder) {
 std::string levelProblem(const std::string& text) {
   unsigned long long level = 0;
   if (cli::parseWholeNumber(text, levels::HighestLevel, level)) return "";
-  return "--niveau attend un numéro de niveau de 0 à 9999, pas " + cli::shownValue(text);
+  return i18n::format(i18n::tr("--niveau attend un numéro de niveau de 0 à 9999, pas %s"),
+                      cli::shownValue(text).c_str());
 }
 
 std::string levelsFolderProblem(const std::string& folder) {
   const std::string problem = cli::folderProblem(folder);
-  return problem.empty() ? "" : "--niveaux : " + problem;
+  // TRANSLATORS: the option, then why its folder is refused.
+  return problem.empty() ? "" : i18n::format(i18n::tr("--niveaux : %s"), problem.c_str());
 }
 
 std::string seedProblem(const std::string& text) {
   unsigned long long seed = 0;
   if (cli::parseWholeNumber(text, std::numeric_limits<std::uint64_t>::max(), seed)) return "";
-  return "--aleatoire attend une graine de 0 à 18446744073709551615, pas " + cli::shownValue(text);
+  return i18n::format(i18n::tr("--aleatoire attend une graine de 0 à 18446744073709551615, pas %s"),
+                      cli::shownValue(text).c_str());
 }
 
 std::string volumeProblem(const std::string& text) {
   int db = 0;
   if (game::parseVolumeDb(text, db)) return "";
-  return "--volume attend un nombre de dB de -30 à 6, pas " + cli::shownValue(text);
+  return i18n::format(i18n::tr("--volume attend un nombre de dB de -30 à 6, pas %s"),
+                      cli::shownValue(text).c_str());
 }
 
 std::string timerVolumeProblem(const std::string& text) {
   int db = 0;
   if (game::parseVolumeDb(text, db)) return "";
-  return "--volume-chrono attend un nombre de dB de -30 à 6, pas " + cli::shownValue(text);
+  return i18n::format(i18n::tr("--volume-chrono attend un nombre de dB de -30 à 6, pas %s"),
+                      cli::shownValue(text).c_str());
 }
 
 }  // namespace
 
 int game::playFromCommandLine(int argc, char** argv, const TestSettings& settings) {
   cli::CommandLine line("dedale", "[OPTION]...", Description, Epilogue);
-  const int levelsOption = line.add({"niveaux", cli::ValueKind::Required, "DOSSIER",
-                                     "joue les niveaux de DOSSIER/Niveau", levelsFolderProblem});
+  const int levelsOption = line.add({"niveaux", cli::ValueKind::Required, i18n::trLater("DOSSIER"),
+                                     i18n::trLater("joue les niveaux de DOSSIER/Niveau"),
+                                     levelsFolderProblem, "levels"});
   const int levelOption = line.add(
       {"niveau", cli::ValueKind::Required, "N",
-       "commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N", levelProblem});
+       i18n::trLater("commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N"),
+       levelProblem, "level"});
   const int noIntroOption =
-      line.add({"sans-intro", cli::ValueKind::None, "", "ne joue pas l'introduction parlée"});
-  const int noBoardOption = line.add({"sans-plateau", cli::ValueKind::None, "",
-                                      "n'affiche pas le plateau après chaque déplacement ;\n"
-                                      "les lignes d'état et les sons restent (pour suivre\n"
-                                      "avec un lecteur d'écran)"});
-  const int speechOption = line.add({"parole", cli::ValueKind::None, "",
-                                     "dit aussi les lignes d'état par speech-dispatcher\n"
-                                     "(niveau, gagné, perdu, pause, quitter, erreurs)"});
-  const int endlessOption = line.add({"aleatoire", cli::ValueKind::Optional, "GRAINE",
-                                      "joue des labyrinthes générés, sans fin, de plus en\n"
-                                      "plus grands ; la même GRAINE redonne les mêmes niveaux\n"
-                                      "(sans GRAINE, une graine est tirée et affichée)",
-                                      seedProblem});
-  const int continueOption = line.add({"continuer", cli::ValueKind::None, "",
-                                       "reprend au plus haut niveau atteint ; avec --aleatoire\n"
-                                       "GRAINE, au plus haut niveau atteint avec cette graine"});
+      line.add({"sans-intro", cli::ValueKind::None, "",
+                i18n::trLater("ne joue pas l'introduction parlée"), nullptr, "no-intro"});
+  const int noBoardOption =
+      line.add({"sans-plateau", cli::ValueKind::None, "",
+                i18n::trLater("n'affiche pas le plateau après chaque déplacement ;\n"
+                              "les lignes d'état et les sons restent (pour suivre\n"
+                              "avec un lecteur d'écran)"),
+                nullptr, "no-board"});
+  const int speechOption =
+      line.add({"parole", cli::ValueKind::None, "",
+                i18n::trLater("dit aussi les lignes d'état par speech-dispatcher\n"
+                              "(niveau, gagné, perdu, pause, quitter, erreurs)"),
+                nullptr, "speech"});
+  const int endlessOption =
+      line.add({"aleatoire", cli::ValueKind::Optional, i18n::trLater("GRAINE"),
+                i18n::trLater("joue des labyrinthes générés, sans fin, de plus en\n"
+                              "plus grands ; la même GRAINE redonne les mêmes niveaux\n"
+                              "(sans GRAINE, une graine est tirée et affichée)"),
+                seedProblem, "random"});
+  const int continueOption =
+      line.add({"continuer", cli::ValueKind::None, "",
+                i18n::trLater("reprend au plus haut niveau atteint ; avec --aleatoire\n"
+                              "GRAINE, au plus haut niveau atteint avec cette graine"),
+                nullptr, "continue"});
 
   const int volumeOption =
       line.add({"volume", cli::ValueKind::Required, "DB",
-                "volume du jeu en dB, de -30 à 6 (0 : les sons tels\nqu'ils sont)", volumeProblem});
-  const int timerVolumeOption =
-      line.add({"volume-chrono", cli::ValueKind::Required, "DB",
-                "volume de la minuterie en dB par rapport aux autres\nsons, de -30 à 6",
-                timerVolumeProblem});
-  const int monoOption = line.add({"mono", cli::ValueKind::None, "",
-                                   "les deux oreilles entendent le même son (jeu d'une\n"
-                                   "oreille) ; les côtés des murs restent distincts par\n"
-                                   "leur son"});
-  const int galleryOption = line.add({"ecouter", cli::ValueKind::None, "",
-                                      "fait entendre chaque son du jeu, l'un après l'autre,\n"
-                                      "avec son nom : flèche droite le suivant, flèche\n"
-                                      "gauche le précédent, Entrée de nouveau, Échap pour\n"
-                                      "finir"});
+                i18n::trLater("volume du jeu en dB, de -30 à 6 (0 : les sons tels\nqu'ils sont)"),
+                volumeProblem});
+  const int timerVolumeOption = line.add(
+      {"volume-chrono", cli::ValueKind::Required, "DB",
+       i18n::trLater("volume de la minuterie en dB par rapport aux autres\nsons, de -30 à 6"),
+       timerVolumeProblem, "timer-volume"});
+  const int monoOption =
+      line.add({"mono", cli::ValueKind::None, "",
+                i18n::trLater("les deux oreilles entendent le même son (jeu d'une\n"
+                              "oreille) ; les côtés des murs restent distincts par\n"
+                              "leur son")});
+  const int galleryOption =
+      line.add({"ecouter", cli::ValueKind::None, "",
+                i18n::trLater("fait entendre chaque son du jeu, l'un après l'autre,\n"
+                              "avec son nom : flèche droite le suivant, flèche\n"
+                              "gauche le précédent, Entrée de nouveau, Échap pour\n"
+                              "finir"),
+                nullptr, "listen"});
+  line.addLanguage();
 
   const cli::ParseResult commandLine = line.parse(argc, argv);
   int exitStatus = 0;
   if (line.handleStandard(commandLine, exitStatus)) return exitStatus;
   // The settings file's values have passed their checks; a bad one was told and dropped.
   cli::ParseResult args = game::withUserSettings(line, commandLine);
+  // "langue = en" in the settings file, when the command line chose no language.
+  i18n::useLanguage(line.language(args), i18n::runningProgramFolder());
 
   // --continuer from one place and --niveau from the other: the command line's choice wins.
   if (cli::wasGiven(args, continueOption) && cli::wasGiven(args, levelOption)) {
@@ -167,10 +191,11 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   options.runSeed = seed;
   const bool continuing = cli::wasGiven(args, continueOption);
   if (continuing && cli::wasGiven(args, levelOption)) {
-    return line.fail("--continuer et --niveau ne vont pas ensemble");
+    return line.fail(i18n::tr("--continuer et --niveau ne vont pas ensemble"));
   }
   if (continuing && options.endless && seedText == nullptr) {
-    return line.fail("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre");
+    return line.fail(
+        i18n::tr("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre"));
   }
   game::VolumeLevels volumes;
   const bool volumeGiven = cli::wasGiven(args, volumeOption);
@@ -195,6 +220,12 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
       levels::findLevelTree(folder != nullptr ? *folder : "",
                             levels::installedPackFolder(levels::runningProgramFolder()));
   options.levelRoot = search.root;
+  // The installed pack speaks English to an English player when it holds the English speech.
+  if (search.installed && line.language(args) == i18n::Language::English) {
+    const std::string english = levels::englishSoundListPath(search.root);
+    std::error_code error;
+    if (std::filesystem::is_regular_file(english, error)) options.soundListPath = english;
+  }
   // The places looked at come from the command line: no byte of them may drive the terminal.
   if (!search.found) options.levelsNotFound = text::printable(levels::notFoundText(search));
 
@@ -216,15 +247,19 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
     };
     options.firstLevel = game::continueLevel(saved, hasMap);
     if (options.firstLevel < saved && hasMap(options.firstLevel)) {
-      std::fprintf(stderr,
-                   "Le niveau %d atteint n'a pas de carte dans ces niveaux : la partie reprend "
-                   "au niveau %d.\n",
-                   saved, options.firstLevel);
+      std::fprintf(stderr, "%s\n",
+                   i18n::format(i18n::tr("Le niveau %d atteint n'a pas de carte dans ces niveaux : "
+                                         "la partie reprend au niveau %d."),
+                                saved, options.firstLevel)
+                       .c_str());
     }
   }
   if (options.endless && seedText == nullptr) {
     options.runSeed = game::drawRunSeed();
-    std::fprintf(stderr, "Graine : %llu\n", static_cast<unsigned long long>(options.runSeed));
+    std::fprintf(
+        stderr, "%s\n",
+        i18n::format(i18n::tr("Graine : %llu"), static_cast<unsigned long long>(options.runSeed))
+            .c_str());
   }
   const char* stateHome = std::getenv("XDG_STATE_HOME");
   const std::string stateFolder = game::progressFolder(stateHome, home);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cli/settings_file.h"
+#include "i18n/translation.h"
 #include "levels/ordinary_file.h"
 #include "text/printable.h"
 
@@ -15,7 +16,10 @@ namespace {
 constexpr const char* Program = "dedale";
 
 void warn(const std::string& path, const std::string& problem) {
-  std::fprintf(stderr, "%s : %s, %s\n", Program, text::printable(path).c_str(), problem.c_str());
+  // TRANSLATORS: the program, the settings file, then what is wrong in it.
+  const std::string line = i18n::format(i18n::tr("%s : %s, %s"), Program,
+                                        text::printable(path).c_str(), problem.c_str());
+  std::fprintf(stderr, "%s\n", line.c_str());
 }
 
 }  // namespace
@@ -30,7 +34,8 @@ cli::ParseResult withUserSettings(const cli::CommandLine& line, const cli::Parse
   std::string text;
   if (file.state() != levels::FileState::Readable ||
       !file.readPrefix(cli::MaxSettingsBytes + 1, text)) {
-    warn(path, levels::fileProblem(file.state(), file.error()) + " ; réglages ignorés");
+    warn(path, i18n::format(i18n::tr("%s ; réglages ignorés"),
+                            levels::fileProblem(file.state(), file.error()).c_str()));
     return given;
   }
   const cli::Settings settings = cli::readSettings(line, text);

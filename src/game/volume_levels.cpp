@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "i18n/translation.h"
 #include "levels/ordinary_file.h"
 #include "levels/written_file.h"
 
@@ -21,16 +22,18 @@ constexpr std::size_t MaxFileBytes = 256;  // a file this program writes holds s
 constexpr double DecibelsPerTenfold = 20.0;
 constexpr int LongestNumber = 4;  // a sign and up to three digits
 constexpr const char* SaveFailedNote =
-    "Attention : les volumes ne peuvent pas être gardés dans %s ; le jeu continue.";
-constexpr const char* NoFolderText = "(ni XDG_STATE_HOME ni HOME)";
+    i18n::trLater("Attention : les volumes ne peuvent pas être gardés dans %s ; le jeu continue.");
+constexpr const char* NoFolderText = i18n::trLater("(ni XDG_STATE_HOME ni HOME)");
 
 // Whole texts, one per kind and place in the range, so that each line reads as a whole.
-constexpr const char* GameLine = "Volume du jeu : %s dB";
-constexpr const char* GameLoudestLine = "Volume du jeu : %s dB (au plus fort)";
-constexpr const char* GameSoftestLine = "Volume du jeu : %s dB (au plus faible)";
-constexpr const char* TimerLine = "Volume de la minuterie : %s dB";
-constexpr const char* TimerLoudestLine = "Volume de la minuterie : %s dB (au plus fort)";
-constexpr const char* TimerSoftestLine = "Volume de la minuterie : %s dB (au plus faible)";
+constexpr const char* GameLine = i18n::trLater("Volume du jeu : %s dB");
+constexpr const char* GameLoudestLine = i18n::trLater("Volume du jeu : %s dB (au plus fort)");
+constexpr const char* GameSoftestLine = i18n::trLater("Volume du jeu : %s dB (au plus faible)");
+constexpr const char* TimerLine = i18n::trLater("Volume de la minuterie : %s dB");
+constexpr const char* TimerLoudestLine =
+    i18n::trLater("Volume de la minuterie : %s dB (au plus fort)");
+constexpr const char* TimerSoftestLine =
+    i18n::trLater("Volume de la minuterie : %s dB (au plus faible)");
 
 float gainOfDb(int db) {
   return static_cast<float>(std::pow(10.0, static_cast<double>(db) / DecibelsPerTenfold));
@@ -65,6 +68,7 @@ std::string volumeLine(VolumeKind kind, int db) {
   const char* format = game ? GameLine : TimerLine;
   if (db >= HighestVolumeDb) format = game ? GameLoudestLine : TimerLoudestLine;
   if (db <= LowestVolumeDb) format = game ? GameSoftestLine : TimerSoftestLine;
+  format = i18n::tr(format);
   char line[96];
   std::snprintf(line, sizeof line, format, signedText(db).c_str());
   return line;
@@ -147,7 +151,8 @@ void VolumeStore::save(const VolumeLevels& levels) {
   if (!enabled_ || saveFailed_) return;
   if (saveVolumeFile(base_, folder_, levels)) return;
   saveFailed_ = true;
-  std::fprintf(stderr, SaveFailedNote, folder_.empty() ? NoFolderText : folder_.c_str());
+  std::fprintf(stderr, i18n::tr(SaveFailedNote),
+               folder_.empty() ? i18n::tr(NoFolderText) : folder_.c_str());
   std::fputc('\n', stderr);
 }
 

@@ -17,4 +17,8 @@ std::string soundListPath(const std::string& root) {
   return levelFolder(0, root) + "/liste_son.txt";
 }
 
+std::string englishSoundListPath(const std::string& root) {
+  return levelFolder(0, root) + "/" + EnglishSoundListName;
+}
+
 }  // namespace levels

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "i18n/translation.h"
+
 #ifndef DEDALE_PACK_FROM_PROGRAMS
 #error "DEDALE_PACK_FROM_PROGRAMS must give the installed pack's folder relative to the programs'"
 #endif
@@ -42,6 +44,7 @@ LevelTreeSearch findLevelTree(const std::string& given, const std::string& insta
     if (holdsTree(root.empty() ? "." : root)) {
       search.root = root;
       search.found = true;
+      search.installed = given.empty() && !root.empty();
       break;
     }
   }
@@ -63,12 +66,14 @@ std::string runningProgramFolder() {
 }
 
 std::string notFoundText(const LevelTreeSearch& search) {
-  std::string text = "Aucun dossier de niveaux trouvé ; cherché dans : ";
+  std::string places;
   for (size_t i = 0; i < search.lookedAt.size(); ++i) {
-    if (i > 0) text += ", ";
-    text += search.lookedAt[i];
+    if (i > 0) places += ", ";
+    places += search.lookedAt[i];
   }
-  return text;
+  // TRANSLATORS: %s lists the folders looked at, separated by commas.
+  return i18n::format(i18n::tr("Aucun dossier de niveaux trouvé ; cherché dans : %s"),
+                      places.c_str());
 }
 
 }  // namespace levels

@@ -10,6 +10,7 @@ namespace levels {
 struct LevelTreeSearch {
   std::string root;  // put in front of "./Niveau/...": "" (working folder) or "FOLDER/"
   bool found = false;
+  bool installed = false;             // the tree found is the installed pack
   std::vector<std::string> lookedAt;  // the Niveau folders tried, in order
 };
 

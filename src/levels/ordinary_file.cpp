@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "i18n/translation.h"
+
 namespace levels {
 
 namespace {
@@ -72,16 +74,17 @@ bool OrdinaryFile::readPrefix(std::size_t maxBytes, std::string& text) {
 std::string fileProblem(FileState state, int error) {
   switch (state) {
     case FileState::Readable:
-      return "lisible";
+      return i18n::tr("lisible");
     case FileState::Missing:
-      return "introuvable";
+      return i18n::tr("introuvable");
     case FileState::NotOrdinary:
-      return "n'est pas un fichier ordinaire";
+      return i18n::tr("n'est pas un fichier ordinaire");
     case FileState::Unreadable:
       break;
   }
-  if (error == ENAMETOOLONG) return "illisible : chemin trop long";
-  return std::string("illisible (") + std::strerror(error) + ")";
+  if (error == ENAMETOOLONG) return i18n::tr("illisible : chemin trop long");
+  // TRANSLATORS: the system's reason: "illisible (Permission denied)".
+  return i18n::format(i18n::tr("illisible (%s)"), std::strerror(error));
 }
 
 }  // namespace levels

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "console/console.h"
+#include "i18n/translation.h"
 #include "levels/level_paths.h"
 #include "levels/ordinary_file.h"
 #include "sound/sound_list.h"
@@ -83,14 +84,14 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
 }
 
 int SoundBank::loadSoundList(int level, audio::System& system, levels::LoadStatus& status,
-                             const std::string& root) {
+                             const std::string& root, const std::string& listPath) {
   entries_.fill(SoundEntry{});
   levelZero_.fill(SoundEntry{});
   held_.clear();
   count_ = 0;
   failureNote_.clear();
 
-  levels::OrdinaryFile listFile(levels::soundListPath(root));
+  levels::OrdinaryFile listFile(listPath.empty() ? levels::soundListPath(root) : listPath);
   std::string text;
   if (listFile.state() != levels::FileState::Readable ||
       !listFile.readPrefix(soundListReadBytes(slots::SoundBankCapacity), text)) {
@@ -101,9 +102,12 @@ int SoundBank::loadSoundList(int level, audio::System& system, levels::LoadStatu
   std::istringstream in(text);
   const SoundListLines list = readSoundList(in, slots::SoundBankCapacity);
   if (list.tooLongLine >= 0) {
-    warn("Son " + std::to_string(list.tooLongLine) + " ignoré : nom de plus de " +
-         std::to_string(SoundListLineByteLimit) + " octets " +
-         text::quoted(list.tooLongStart + "...") + ", la suite de liste_son.txt n'est pas lue");
+    // TRANSLATORS: the sound's number, the limit in bytes, then the start of the name.
+    warn(i18n::format(i18n::tr("Son %d ignoré : nom de plus de %zu octets %s, la suite de "
+                               "liste_son.txt n'est pas lue"),
+                      static_cast<int>(list.tooLongLine),
+                      static_cast<size_t>(SoundListLineByteLimit),
+                      text::quoted(list.tooLongStart + "...").c_str()));
   }
 
   std::vector<std::string> kept;  // every sound of level 0 counts against the budget
@@ -116,8 +120,10 @@ int SoundBank::loadSoundList(int level, audio::System& system, levels::LoadStatu
     levels::OrdinaryFile file(path);
     if (file.state() != levels::FileState::Readable) {
       if (static_cast<int>(row) != list.tooLongLine) {
-        warn("Son " + std::to_string(row) + " ignoré : " + text::quoted(path) + " " +
-             levels::fileProblem(file.state(), file.error()));
+        // TRANSLATORS: the sound's number, its file, then why the file is not read.
+        warn(i18n::format(i18n::tr("Son %d ignoré : %s %s"), static_cast<int>(row),
+                          text::quoted(path).c_str(),
+                          levels::fileProblem(file.state(), file.error()).c_str()));
       }
       continue;
     }
@@ -130,7 +136,7 @@ int SoundBank::loadSoundList(int level, audio::System& system, levels::LoadStatu
 
   (void)system.update();  // a pass after the loading; the system was initialised by the caller
   status = levels::LoadOk;
-  console::write("Fichier de son initialise\n");
+  console::write(i18n::tr("Fichier de son initialise\n"));
   return audio::Ok;
 }
 
@@ -155,9 +161,11 @@ int SoundBank::applyLevelOverrides(int level, audio::System& system, const std::
       // A level that does not replace a row simply has no such file; anything else is worth
       // a word, since the level's author meant it as a sound.
       if (file.state() != levels::FileState::Missing) {
-        warn("Niveau " + levels::levelText(level) + " : son " + std::to_string(row) +
-             " non remplacé : " + text::quoted(path) + " " +
-             levels::fileProblem(file.state(), file.error()));
+        // TRANSLATORS: the level, the sound's number, its file, then why it is not read.
+        warn(i18n::format(i18n::tr("Niveau %s : son %d non remplacé : %s %s"),
+                          levels::levelText(level).c_str(), static_cast<int>(row),
+                          text::quoted(path).c_str(),
+                          levels::fileProblem(file.state(), file.error()).c_str()));
       }
     }
     kept.push_back(entry.path);

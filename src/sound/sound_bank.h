@@ -40,8 +40,9 @@ class SoundBank {
   // creating a found file or of its setMode, or ErrNoMemory when the sounds would hold more
   // than the budget (the caller ends the game with it and failureNote(); `status`
   // is then left as it was), else 0.
+  // `listPath` is the sound list read, "" for the tree's own liste_son.txt under `root`.
   int loadSoundList(int level, audio::System& system, levels::LoadStatus& status,
-                    const std::string& root = "");
+                    const std::string& root = "", const std::string& listPath = "");
 
   // Replaces rows 0..49 by same-named ordinary files of the level's folder, where they
   // exist; a file that is there but not ordinary or not readable gets a line on stderr and

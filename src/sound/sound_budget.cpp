@@ -1,11 +1,14 @@
 // Counting a level's sounds against the memory budget.
 #include "sound/sound_budget.h"
 
+#include "i18n/translation.h"
+
 namespace sound {
 
 std::string megabytesText(std::size_t bytes) {
   constexpr std::size_t BytesPerMegabyte = std::size_t{1} << 20;
-  return std::to_string((bytes + BytesPerMegabyte - 1) / BytesPerMegabyte) + " Mo";
+  // TRANSLATORS: megabytes: "256 Mo".
+  return i18n::format(i18n::tr("%zu Mo"), (bytes + BytesPerMegabyte - 1) / BytesPerMegabyte);
 }
 
 void BudgetCount::add(const std::string& path, std::size_t bytes) {
@@ -14,8 +17,9 @@ void BudgetCount::add(const std::string& path, std::size_t bytes) {
 }
 
 std::string BudgetCount::excessText(std::size_t budgetBytes) const {
-  return "tiendraient " + megabytesText(bytes_) + " en mémoire, plus que les " +
-         megabytesText(budgetBytes) + " permis";
+  // TRANSLATORS: follows "les sons": what they would hold, then the budget.
+  return i18n::format(i18n::tr("tiendraient %s en mémoire, plus que les %s permis"),
+                      megabytesText(bytes_).c_str(), megabytesText(budgetBytes).c_str());
 }
 
 }  // namespace sound

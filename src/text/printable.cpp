@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "i18n/translation.h"
+
 namespace text {
 
 std::string printable(const std::string& text) {
@@ -51,6 +53,9 @@ std::string printable(const std::string& text) {
   return out;
 }
 
-std::string quoted(const std::string& text) { return "« " + printable(text) + " »"; }
+std::string quoted(const std::string& text) {
+  // TRANSLATORS: the quotes around a name, an argument or a line from a file.
+  return i18n::format(i18n::tr("« %s »"), printable(text).c_str());
+}
 
 }  // namespace text

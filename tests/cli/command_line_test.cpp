@@ -24,7 +24,7 @@ struct Line {
 
 // What a parse gave, in one line: "niveau=3 graine calme | op1 op2", or "! error".
 std::string summary(const cli::ParseResult& r) {
-  if (!r.ok) return "! " + r.error;
+  if (!r.ok) return "! " + cli::errorText(r);
   const char* names[] = {"help", "version", "niveau", "niveaux", "graine", "calme"};
   std::string text;
   for (const cli::Given& given : r.given) {
@@ -71,6 +71,72 @@ TEST(CommandLine, ParsesEachKindOfOptionAndReportsBadOnes) {
   EXPECT_TRUE(l.parse({"-h"}).help);
   EXPECT_TRUE(l.parse({"--help"}).help);
   EXPECT_TRUE(l.parse({"--version"}).version);
+}
+
+// The same options with an English alias each, as the game declares them.
+struct AliasedLine {
+  cli::CommandLine line{"prog", "[OPTION]...", "", ""};
+  int level = line.add({"niveau", cli::ValueKind::Required, "N", "premier", nullptr, "level"});
+  int levels =
+      line.add({"niveaux", cli::ValueKind::Required, "DOSSIER", "dossier", nullptr, "levels"});
+  int quiet = line.add({"calme", cli::ValueKind::None, "", "sans bruit", nullptr, "quiet"});
+  int language = line.addLanguage();
+
+  cli::ParseResult parse(std::vector<std::string> words) const {
+    words.insert(words.begin(), "prog");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    return line.parse(static_cast<int>(argv.size()), argv.data());
+  }
+};
+
+TEST(CommandLine, AnAliasIsTheSameOptionAndErrorsNameWhatWasTyped) {
+  const AliasedLine l;
+  const struct {
+    std::vector<std::string> words;
+    int id;  // the option given, -1 for an error
+    std::string valueOrError;
+  } cases[] = {
+      {{"--level", "3"}, l.level, "3"},
+      {{"--levels=d"}, l.levels, "d"},
+      {{"--lev=4"}, -1, "option ambiguë « --lev » (--level, --levels)"},
+      {{"--niv"}, -1, "option ambiguë « --niv » (--niveau, --niveaux)"},
+      {{"--qui"}, l.quiet, ""},  // a start of the alias alone
+      {{"--calm"}, l.quiet, ""},
+      {{"--lang", "en"}, l.language, "en"},  // a start of both names of one option
+      {{"--level"}, -1, "l'option --level attend une valeur"},
+      {{"--niveau"}, -1, "l'option --niveau attend une valeur"},
+      {{"--quiet=1"}, -1, "l'option --quiet ne prend pas de valeur"},
+  };
+  for (const auto& c : cases) {
+    const cli::ParseResult r = l.parse(c.words);
+    const std::string label = c.words.front();
+    if (c.id < 0) {
+      EXPECT_FALSE(r.ok) << label;
+      EXPECT_EQ(cli::errorText(r), c.valueOrError) << label;
+      continue;
+    }
+    ASSERT_TRUE(r.ok) << label << ": " << cli::errorText(r);
+    ASSERT_EQ(r.given.size(), 1u) << label;
+    EXPECT_EQ(r.given[0].id, c.id) << label;
+    EXPECT_EQ(r.given[0].value, c.valueOrError) << label;
+  }
+  EXPECT_EQ(l.line.find("levels"), l.levels);
+  EXPECT_EQ(l.line.find("niveaux"), l.levels);
+  EXPECT_EQ(l.line.find("language"), l.language);
+  EXPECT_EQ(l.line.find("lev"), -1);
+}
+
+TEST(CommandLine, HelpPutsTheAliasUnderTheNameInTheLanguageShownFirst) {
+  const AliasedLine l;
+  const std::string french = l.line.helpText(i18n::Language::French);
+  EXPECT_NE(french.find("\n  --niveau N         premier\n  --level N\n"), std::string::npos)
+      << french;
+  EXPECT_NE(french.find("\n  --langue fr|en     "), std::string::npos) << french;
+  const std::string english = l.line.helpText(i18n::Language::English);
+  EXPECT_NE(english.find("\n  --level N          premier\n  --niveau N\n"), std::string::npos)
+      << english;
+  EXPECT_NE(english.find("\n  --language fr|en   "), std::string::npos) << english;
 }
 
 TEST(CommandLine, LastValueWinsAndAParseStartsAfresh) {

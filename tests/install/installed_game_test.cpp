@@ -114,13 +114,52 @@ TEST(InstalledGame, ManFindsThePagesOfAPrefixWhoseProgramsAreOnThePath) {
   TempDir prefix;
   ASSERT_TRUE(install(prefix.path()));
   const std::string pages = prefix.path() + "/" MAN_INSTALL_DIR;
-  for (const char* page : {"dedale", "dedale-check", "dedale-gen"}) {
-    ASSERT_EQ(testing_support::runShellCommand("unset MANPATH; PATH='" + prefix.path() +
-                                                   "/" GAMES_DIR "':\"$PATH\" man -w " + page,
-                                               output),
-              0)
-        << output;
-    EXPECT_EQ(output.rfind(pages + "/man", 0), 0u) << page << " found at " << output;
+  const struct {
+    const char* language;  // man's -L
+    std::string folder;
+  } languages[] = {{"en", pages + "/man"}, {"fr", pages + "/fr/man"}};
+  for (const auto& l : languages) {
+    for (const char* page : {"dedale", "dedale-check", "dedale-gen"}) {
+      ASSERT_EQ(testing_support::runShellCommand("unset MANPATH; PATH='" + prefix.path() +
+                                                     "/" GAMES_DIR "':\"$PATH\" man -w -L " +
+                                                     l.language + " " + page,
+                                                 output),
+                0)
+          << output;
+      EXPECT_EQ(output.rfind(l.folder, 0), 0u) << page << " found at " << output;
+    }
+  }
+}
+
+// Which sound list a game reads shows when a file it names is gone: the game says so.
+TEST(InstalledGame, AnEnglishPlayerHearsThePacksEnglishSpeechAndAnAuthorsTreeAsItIs) {
+  TempDir prefix;
+  ASSERT_TRUE(install(prefix.path()));
+  const std::string game = prefix.path() + "/" GAMES_DIR "/dedale";
+  const std::string level0 = prefix.path() + "/" PACK_DIR "/Niveau/level0";
+  TempDir author;
+  fs::copy(prefix.path() + "/" PACK_DIR "/Niveau", author.file("Niveau"),
+           fs::copy_options::recursive);
+  ASSERT_TRUE(fs::remove(level0 + "/pause.en.flac"));
+  ASSERT_TRUE(fs::remove(author.file("Niveau/level0/pause.en.flac")));
+  const struct {
+    std::vector<std::string> arguments;
+    bool readsEnglishList;
+  } cases[] = {
+      {{"--sans-intro", "--langue", "en"}, true},
+      {{"--sans-intro", "--langue", "fr"}, false},
+      {{"--no-intro", "--language=en", "--levels", author.path()}, false},
+  };
+  for (const auto& c : cases) {
+    GameRun run;
+    // The sound list is read by then; a pack that lacks a sound then stops at a load error.
+    const bool english = c.arguments[1] != "--langue" || c.arguments[2] == "en";
+    startAndWait(run, game, c.arguments,
+                 english ? "Sound file initialised\n" : "Fichier de son initialise\n");
+    run.quit();
+    EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
+    EXPECT_EQ(run.transcript().find("pause.en.flac") != std::string::npos, c.readsEnglishList)
+        << run.transcript();
   }
 }
 

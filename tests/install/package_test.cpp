@@ -58,13 +58,16 @@ TEST(Package, TheProgramsDependOnTheirLevelPackWhichIsForEveryArchitecture) {
       {packages.game,
        {"./usr/games/dedale\n", "./usr/games/dedale-check\n", "./usr/games/dedale-gen\n",
         "./usr/share/man/man6/dedale.6.gz\n", "./usr/share/man/man1/dedale-check.1.gz\n",
-        "./usr/share/man/man1/dedale-gen.1.gz\n", "./usr/share/doc/dedale/copyright\n",
+        "./usr/share/man/man1/dedale-gen.1.gz\n", "./usr/share/man/fr/man6/dedale.6.gz\n",
+        "./usr/share/man/fr/man1/dedale-check.1.gz\n", "./usr/share/man/fr/man1/dedale-gen.1.gz\n",
+        "./usr/share/locale/en/LC_MESSAGES/dedale.mo\n", "./usr/share/doc/dedale/copyright\n",
         "./usr/share/doc/dedale/changelog.gz\n", "./usr/share/doc/dedale/README.md\n",
         "./usr/share/lintian/overrides/dedale\n"},
        {"./usr/share/games/"}},
       {packages.data,
        {"./usr/share/games/dedale/Niveau/level0/liste_son.txt\n",
         "./usr/share/games/dedale/Niveau/level0/carte.txt\n",
+        "./usr/share/games/dedale/Niveau/level0/liste_son.en.txt\n",
         "./usr/share/doc/dedale-data/copyright\n", "./usr/share/doc/dedale-data/changelog.gz\n",
         "./usr/share/doc/dedale-data/README.md\n", "./usr/share/lintian/overrides/dedale-data\n"},
        {"./usr/games/", "./usr/share/man/", "./usr/share/doc/dedale/"}},
@@ -172,9 +175,9 @@ TEST(Package, ProgramsAreHardenedAndLintianFindsNothingToSay) {
       runShellCommand("lintian --pedantic --display-info --fail-on error,warning " + both, output),
       0)
       << output;
-  for (const char* tag :
-       {"hardening-no-bindnow", "hardening-no-fortify-functions", "hardening-no-pie",
-        "hardening-no-relro", "binary-has-unneeded-section", "arch-dep-package-has-big-usr-share"})
+  for (const char* tag : {"hardening-no-bindnow", "hardening-no-fortify-functions",
+                          "hardening-no-pie", "hardening-no-relro", "binary-has-unneeded-section",
+                          "arch-dep-package-has-big-usr-share", "unused-override"})
     EXPECT_EQ(output.find(tag), std::string::npos) << tag << " in " << output;
 }
 

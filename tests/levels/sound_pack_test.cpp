@@ -105,6 +105,34 @@ TEST(SoundPack, ListNamesADecodableSoundForEverySlotThatIsPlayed) {
       << "two slots share a file, so one level override would replace both";
 }
 
+TEST(SoundPack, TheEnglishListSharesEverySoundButTheSpeechWhichItSaysInEnglish) {
+  const std::vector<std::string> french = soundList();
+  std::vector<std::string> english;
+  std::istringstream in(testing_support::readWholeFile(level0() + "/liste_son.en.txt"));
+  for (std::string name; std::getline(in, name);) english.push_back(name);
+  ASSERT_EQ(english.size(), french.size());
+  const int spoken[] = {slots::IdleReminderSound, slots::IntroSound,       slots::LostSound,
+                        slots::Player1GoalSound,  slots::Player2GoalSound, slots::QuitPromptSound,
+                        slots::PauseSound};
+  for (size_t slot = 0; slot < french.size(); ++slot) {
+    const bool speech = std::find(std::begin(spoken), std::end(spoken), slot) != std::end(spoken);
+    if (!speech) {
+      EXPECT_EQ(english[slot], french[slot]) << "slot " << slot;
+      continue;
+    }
+    ASSERT_NE(english[slot], french[slot]) << "slot " << slot;
+    EXPECT_LE(english[slot].size(), static_cast<size_t>(LongestNameInLevel0)) << english[slot];
+    audio::DecodedSound said, dit;
+    ASSERT_EQ(audio::decodeSoundFile(level0() + "/" + english[slot], said), audio::Ok);
+    ASSERT_EQ(audio::decodeSoundFile(level0() + "/" + french[slot], dit), audio::Ok);
+    EXPECT_EQ(said.sampleRate, dit.sampleRate) << english[slot];
+    EXPECT_NE(said.samples, dit.samples) << english[slot];
+    // The same role in both voices: the English may be shorter or longer, not another thing.
+    EXPECT_GT(seconds(said), 0.5 * seconds(dit)) << english[slot];
+    EXPECT_LT(seconds(said), 1.5 * seconds(dit)) << english[slot];
+  }
+}
+
 // Lengths that make each role work in play: short repeating cues, a one-second beacon, an
 // intro that does not keep players waiting.
 struct LengthCase {

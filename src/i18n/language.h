@@ -1,0 +1,31 @@
+// Which language the programs speak: French (the texts as written in the code) or English
+// (from the catalogue), chosen from the locale variables the way glibc reads them.
+#pragma once
+
+#include <string>
+
+namespace i18n {
+
+enum class Language { French, English };
+
+// The values of the locale variables; "" for one that is unset or empty.
+struct LocaleVariables {
+  std::string language;  // LANGUAGE: "en_GB:fr", a list of languages by preference
+  std::string lcAll;
+  std::string lcMessages;
+  std::string lang;
+};
+
+// The variables of this process's environment.
+LocaleVariables environmentVariables();
+
+// LC_ALL, else LC_MESSAGES, else LANG names the locale. Unless that is C or POSIX (glibc
+// ignores LANGUAGE there too), a LANGUAGE that is set decides alone: its first entry that is
+// English or French, else French. Without it, the locale does. English is "en", "en_US.UTF-8"
+// and the like; anything else gives French.
+Language chooseLanguage(const LocaleVariables& variables);
+
+// "fr" or "en", as --langue takes them; false for anything else.
+bool parseLanguageName(const std::string& name, Language& language);
+
+}  // namespace i18n

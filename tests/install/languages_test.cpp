@@ -1,0 +1,154 @@
+// The three programs in French and in English: the locale variables as a shell sets them, and
+// --langue. Only the C.UTF-8 locale need exist on the machine.
+#include <gtest/gtest.h>
+
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "support/shell_command.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::CommandOutput;
+using testing_support::TempDir;
+
+constexpr const char* Programs[] = {DEDALE_GAME, DEDALE_CHECK, DEDALE_GEN};
+
+// Runs `program arguments` with no locale variable but those of `locale` ("LANG=C.UTF-8").
+CommandOutput runIn(const std::string& locale, const std::string& program,
+                    const std::string& arguments) {
+  TempDir dir;
+  return testing_support::runShellCommand("cd '" + dir.path() +
+                                          "' && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
+                                          locale + " '" + program + "' " + arguments);
+}
+
+TEST(Languages, HelpIsFrenchByteForByteUnlessTheLocaleOrTheOptionSaysEnglish) {
+  const char* french[] = {"LANG=C.UTF-8",     "",
+                          "LANG=fr_FR.UTF-8", "LC_ALL=C LANGUAGE=en",
+                          "LANG=de_DE.UTF-8", "LANG=en_US.UTF-8 LC_MESSAGES=fr_FR.UTF-8"};
+  const char* english[] = {"LANG=en_US.UTF-8", "LC_ALL=en_GB.UTF-8",
+                           "LANG=fr_FR.UTF-8 LANGUAGE=en_GB:fr"};
+  for (const char* program : Programs) {
+    const CommandOutput reference = runIn("", program, "--help");
+    ASSERT_EQ(reference.status, 0) << program;
+    EXPECT_EQ(reference.out.rfind("Utilisation : ", 0), 0u) << reference.out;
+    for (const char* locale : french) {
+      EXPECT_EQ(runIn(locale, program, "--help").out, reference.out) << program << " " << locale;
+    }
+    EXPECT_EQ(runIn("LANG=en_US.UTF-8", program, "--help --langue fr").out, reference.out);
+
+    const CommandOutput inEnglish = runIn("LANG=C.UTF-8", program, "--langue en --help");
+    ASSERT_EQ(inEnglish.status, 0) << program;
+    EXPECT_EQ(inEnglish.out.rfind("Usage: ", 0), 0u) << inEnglish.out;
+    EXPECT_EQ(inEnglish.out.find("Options:\n  --help "), inEnglish.out.find("Options:"));
+    for (const char* locale : english) {
+      EXPECT_EQ(runIn(locale, program, "--help").out, inEnglish.out) << program << " " << locale;
+    }
+    EXPECT_EQ(runIn("", program, "--language=en --help").out, inEnglish.out) << program;
+  }
+}
+
+// The game's lines with no sound device and keys that end: a load error, a level's start, a
+// level lost to a one-second timer.
+TEST(Languages, TheGamesLinesAreFrenchByteForByteOrAllEnglish) {
+  TempDir state;
+  const std::string quiet = "ALSOFT_DRIVERS=null XDG_STATE_HOME='" + state.path() +
+                            "' XDG_CONFIG_HOME='" + state.path() + "' ";
+  const std::string pack = std::string("cd '") + DEDALE_PACK_DIR + "' && ";
+  const struct {
+    std::string command;  // after the locale
+    std::vector<std::string> french, english;
+  } runs[] = {
+      {"'" DEDALE_GAME "'",
+       {"ERREUR DE CHARGEMENT : fichier liste_son.txt manquant",
+        "Aucun dossier de niveaux trouvé ; cherché dans : ./Niveau"},
+       {"LOAD ERROR: file liste_son.txt missing", "No level folder found; looked in: ./Niveau"}},
+      {"'" DEDALE_GAME "' --sans-intro",
+       {"Fichier de son initialise\n", "Initialisation plateau terminee\n", "\nNiveau : 0\n",
+        "Fin de l'entrée"},
+       {"Sound file initialised\n", "Board initialisation complete\n", "\nLevel: 0\n",
+        "End of input"}},
+      {"DEDALE_TIMER_SECONDS=1 '" DEDALE_TEST_GAME "' --aleatoire 7 --sans-intro",
+       {"\nNiveau : 0\n", "\nPERDU\n"},
+       {"\nLevel: 0\n", "\nLOST\n"}},
+  };
+  for (size_t i = 0; i < std::size(runs); ++i) {
+    const auto& r = runs[i];
+    // The lost level needs keys that last past its timer; the others end with their input.
+    const std::string keys = i == 2 ? "sleep 3 | " : "";
+    const auto run = [&](const std::string& locale, const std::string& more = "") {
+      TempDir dir;
+      const std::string where = i == 0 ? "cd '" + dir.path() + "' && " : pack;
+      return testing_support::runShellCommand(where + keys +
+                                              "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
+                                              locale + " " + quiet + r.command + more);
+    };
+    const CommandOutput reference = run("");
+    const std::string frenchText = reference.out + reference.err;
+    for (const std::string& line : r.french) {
+      EXPECT_NE(frenchText.find(line), std::string::npos) << r.command << ": " << frenchText;
+    }
+    if (i < 2) {  // a timed run prints a board that depends on the timing
+      for (const char* locale : {"LANG=C.UTF-8", "LANG=fr_FR.UTF-8", "LC_ALL=C LANGUAGE=en"}) {
+        const CommandOutput again = run(locale);
+        EXPECT_EQ(again.out, reference.out) << r.command << " " << locale;
+        EXPECT_EQ(again.err, reference.err) << r.command << " " << locale;
+      }
+    }
+    for (const CommandOutput& english : {run("LANG=en_US.UTF-8"), run("LANG=C", " --langue en")}) {
+      const std::string text = english.out + english.err;
+      for (const std::string& line : r.english) {
+        EXPECT_NE(text.find(line), std::string::npos) << r.command << ": " << text;
+      }
+    }
+  }
+}
+
+TEST(Languages, ABadLanguageIsOneLineAndStatusTwoInTheLanguageOfTheLocale) {
+  const struct {
+    const char* locale;
+    const char* arguments;
+    const char* line;
+  } cases[] = {
+      {"", "--langue de", "dedale-gen : --langue attend fr ou en ; voir dedale-gen --help\n"},
+      {"LANG=en_US.UTF-8", "--langue=EN",
+       "dedale-gen: --language takes fr or en; see dedale-gen --help\n"},
+      {"", "--langue",
+       "dedale-gen : l'option --langue attend une valeur ; voir dedale-gen --help\n"},
+      {"LANG=en_US.UTF-8", "--language",
+       "dedale-gen: option --language needs a value; see dedale-gen --help\n"},
+      {"LANG=en_US.UTF-8", "--seed x",
+       "dedale-gen: --seed takes a whole number; see dedale-gen --help\n"},
+      {"LANG=en_US.UTF-8", "--bogus",
+       "dedale-gen: unknown option \"--bogus\"; see dedale-gen --help\n"},
+  };
+  for (const auto& c : cases) {
+    const CommandOutput output = runIn(c.locale, DEDALE_GEN, c.arguments);
+    EXPECT_EQ(output.status, 2) << c.arguments;
+    EXPECT_EQ(output.out, "") << c.arguments;
+    EXPECT_EQ(output.err, c.line) << c.locale << " " << c.arguments;
+  }
+}
+
+TEST(Languages, TheCheckersReportCountsInEachLanguagesOwnPlural) {
+  TempDir tree;
+  const std::string folder = "'" + tree.path() + "'";
+  const CommandOutput french = runIn("LANG=fr_FR.UTF-8", DEDALE_CHECK, folder);
+  EXPECT_EQ(french.status, 2);
+  EXPECT_EQ(french.out, "Arborescence : erreur : pas de dossier Niveau/level0 dans « " +
+                            tree.path() +
+                            " », ce n'est pas une arborescence de niveaux\n"
+                            "Bilan : 0 niveau, 1 erreur, 0 avertissement. Ce dossier n'est pas "
+                            "une arborescence de niveaux.\n");
+  const CommandOutput english = runIn("LANG=en_US.UTF-8", DEDALE_CHECK, folder);
+  EXPECT_EQ(english.status, 2);
+  EXPECT_EQ(english.out, "Tree: error: no folder Niveau/level0 in \"" + tree.path() +
+                             "\", this is not a level tree\n"
+                             "Summary: 0 levels, 1 error, 0 warnings. This folder is not a level "
+                             "tree.\n");
+}
+
+}  // namespace
