@@ -1,13 +1,18 @@
 // The game on a desktop sound server, with the processor idle and then with twice as many busy
 // processes as cores: footsteps heard on the server's monitor within 450 ms of their key, the
 // key-to-ear time, the server's underruns per minute and the game's stream latency.
-// `desktop_load [steps [setting [cores]]]` does it for each setting of the table below (or the
-// one numbered from 0; -1 for all): the game's own configuration, and longer periods without a
-// real-time priority, as a desktop user's game and server may run. With `cores`, the server,
-// the game and the load are held to that many processors, as on a small machine.
+// `desktop_load [steps [setting [cores [user]]]]` does it for each setting of the table below
+// (or the one numbered from 0; -1 for all): the layer's own stream, OpenAL Soft's own driver
+// for the server with the game's periods, and longer periods without a real-time priority, as
+// a desktop user's game and server may run. With `cores` (0: all), the server, the game and
+// the load are held to that many processors, as on a small machine. With `user` (the
+// benchmark run as root), the game runs as that user, without root's right to real-time
+// priorities, as a desktop player's game does.
+#include <pwd.h>
 #include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,17 +124,48 @@ constexpr const char* NoRealTime256 = "[general]\nperiod_size = 256\nperiods = 3
 constexpr const char* NoRealTime512 = "[general]\nperiod_size = 512\nperiods = 3\nrt-prio = 0\n";
 constexpr const char* NoRealTime1024 = "[general]\nperiod_size = 1024\nperiods = 3\nrt-prio = 0\n";
 
+// OpenAL Soft's own driver for the server, as the game asks it for a device of its own.
+constexpr const char* OpenAlDriver =
+    "[general]\ndrivers = pulse\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n";
+
 const Setting Settings[] = {
-    {"game's own (256 x 3, real-time), server real-time", nullptr, true},
-    {"game's own (256 x 3, real-time), server not real-time", nullptr, false},
+    {"layer's stream (13 ms), server real-time", nullptr, true},
+    {"layer's stream (13 ms), server not real-time", nullptr, false},
+    {"OpenAL Soft's driver (256 x 3, real-time asked), server real-time", OpenAlDriver, true},
     {"256 x 3 not real-time, server not real-time", NoRealTime256, false},
     {"512 x 3 not real-time, server not real-time", NoRealTime512, false},
     {"1024 x 3 not real-time, server not real-time", NoRealTime1024, false},
 };
 constexpr int SettingCount = sizeof Settings / sizeof Settings[0];
 
+// Makes every later start of `run` run the game as `user`, in a home and runtime folder of its
+// own, with the game's and the server's folders open to it; false when the user is unknown.
+bool runAs(game_test::GameRun& run, const testing_support::PulseServer& server,
+           const std::string& user) {
+  const passwd* entry = getpwnam(user.c_str());
+  if (entry == nullptr) return false;
+  const std::string home = run.folder().file("home");
+  run.folder().write("home/.keep", "");
+  run.folder().write("state/.keep", "");
+  for (const std::string& dir : {run.folder().path(), home, run.folder().file("state")}) {
+    if (chown(dir.c_str(), entry->pw_uid, entry->pw_gid) != 0) return false;
+  }
+  chmod(server.folder().c_str(), 0755);
+  const std::string wrapper = run.folder().file("as-user");
+  run.folder().write("as-user", "#!/bin/sh\nexport HOME='" + home + "' XDG_RUNTIME_DIR='" + home +
+                                    "' PULSE_RUNTIME_PATH='" + home +
+                                    "/pulse'\nexec setpriv "
+                                    "--reuid=" +
+                                    std::to_string(entry->pw_uid) +
+                                    " --regid=" + std::to_string(entry->pw_gid) +
+                                    " --clear-groups " DEDALE_BINARY " \"$@\"\n");
+  chmod(wrapper.c_str(), 0755);
+  run.setProgram(wrapper);
+  return true;
+}
+
 // Idle, then loaded, with one setting; false when the game or the load could not be started.
-bool measure(const Setting& setting, int steps, int cores) {
+bool measure(const Setting& setting, int steps, int cores, const std::string& user) {
   std::string why;
   testing_support::PulseServer server;
   testing_support::PulseServer::Options options;
@@ -140,6 +176,10 @@ bool measure(const Setting& setting, int steps, int cores) {
     return false;
   }
   game_test::GameRun run;
+  if (!user.empty() && !runAs(run, server, user)) {
+    std::fprintf(stderr, "desktop_load: no user %s\n", user.c_str());
+    return false;
+  }
   if (setting.config != nullptr) {
     run.folder().write("bench-alsoft.conf", setting.config);
     run.setEnvironment("ALSOFT_CONF", run.folder().file("bench-alsoft.conf"));
@@ -150,7 +190,7 @@ bool measure(const Setting& setting, int steps, int cores) {
     return false;
   }
   run.drain(SettleSeconds);
-  std::printf("%s\n", setting.name);
+  std::printf("%s%s\n", setting.name, user.empty() ? "" : (", game as " + user).c_str());
   printStreamLatency(server);
   const Phase idle = play(run, server, steps);
 
@@ -184,7 +224,7 @@ int main(int argc, char** argv) {
   }
   const int only = argc > 2 ? std::atoi(argv[2]) : -1;
   int cores = static_cast<int>(std::thread::hardware_concurrency());
-  if (argc > 3) {
+  if (argc > 3 && std::atoi(argv[3]) > 0) {
     // Every process started from here on inherits the set.
     cores = std::max(1, std::min(cores, std::atoi(argv[3])));
     cpu_set_t set;
@@ -196,8 +236,9 @@ int main(int argc, char** argv) {
     }
     std::printf("held to %d processors\n", cores);
   }
+  const std::string user = argc > 4 && geteuid() == 0 ? argv[4] : "";
   for (int i = 0; i < SettingCount; ++i) {
-    if ((only < 0 || only == i) && !measure(Settings[i], steps, cores)) return 1;
+    if ((only < 0 || only == i) && !measure(Settings[i], steps, cores, user)) return 1;
   }
   return 0;
 }

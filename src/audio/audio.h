@@ -36,6 +36,11 @@ const char* describe(int result);
 // in its [general] section); the layer then leaves the user's latency alone.
 bool configSetsPeriod(const std::string& configText);
 
+// True when an OpenAL Soft driver list (ALSOFT_DRIVERS, or `drivers` in a configuration) leads
+// to the desktop's sound server: empty, or "pulse" first among the drivers it names, and
+// "-pulse" nowhere. The layer then writes to the server itself.
+bool driversLeadToServer(const std::string& drivers);
+
 // The layer's own version, reported by System::getVersion.
 constexpr std::uint32_t LayerVersion = 0x00050000;
 
@@ -135,12 +140,19 @@ class System {
   // Allocates the system's state; nothing is opened yet.
   [[nodiscard]] int create();
   [[nodiscard]] int getVersion(std::uint32_t& version) const;
-  // Opens OpenAL Soft's default output device (ALSOFT_DRIVERS and ALSOFT_CONF choose it) with
-  // `voices` voices (1..MaxVoices). Unless the user set the mixing period in a configuration
-  // of their own, it asks for 3 periods of 256 frames (about 16 ms at 48 kHz). The mix has
-  // 4 dB of headroom and a limiter, so that it never clips. Without any device it goes on
-  // with the silent output, whose sounds still end in real time, warns once on stderr, and
-  // takes the default device when one opens (tried once a second). Must come before any
+  // Opens the output with `voices` voices (1..MaxVoices). Where a sound server answers
+  // (PulseAudio, or PipeWire through pipewire-pulse), the layer mixes with OpenAL Soft's
+  // loopback device and writes to the server itself, through libpulse: one stream about 13 ms
+  // ahead of the ear (up to 80 ms for a while after it ran dry), at the server's rate, named
+  // "Dédale" in the role of a game (unless PULSE_PROP or PULSE_PROP_OVERRIDE name it), movable.
+  // Unless the user steered OpenAL Soft: ALSOFT_CONF set, or ALSOFT_DRIVERS (else `drivers` in the
+  // user's alsoft.conf files) not leading to "pulse" (see driversLeadToServer); then, and where no
+  // server answers, it opens OpenAL Soft's default output device, which those choose, with 3
+  // periods of 256 frames (about 16 ms at 48 kHz) unless the user set the mixing period in a
+  // configuration of their own. The mix has 4 dB of headroom and a limiter, so that it never clips.
+  // Without any output it goes on with the silent output, whose sounds still end in real time,
+  // warns once on stderr, and takes the server or the default device when one opens (tried once a
+  // second). Must come before any
   // other use of OpenAL in the process, which reads its configuration once.
   [[nodiscard]] int init(int voices);
   // Opens no device: the mix is rendered on demand by renderLoopback (tests, benchmarks), as

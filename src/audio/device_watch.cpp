@@ -1,16 +1,21 @@
 #include "audio/device_watch.h"
 
 #include <dlfcn.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <condition_variable>
 
 #include "audio/annotated_mutex.h"
 #include "audio/audio.h"
+#include "audio/openal_config.h"
 
 namespace audio::detail {
 
 namespace {
+
+// The watch's thread as the system's tools list it.
+constexpr const char* WatchThreadName = "dedale-watch";
 
 constexpr auto RetryInterval = std::chrono::seconds(1);
 // How long stopping waits for a look under way to end before it leaves it to end alone: a
@@ -111,6 +116,7 @@ void DeviceWatch::retire(PreparedOutput old) {
 }
 
 void DeviceWatch::run(std::shared_ptr<Shared> held) {
+  pthread_setname_np(pthread_self(), WatchThreadName);
   Shared& shared = *held;
   MutexLock hold(shared.lock);
   while (shared.running) {
@@ -146,9 +152,11 @@ void DeviceWatch::run(std::shared_ptr<Shared> held) {
 
 bool DeviceWatch::prepare(PreparedOutput& ready, int sources, int pairs,
                           std::vector<SoundCopy> sounds) {
-  forgetAlsaConfiguration();
   ready.output = std::make_unique<Output>();
-  if (ready.output->reopenDevice(sources) != Ok) {
+  // The sound server first, as at the start; OpenAL Soft's own drivers where none answers.
+  const bool server = serverRouteChosen() && ready.output->reopenServer(sources) == Ok;
+  if (!server) forgetAlsaConfiguration();
+  if (!server && ready.output->reopenDevice(sources) != Ok) {
     ready.output.reset();
     return false;
   }

@@ -135,9 +135,10 @@ void Engine::freeSound(const Sound& sound) {
 
 bool Engine::sounding(int slot) const {
   // The state is read before the connection, since a device once gone never comes back.
-  if (output_.state(slot) != PairState::Stopped) return true;
-  if (output_.mixing()) return false;
-  // A lost device stops every source: that is no end of the sound.
+  const bool stopped = output_.state(slot) == PairState::Stopped;
+  if (output_.mixing()) return !stopped;
+  // A lost device stops every source, and a server's stream that is gone no longer moves
+  // them: neither is the end of the sound.
   return voices_.secondsLeft(slot, steadyNanoseconds()) > 0.0;
 }
 
@@ -188,7 +189,9 @@ double Engine::placeNow(int slot, std::int64_t now) const {
   // The place first, then whether it still played when read: a source that stopped meanwhile
   // reads as at its start, and a stream whose mixer ran dry cannot tell.
   const double place = output_.offset(slot);
-  if (output_.state(slot) != PairState::Stopped && !std::isnan(place)) return place;
+  if (output_.state(slot) != PairState::Stopped && !std::isnan(place) && output_.mixing()) {
+    return place;
+  }
   return voices_.place(slot, now);
 }
 

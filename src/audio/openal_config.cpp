@@ -73,9 +73,13 @@ std::vector<std::string> userConfigFiles() {
 
 }  // namespace
 
-bool configSetsPeriod(const std::string& configText) {
+namespace {
+
+// The value of `key` in the [general] section of an OpenAL Soft configuration text, the last
+// one when it is set twice; empty when unset.
+std::string generalValue(const std::string& configText, const std::string& wanted) {
   std::istringstream lines(configText);
-  std::string line;
+  std::string line, found;
   bool general = true;  // keys before any section belong to [general]
   while (std::getline(lines, line)) {
     const auto first = line.find_first_not_of(" \t\r");
@@ -95,9 +99,38 @@ bool configSetsPeriod(const std::string& configText) {
     std::string value = line.substr(equals + 1);
     value.erase(0, std::min(value.size(), value.find_first_not_of(" \t")));
     value.erase(value.find_last_not_of(" \t\r") + 1);
-    if ((key == "period_size" || key == "periods") && !value.empty()) return true;
+    if (key == wanted && !value.empty()) found = value;
   }
-  return false;
+  return found;
+}
+
+std::string trimmed(const std::string& text) {
+  const auto first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") + 1 - first);
+}
+
+}  // namespace
+
+bool configSetsPeriod(const std::string& configText) {
+  return !generalValue(configText, "period_size").empty() ||
+         !generalValue(configText, "periods").empty();
+}
+
+bool driversLeadToServer(const std::string& drivers) {
+  std::stringstream list(drivers);
+  std::string name;
+  while (std::getline(list, name, ',')) {
+    name = trimmed(name);
+    if (name.empty()) continue;
+    // "-name" leaves a driver out of OpenAL Soft's own order, which starts with PulseAudio.
+    if (name[0] == '-') {
+      if (trimmed(name.substr(1)) == "pulse") return false;
+      continue;
+    }
+    return name == "pulse";
+  }
+  return true;
 }
 
 namespace detail {
@@ -159,6 +192,20 @@ LowLatencyOverride::~LowLatencyOverride() {
   if (path_.empty()) return;
   unsetenv("ALSOFT_CONF");
   unlink(path_.c_str());
+}
+
+bool serverRouteChosen() {
+  const char* config = getenv("ALSOFT_CONF");
+  if (config != nullptr && config[0] != '\0') return false;
+  const char* drivers = getenv("ALSOFT_DRIVERS");
+  if (drivers != nullptr) return driversLeadToServer(drivers);
+  // The last file that names drivers wins, as in OpenAL Soft.
+  std::string named;
+  for (const std::string& file : userConfigFiles()) {
+    const std::string value = generalValue(readWholeFile(file), "drivers");
+    if (!value.empty()) named = value;
+  }
+  return driversLeadToServer(named);
 }
 
 void nameStreamForTheMixer() {

@@ -26,6 +26,12 @@ class LowLatencyOverride {
   std::string path_;
 };
 
+// Whether the layer writes its mix to the desktop's sound server itself, through libpulse,
+// rather than through OpenAL Soft's own drivers: unless ALSOFT_CONF names a configuration, or
+// ALSOFT_DRIVERS (else the `drivers` of the user's alsoft.conf files) names another driver
+// than "pulse" first or leaves "pulse" out. Reads the environment and those files.
+bool serverRouteChosen();
+
 // Names the game's stream for the desktop's volume control: "Dédale", in the role of a game.
 // OpenAL Soft gives PulseAudio (and PipeWire's server for it) no such names, but PulseAudio's
 // client library takes them from the environment when it connects. A user who set those

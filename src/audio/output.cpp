@@ -3,7 +3,9 @@
 #define AL_ALEXT_PROTOTYPES
 #include <AL/al.h>
 #include <AL/alext.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -18,6 +20,14 @@ namespace {
 // so it mixes at a low rate: the mix costs less than half of what it would at 48 kHz.
 constexpr int SilentPeriodFrames = 256;
 constexpr int SilentOutputRate = 22050;  // Hz
+
+// How far ahead of the ear the server's stream is kept: about what OpenAL Soft's 3 periods of
+// 256 frames gave, with fewer wakes, since the server asks for what it lacks.
+constexpr double ServerLatencySeconds = 0.013;
+// The stream's name under the game's name in the desktop's volume control.
+constexpr const char* ServerStreamName = "Son du jeu";
+// The name of the silent output's thread.
+constexpr const char* SilentThreadName = "dedale-silent";
 
 }  // namespace
 
@@ -94,7 +104,41 @@ int Output::openSilent(int sources) {
   return Ok;
 }
 
+int Output::openServer(int sources) {
+  nameStreamForTheMixer();
+  // OpenAL Soft reads its configuration at its first device, the loopback one here: ours, for
+  // a device of its own that the layer may open later, when the server is gone.
+  quietOpenAlLog();
+  LowLatencyOverride lowLatency;
+  return reopenServer(sources);
+}
+
+int Output::reopenServer(int sources) {
+  if (isOpen()) return ErrAlreadyInitialised;
+  int result = sink_.open(ServerStreamName, 0, ServerLatencySeconds, renderForServer, this);
+  if (result == Ok) result = openLoopback(sources, sink_.rate(), true);
+  if (result != Ok) {
+    sink_.close();
+    return result;
+  }
+  kind_ = OutputKind::Server;
+  serverMix_ = device_;
+  return Ok;
+}
+
+void Output::renderForServer(void* self, float* stereo, int frames) {
+  ALCdevice* mix = static_cast<Output*>(self)->serverMix_;
+  if (mix != nullptr) {
+    alcRenderSamplesSOFT(mix, stereo, frames);
+  } else {
+    std::fill(stereo, stereo + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
+  }
+}
+
 void Output::close() {
+  // No render may be under way on the server's thread once the device goes.
+  sink_.close();
+  serverMix_ = nullptr;
   stopSilentThread();
   if (context_ != nullptr) {
     if (alcGetCurrentContext() == context_) alcMakeContextCurrent(nullptr);
@@ -126,6 +170,10 @@ int Output::rate() const {
 }
 
 double Output::latencySeconds() const {
+  if (kind_ == OutputKind::Server) {
+    const double latency = sink_.latency();
+    return latency > 0 ? latency : ServerLatencySeconds;
+  }
   // Nothing lies beyond a loopback mix: the silent output is late by its one period.
   if (kind_ != OutputKind::Device) return periodSeconds();
   ALCint64SOFT nanoseconds = 0;
@@ -137,12 +185,14 @@ double Output::periodSeconds() const {
   if (kind_ == OutputKind::Silent)
     return static_cast<double>(SilentPeriodFrames) / SilentOutputRate;
   if (kind_ == OutputKind::Loopback) return 0.0;
+  if (kind_ == OutputKind::Server) return sink_.requestSeconds();
   ALCint refresh = 0;  // mixes per second
   alcGetIntegerv(device_, ALC_REFRESH, 1, &refresh);
   return refresh > 0 ? 1.0 / refresh : 0.0;
 }
 
 bool Output::connected() const {
+  if (kind_ == OutputKind::Server) return sink_.connected();
   if (kind_ != OutputKind::Device) return true;
   ALCint value = ALC_TRUE;
   alcGetIntegerv(device_, ALC_CONNECTED, 1, &value);
@@ -157,6 +207,7 @@ void Output::startSilentThread() {
     silentRunning_ = true;
   }
   silentThread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), SilentThreadName);
     std::vector<float> scratch(static_cast<size_t>(SilentPeriodFrames) * 2);
     const auto period = std::chrono::nanoseconds(static_cast<std::int64_t>(SilentPeriodFrames) *
                                                  1'000'000'000 / SilentOutputRate);

@@ -1,19 +1,22 @@
-// Where the mix goes: an OpenAL device and its context, as one of three kinds, with its clock,
+// Where the mix goes: an OpenAL device and its context, as one of four kinds, with its clock,
 // mixing period and latency, and whether the device is still there.
 #pragma once
 
 #include <AL/alc.h>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <thread>
 
 #include "audio/annotated_mutex.h"
+#include "audio/pulse_sink.h"
 
 namespace audio::detail {
 
 enum class OutputKind {
   Device,    // the default output device, mixed by OpenAL Soft's own thread
+  Server,    // a loopback device rendered on libpulse's thread into a stream of the sound server
   Loopback,  // rendered on demand by the caller (tests, benchmarks)
   Silent,    // a loopback device that our own thread renders into nothing, in real time
 };
@@ -34,6 +37,11 @@ class Output {
   // A `mastered` loopback gets the headroom and the limiter of a device (what a player hears).
   int openLoopback(int sources, int rate, bool mastered = false);
   int openSilent(int sources);
+  // A stream of the desktop's sound server at the server's rate, with the headroom and the
+  // limiter of a device, fed by a loopback mix; ErrOutputDevice when no server answers.
+  int openServer(int sources);
+  // The same later in the process, from any thread: the environment is left as it is.
+  int reopenServer(int sources);
   // Destroys the context and closes the device; sources and buffers on it must be gone.
   void close();
 
@@ -57,6 +65,7 @@ class Output {
 
  private:
   int openContext(const ALCint* extraAttributes, int sources);
+  static void renderForServer(void* self, float* stereo, int frames);
   void startSilentThread() EXCLUDES(silentLock_);
   void stopSilentThread() EXCLUDES(silentLock_);
 
@@ -64,6 +73,10 @@ class Output {
   ALCcontext* context_ = nullptr;
   OutputKind kind_ = OutputKind::Loopback;
   bool mastered_ = false;  // with headroom and limiter
+  // The server's stream, and the device it renders once its context is made (until then it
+  // gets silence).
+  PulseSink sink_;
+  std::atomic<ALCdevice*> serverMix_{nullptr};
   // The silent output's thread renders on device_, which stays open until it has ended.
   std::thread silentThread_;
   Mutex silentLock_;

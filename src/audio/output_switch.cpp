@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <new>
 
+#include "audio/openal_config.h"
 #include "i18n/translation.h"
 
 namespace audio::detail {
@@ -61,6 +62,16 @@ int OutputSwitch::openDefault(int slots) {
   sources_ = slots * SourcesPerPair;
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
+  // The desktop's sound server, written to by the layer itself, costs a fraction of OpenAL
+  // Soft's own driver for it; OpenAL Soft's drivers serve a machine without a server, and a
+  // user who chose them.
+  if (serverRouteChosen() && next->openServer(sources_) == Ok &&
+      makePairs(*next, slots, pairs_) == Ok) {
+    output_ = std::move(next);
+    attachFeeder();
+    return Ok;
+  }
+  next->close();
   if (next->openDevice(sources_) == Ok && makePairs(*next, slots, pairs_) == Ok) {
     output_ = std::move(next);
     attachFeeder();
@@ -238,7 +249,7 @@ int OutputSwitch::rebuild(SoundTable& sounds, VoicePool& voices) {
 
 void OutputSwitch::check(SoundTable& sounds, VoicePool& voices) {
   if (!isOpen()) return;
-  if (output_->kind() == OutputKind::Device) {
+  if (output_->kind() == OutputKind::Device || output_->kind() == OutputKind::Server) {
     const std::int64_t now = steadyNanoseconds();
     if (now < nextConnectionCheck_) return;
     nextConnectionCheck_ = now + ConnectionCheckNanoseconds;

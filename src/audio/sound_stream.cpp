@@ -1,5 +1,7 @@
 #include "audio/sound_stream.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -40,6 +42,9 @@ struct StreamFeeder::Job {
 };
 
 namespace {
+
+// The feeder's thread as the system's tools list it.
+constexpr const char* FeederThreadName = "dedale-feed";
 
 // How often the feeding thread looks at the queues while a stream plays: a buffer lasts a
 // third of a second at 48 kHz, so the queue never runs far down between two looks.
@@ -344,7 +349,10 @@ void StreamFeeder::run() {
 
 void StreamFeeder::startThread() {
   running_ = true;
-  thread_ = std::thread([this] { run(); });
+  thread_ = std::thread([this] {
+    pthread_setname_np(pthread_self(), FeederThreadName);
+    run();
+  });
 }
 
 void StreamFeeder::stopThread() {

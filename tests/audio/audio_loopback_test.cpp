@@ -473,4 +473,26 @@ TEST(AudioConfig, APeriodSetInTheGeneralSectionIsTheUsers) {
   for (const Case& c : cases) EXPECT_EQ(audio::configSetsPeriod(c.text), c.sets) << c.text;
 }
 
+TEST(AudioConfig, TheServerIsWrittenToUnlessTheDriversLeadElsewhere) {
+  struct Case {
+    const char* drivers;
+    bool server;
+  };
+  const Case cases[] = {
+      {"", true},  // OpenAL Soft's own order, which starts with PulseAudio
+      {"pulse", true},
+      {" pulse , alsa", true},
+      {"-alsa", true},
+      {",,pulse", true},
+      {"null", false},
+      {"alsa,pulse", false},
+      {"-pulse", false},
+      {"alsa,-pulse", false},
+      {"pulseaudio", false},  // no driver of OpenAL Soft's: the user wants something else
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(audio::driversLeadToServer(c.drivers), c.server) << '"' << c.drivers << '"';
+  }
+}
+
 }  // namespace

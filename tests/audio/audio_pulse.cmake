@@ -3,7 +3,7 @@
 # streamed sounds through a loss and return, the names the desktop's volume control shows, and
 # the quiet looks for a device while none answers.
 foreach(name audio_pulse_loss_test audio_pulse_late_test audio_pulse_stream_test
-        audio_pulse_mixer_test audio_pulse_quiet_test)
+        audio_pulse_mixer_test audio_pulse_quiet_test audio_pulse_sink_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_audio dedale_pulse_server GTest::gtest_main)
   gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)

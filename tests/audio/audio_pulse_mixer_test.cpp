@@ -8,7 +8,11 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "support/channel_wait.h"
+#include "support/pulse_layer.h"
 #include "support/pulse_server.h"
+#include "support/shell_command.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -51,8 +55,8 @@ TEST(PulseMixer, TheStreamIsDedaleInTheRoleOfAGame) {
   PulseServer server;
   std::string properties;
   playAndRead(server, properties);
-  // The stream takes the name from its client. OpenAL Soft gives the stream itself an empty
-  // role, so the role of a game stands on the client, where the stream's own cannot hide it.
+  // The stream takes the name and the role from its client, where the stream's own cannot
+  // hide them.
   const size_t clients = properties.find("Client #");
   ASSERT_NE(clients, std::string::npos) << properties;
   const size_t named = properties.find("application.name = \"Dédale\"");
@@ -72,6 +76,93 @@ TEST(PulseMixer, AUsersOwnPropertiesAreKept) {
   playAndRead(server, properties);
   EXPECT_NE(properties.find("media.role = \"music\""), std::string::npos) << properties;
   EXPECT_EQ(properties.find("Dédale"), std::string::npos) << properties;
+}
+
+// Which way the mix reaches the server: the layer's own stream, unless the user steered
+// OpenAL Soft to a configuration of their own, which the layer then follows.
+struct Route {
+  const char* name;
+  const char* config;  // the text of ALSOFT_CONF's file; none when null
+  bool ownStream;
+};
+
+class PulseRoute : public testing::TestWithParam<Route> {};
+
+TEST_P(PulseRoute, TheLayersOwnStreamUnlessOpenAlIsSteered) {
+  std::string why;
+  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
+  PulseServer server;
+  ASSERT_TRUE(server.start()) << server.log();
+  server.exportForOpenAl();
+  testing_support::TempDir dir;
+  if (GetParam().config != nullptr) {
+    std::FILE* file = std::fopen(dir.file("alsoft.conf").c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs(GetParam().config, file);
+    std::fclose(file);
+    setenv("ALSOFT_CONF", dir.file("alsoft.conf").c_str(), 1);
+  }
+  audio::System system;
+  ASSERT_EQ(system.create(), audio::Ok);
+  ASSERT_EQ(system.init(4), audio::Ok);
+  audio::Sound sound;
+  ASSERT_EQ(system.createSoundFromSamples(std::vector<float>(48000, 0.1f), 48000,
+                                          audio::ModeLoopNormal, sound),
+            audio::Ok);
+  audio::Channel channel;
+  ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
+  const std::string properties = streamProperties(server);
+  ASSERT_NE(properties.find("Sink Input #"), std::string::npos) << properties;
+  EXPECT_EQ(properties.find("media.name = \"Son du jeu\"") != std::string::npos,
+            GetParam().ownStream)
+      << properties;
+  double period = 0;
+  ASSERT_EQ(system.mixPeriod(period), audio::Ok);
+  EXPECT_GT(period, 0.0);
+  EXPECT_LT(period, 0.015);  // the pass's wait for a sound's end stays short
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routes, PulseRoute,
+    testing::Values(Route{"Default", nullptr, true},
+                    Route{"OpenAlsPulseDriver", "[general]\ndrivers = pulse\nperiod_size = 256\n",
+                          false}),
+    [](const testing::TestParamInfo<Route>& info) { return std::string(info.param.name); });
+
+// The desktop's volume control may move the game to another output; it plays on there.
+TEST(PulseMixer, TheStreamMovesToAnotherSinkAndPlaysOn) {
+  std::string why;
+  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
+  PulseServer server;
+  audio::System system;
+  int rate = 0;
+  ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 4, rate));
+  audio::Sound sound;
+  ASSERT_EQ(system.createSoundFromSamples(testing_support::sineTone(440, rate, rate), rate,
+                                          audio::ModeLoopNormal, sound),
+            audio::Ok);
+  audio::Channel channel;
+  ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
+  server.exportEnvironment();
+  const std::string moved = testing_support::runShellCommand(
+                                "pactl load-module module-null-sink sink_name=other >/dev/null && "
+                                "pactl list short sink-inputs | cut -f1 | head -n1 | "
+                                "xargs -I{} pactl move-sink-input {} other && "
+                                "pactl list short sink-inputs")
+                                .out;
+  const std::string otherIndex =
+      testing_support::runShellCommand("pactl list short sinks | grep -w other | cut -f1").out;
+  ASSERT_FALSE(otherIndex.empty()) << "the second sink did not load";
+  EXPECT_NE(moved.find("\t" + otherIndex.substr(0, otherIndex.find('\n')) + "\t"),
+            std::string::npos)
+      << moved;
+  testing_support::gamePasses(system, channel, 0.5);
+  bool lost = true;
+  ASSERT_EQ(system.outputLost(lost), audio::Ok);
+  EXPECT_FALSE(lost) << "a move was taken for a loss";
+  bool playing = false;
+  ASSERT_EQ(channel.isPlaying(playing), audio::Ok);
+  EXPECT_TRUE(playing);
 }
 
 }  // namespace

@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Processor use of an idle level on a private PipeWire server (pipewire, wireplumber and
+# pipewire-pulse under a D-Bus session of their own, a null sink), thread by thread, beside
+# `pacat --latency-msec=13` in the same run: the layer's own stream, then OpenAL Soft's own
+# PulseAudio driver with the game's periods.
+# `bench/desktop_pipewire_cpu.sh [runs [seconds]]`, from the source tree, after scripts/build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-3}
+seconds=${2:-10}
+for p in pipewire wireplumber pipewire-pulse pactl pacat dbus-run-session script; do
+  command -v "$p" >/dev/null || { echo "desktop_pipewire_cpu: $p is missing" >&2; exit 1; }
+done
+
+# Seconds on a processor of each thread of a process, by name: "name seconds" lines.
+threads() {
+  for t in /proc/"$1"/task/*; do
+    [ -r "$t/schedstat" ] || continue
+    local name; name=$(cat "$t/comm")
+    [ "$(basename "$t")" = "$1" ] && name="(main)"
+    echo "$name $(awk '{print $1 / 1e9}' "$t/schedstat")"
+  done | awk '{s[$1] += $2} END {for (n in s) print n, s[n]}'
+}
+total() { threads "$1" | awk '{s += $2} END {printf "%.6f", s}'; }
+
+one_run() {  # way: stream | openal
+  local way=$1 dir; dir=$(mktemp -d)
+  export XDG_RUNTIME_DIR=$dir HOME=$dir PIPEWIRE_RUNTIME_DIR=$dir
+  export PULSE_SERVER=unix:$dir/pulse/native PULSE_RUNTIME_PATH=$dir/pulse
+  unset ALSOFT_CONF ALSOFT_DRIVERS
+  dbus-run-session -- bash -c 2>/dev/null '
+    pipewire >"$XDG_RUNTIME_DIR/pw.log" 2>&1 &
+    sleep 0.5; wireplumber >"$XDG_RUNTIME_DIR/wp.log" 2>&1 &
+    pipewire-pulse >"$XDG_RUNTIME_DIR/pp.log" 2>&1 &
+    for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    pactl load-module module-null-sink sink_name=bench >/dev/null
+    pactl set-default-sink bench
+    if [ "'"$way"'" = openal ]; then
+      printf "[general]\ndrivers = pulse\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n" \
+        >"$XDG_RUNTIME_DIR/alsoft.conf"
+      export ALSOFT_CONF=$XDG_RUNTIME_DIR/alsoft.conf
+    fi
+    export XDG_STATE_HOME=$XDG_RUNTIME_DIR/state
+    (sleep '"$((seconds + 30))"' | script -qfc "build/dedale --niveaux build/pack --sans-intro" /dev/null >/dev/null 2>&1) &
+    pacat --playback --raw --format=s16le --rate=48000 --channels=2 --latency-msec=13 </dev/zero >/dev/null 2>&1 &
+    ref=$!
+    sleep 2
+    game=$(pgrep -n -f "^build/dedale --niveaux build/pack" || echo 0)
+    echo "$game $ref" >"$XDG_RUNTIME_DIR/pids"
+    sleep '"$((seconds + 1))"'
+    kill "$game" "$ref" 2>/dev/null || true
+    sleep 0.5
+    kill $(jobs -p) 2>/dev/null || true
+    pkill -P $$ 2>/dev/null || true
+  ' &
+  local session=$!
+  for _ in $(seq 100); do [ -s "$dir/pids" ] && break; sleep 0.1; done
+  sleep 0.5
+  read -r game ref <"$dir/pids"
+  threads "$game" >"$dir/g1"; local r1; r1=$(total "$ref")
+  sleep "$seconds"
+  threads "$game" >"$dir/g2"; local r2; r2=$(total "$ref")
+  wait "$session" || true
+  join "$dir/g1" "$dir/g2" | awk -v s="$seconds" -v r="$(echo "$r1 $r2" | awk -v s="$seconds" '{print 100 * ($2 - $1) / s}')" '
+    {p = 100 * ($3 - $2) / s; all += p; line = line sprintf(" %s=%.2f", $1, p)}
+    END {printf "game %.2f pacat %.2f ratio %.2f |%s\n", all, r, (r > 0 ? all / r : 0), line}'
+  rm -rf "$dir"
+}
+
+for way in stream openal; do
+  echo "$way:"
+  for r in $(seq "$runs"); do one_run "$way"; done
+done

@@ -1,0 +1,48 @@
+// A playback stream on the desktop's sound server (PulseAudio, or PipeWire through
+// pipewire-pulse) written by libpulse itself, loaded when first opened: the server asks for
+// frames, a render call gives them. For a mix rendered by the layer's own loopback mixer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace audio::detail {
+
+struct PulseLibrary;
+struct PulseStreamState;
+
+class PulseSink {
+ public:
+  // Fills `frames` interleaved stereo float frames; called on the sink's own thread.
+  using Render = void (*)(void* context, float* stereo, int frames);
+
+  PulseSink();
+  ~PulseSink();  // closes
+  PulseSink(const PulseSink&) = delete;
+  PulseSink& operator=(const PulseSink&) = delete;
+
+  // Connects to the server the environment names and starts a stream of `rate` Hz (0: the
+  // server's own rate, which spares it a resampling) that the
+  // server keeps about `latencySeconds` ahead of what is heard, fed from `render`. Ok, or
+  // ErrOutputDevice when libpulse or the server is missing (nothing is left open then).
+  int open(const std::string& streamName, int rate, double latencySeconds, Render render,
+           void* context);
+  void close();
+  bool isOpen() const;
+  // False once the server went away or refused the stream.
+  bool connected() const;
+  int rate() const;  // Hz
+  // The least the server asks for at a time, in seconds: how far apart two renders may be.
+  double requestSeconds() const;
+  // How often the stream ran dry since it opened. Each time, the buffer grows (up to 80 ms);
+  // it shrinks back to the length asked when the stream stays calm.
+  int underflows() const;
+  double bufferSeconds() const;  // the buffer length the server keeps for the stream now
+  // What the server says of the stream's latency now, in seconds (0 when unknown).
+  double latency() const;
+
+ private:
+  std::unique_ptr<PulseStreamState> state_;
+};
+
+}  // namespace audio::detail

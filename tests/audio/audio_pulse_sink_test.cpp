@@ -1,0 +1,60 @@
+// The layer's own stream on a real PulseAudio server of the test's own: a render that stalls
+// makes the stream run dry, and the stream asks for a longer buffer rather than crackle on.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include "audio/audio.h"
+#include "audio/pulse_sink.h"
+#include "support/pulse_server.h"
+
+namespace {
+
+using testing_support::PulseServer;
+
+constexpr double AskedSeconds = 0.013;
+// Twice the latency asked leaves the stream's own buffer this much longer at least.
+constexpr double GrownBy = 1.3;
+constexpr auto StallTime = std::chrono::milliseconds(60);
+
+struct Feed {
+  std::atomic<bool> stall{false};
+};
+
+void render(void* context, float* stereo, int frames) {
+  auto* feed = static_cast<Feed*>(context);
+  if (feed->stall.exchange(false)) std::this_thread::sleep_for(StallTime);
+  for (int i = 0; i < frames * 2; ++i) stereo[i] = 0.0f;
+}
+
+TEST(PulseSinkBuffer, AStreamThatRanDryAsksForALongerBuffer) {
+  std::string why;
+  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
+  PulseServer server;
+  ASSERT_TRUE(server.start()) << server.log();
+  server.exportEnvironment();
+  Feed feed;
+  audio::detail::PulseSink sink;
+  ASSERT_EQ(sink.open("test", 0, AskedSeconds, render, &feed), audio::Ok);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the start
+  const int calm = sink.underflows();
+  // The server keeps part of the latency asked in its own buffer, the rest in the stream's.
+  const double before = sink.bufferSeconds();
+  ASSERT_GT(before, 0.0);
+  ASSERT_LE(before, AskedSeconds);
+
+  feed.stall = true;
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while ((sink.underflows() == calm || sink.bufferSeconds() < GrownBy * before) &&
+         std::chrono::steady_clock::now() < patience) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(sink.underflows(), calm) << "a stalled render never ran the stream dry";
+  EXPECT_GE(sink.bufferSeconds(), GrownBy * before);
+  EXPECT_LE(sink.bufferSeconds(), 0.08);
+  EXPECT_TRUE(sink.connected());
+}
+
+}  // namespace
