@@ -30,7 +30,11 @@ constexpr const char* StreamProperties = "application.name='Dédale' media.role=
 // real-time priority for the mixing thread where the system grants one (OpenAL Soft asks for
 // none unless told; a refusal leaves the thread as it was). The period alone held with the
 // processor twice oversubscribed; the priority is for machines busier than ours.
-constexpr const char* LowLatencyConfig = "[general]\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n";
+// OpenAL Soft opens its PulseAudio stream pinned to its first sink unless told otherwise, so
+// the desktop's sound settings could not send the game to headphones picked mid-level.
+constexpr const char* LowLatencyConfig =
+    "[general]\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n"
+    "[pulse]\nallow-moves = true\n";
 
 // ALSA's error handler: where it would print the file, line and function of a complaint.
 using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,

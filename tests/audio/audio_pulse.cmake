@@ -1,7 +1,7 @@
-# The layer on a real PulseAudio server of the test's own, one process per test since OpenAL
-# Soft picks its drivers once per process: a server lost and back, one that starts late,
-# streamed sounds through a loss and return, the names the desktop's volume control shows, and
-# the quiet looks for a device while none answers.
+# The layer on a real sound server of the test's own, PulseAudio or PipeWire, one process per
+# test since OpenAL Soft picks its drivers once per process: a server lost and back, one that
+# starts late, streamed sounds through a loss and return, the names the desktop's volume control
+# shows, and the quiet looks for a device while none answers.
 foreach(name audio_pulse_loss_test audio_pulse_late_test audio_pulse_stream_test
         audio_pulse_mixer_test audio_pulse_quiet_test audio_pulse_sink_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)

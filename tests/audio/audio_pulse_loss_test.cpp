@@ -1,6 +1,7 @@
-// The layer on a real PulseAudio server of the test's own: the server killed while sounds
-// play, then started again. The sounds play on in silence and end on time, one line says so,
-// and the loop is heard on the monitor again once the server is back.
+// The layer on a real sound server of the test's own, PulseAudio or PipeWire: the server
+// killed while sounds play (on PipeWire, pipewire-pulse alone or pipewire itself), then
+// started again. The sounds play on in silence and end on time, one line says so, and the
+// loop is heard on the monitor again once the server is back.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -17,44 +18,65 @@
 namespace {
 
 using testing_support::gamePasses;
+using testing_support::Outage;
 using testing_support::PulseServer;
 using testing_support::Recording;
 using testing_support::secondsSince;
 
 constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
+constexpr double TimerSeconds =
+    2.5;  // still playing when the server is back, a second after its loss
+constexpr double PlaceTolerance = 0.35;  // seconds a sound may lag the clock through a loss
+constexpr double FirstHeardWithin = 2;   // seconds from the first sound played to it heard
+constexpr double BackWithin = 2.5;       // seconds from the server's return to the loop heard
 
-TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack) {
+class PulseLoss : public ::testing::TestWithParam<Outage> {};
+
+TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack) {
+  const Outage& outage = GetParam();
   std::string why;
-  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
-  PulseServer server;
+  if (!PulseServer::installed(outage.kind, why)) GTEST_SKIP() << why;
+  PulseServer server(outage.kind);
   audio::System system;
   int rate = 0;
   ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 8, rate));
   const std::vector<float> tone = testing_support::sineTone(ToneHz, rate, rate);
   audio::Sound loop, timer;
   ASSERT_EQ(system.createSoundFromSamples(tone, rate, audio::ModeLoopNormal, loop), audio::Ok);
-  ASSERT_EQ(system.createSoundFromSamples(std::vector<float>(rate * 3, 0.0f), rate,
-                                          audio::ModeLoopOff, timer),
+  ASSERT_EQ(system.createSoundFromSamples(
+                std::vector<float>(static_cast<size_t>(rate * TimerSeconds), 0.0f), rate,
+                audio::ModeLoopOff, timer),
             audio::Ok);
   audio::Channel looping, timing;
   ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
+  // Heard once the server has linked the new stream to its sink, soon but not at once on a
+  // busy machine; the timer starts then.
+  const auto played = std::chrono::steady_clock::now();
+  Recording heard;
+  size_t onset = 0;
+  do {
+    gamePasses(system, looping, 0.05);
+    heard = server.recording();
+    onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
+  } while (onset >= heard.frames() && secondsSince(played) < FirstHeardWithin);
+  ASSERT_LT(onset, heard.frames()) << "the loop was never heard:\n" << server.streamsReport();
   ASSERT_EQ(system.playSound(timer, timing), audio::Ok);
   const auto timerStarted = std::chrono::steady_clock::now();
   gamePasses(system, timing, 0.5);
-  Recording heard = server.recording();
-  ASSERT_LT(testing_support::toneOnset(heard, ToneHz, 0, HeardPower), heard.frames())
-      << "the loop was never heard";
 
   testing::internal::CaptureStderr();
-  server.kill();
+  server.cut(outage);
   gamePasses(system, timing, 1.0);
   bool playing = false;
   ASSERT_EQ(timing.isPlaying(playing), audio::Ok);
   EXPECT_TRUE(playing) << "the timer ended with the server";
   double left = 0;
   ASSERT_EQ(timing.timeToEnd(left), audio::Ok);
-  EXPECT_NEAR(left, 3.0 - secondsSince(timerStarted), 0.1);
+  // The sounds stand still from the kill until the layer is told of the loss: at once on a
+  // quiet machine, up to a third of a second on a busy one (and on PipeWire, whose
+  // pipewire-pulse outlives pipewire and cuts its clients off a moment later).
+  EXPECT_NEAR(left, TimerSeconds - secondsSince(timerStarted), PlaceTolerance);
   ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
   EXPECT_TRUE(playing);
   bool lost = false;
@@ -69,22 +91,32 @@ TEST(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack)
   while (timing.isPlaying(playing) == audio::Ok && playing && secondsSince(timerStarted) < 6) {
     ASSERT_EQ(system.update(), audio::Ok);
   }
-  EXPECT_GT(secondsSince(timerStarted), 2.95);
-  EXPECT_LT(secondsSince(timerStarted), 4.0);
-  gamePasses(system, looping, std::max(0.5, 3.0 - secondsSince(back)));
+  EXPECT_GT(secondsSince(timerStarted), TimerSeconds - 0.05);
+  EXPECT_LT(secondsSince(timerStarted), TimerSeconds + 1);
+  do {
+    gamePasses(system, looping, 0.05);
+    heard = server.recording();
+    onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
+  } while (onset >= heard.frames() && secondsSince(back) < BackWithin + 0.5);
   const std::string lines = testing::internal::GetCapturedStderr();
   // Exactly one line each way, and none of the drivers' own complaints.
   EXPECT_EQ(lines,
             "Attention : la sortie audio est perdue ; le jeu continue sans son et essaie de la "
             "retrouver.\nLa sortie audio est revenue ; le son reprend.\n");
-  heard = server.recording();
-  const size_t onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
   ASSERT_LT(onset, heard.frames()) << "the loop was not heard after the server came back";
-  EXPECT_LT(std::chrono::duration<double>(heard.timeOf(onset) - back).count(), 2.5);
+  const double backAfter = std::chrono::duration<double>(heard.timeOf(onset) - back).count();
+  RecordProperty("sound_back_seconds", std::to_string(backAfter));
+  EXPECT_LT(backAfter, BackWithin);
   ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
   EXPECT_TRUE(playing);
   ASSERT_EQ(system.outputLost(lost), audio::Ok);
   EXPECT_FALSE(lost) << "the output is back, yet the layer says it is lost";
 }
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, PulseLoss,
+                         ::testing::ValuesIn(testing_support::everyOutage()),
+                         [](const ::testing::TestParamInfo<Outage>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

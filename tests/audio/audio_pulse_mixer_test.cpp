@@ -1,8 +1,10 @@
-// The game's stream as the desktop's volume control shows it, read from a real PulseAudio
-// server of the test's own: "Dédale", a game, unless the user named it otherwise.
+// The game's stream as the desktop's volume control shows it, read from a real sound server
+// of the test's own, PulseAudio or PipeWire: "Dédale", a game, unless the user named it
+// otherwise.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +19,7 @@
 namespace {
 
 using testing_support::PulseServer;
+using testing_support::ServerKind;
 
 // What the server says of its playback streams and of its clients.
 std::string streamProperties(const PulseServer& server) {
@@ -44,15 +47,22 @@ void playAndRead(PulseServer& server, std::string& properties) {
             audio::Ok);
   audio::Channel channel;
   ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
-  properties = streamProperties(server);
+  // PipeWire shows a stream once its node is made, a moment after the game played.
+  const auto asked = std::chrono::steady_clock::now();
+  do {
+    properties = streamProperties(server);
+  } while (properties.find("Sink Input #") == std::string::npos &&
+           std::chrono::steady_clock::now() - asked < std::chrono::seconds(2));
 }
 
-TEST(PulseMixer, TheStreamIsDedaleInTheRoleOfAGame) {
+class PulseMixer : public ::testing::TestWithParam<ServerKind> {};
+
+TEST_P(PulseMixer, TheStreamIsDedaleInTheRoleOfAGame) {
   std::string why;
-  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
   unsetenv("PULSE_PROP");
   unsetenv("PULSE_PROP_OVERRIDE");
-  PulseServer server;
+  PulseServer server(GetParam());
   std::string properties;
   playAndRead(server, properties);
   // The stream takes the name and the role from its client, where the stream's own cannot
@@ -66,17 +76,23 @@ TEST(PulseMixer, TheStreamIsDedaleInTheRoleOfAGame) {
   EXPECT_NE(properties.find("media.role = \"game\"", clients), std::string::npos) << properties;
 }
 
-TEST(PulseMixer, AUsersOwnPropertiesAreKept) {
+TEST_P(PulseMixer, AUsersOwnPropertiesAreKept) {
   std::string why;
-  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
   setenv("PULSE_PROP", "media.role=music", 1);
   unsetenv("PULSE_PROP_OVERRIDE");
-  PulseServer server;
+  PulseServer server(GetParam());
   std::string properties;
   playAndRead(server, properties);
   EXPECT_NE(properties.find("media.role = \"music\""), std::string::npos) << properties;
   EXPECT_EQ(properties.find("Dédale"), std::string::npos) << properties;
 }
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, PulseMixer,
+                         ::testing::ValuesIn(testing_support::everyServer()),
+                         [](const ::testing::TestParamInfo<ServerKind>& info) {
+                           return std::string(testing_support::serverName(info.param));
+                         });
 
 // Which way the mix reaches the server: the layer's own stream, unless the user steered
 // OpenAL Soft to a configuration of their own, which the layer then follows.
@@ -130,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Route>& info) { return std::string(info.param.name); });
 
 // The desktop's volume control may move the game to another output; it plays on there.
-TEST(PulseMixer, TheStreamMovesToAnotherSinkAndPlaysOn) {
+TEST(PulseMove, TheStreamMovesToAnotherSinkAndPlaysOn) {
   std::string why;
   if (!PulseServer::installed(why)) GTEST_SKIP() << why;
   PulseServer server;

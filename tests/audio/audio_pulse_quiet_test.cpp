@@ -22,8 +22,8 @@ namespace {
 using testing_support::gamePasses;
 using testing_support::PulseServer;
 
-// Three looks for the device, a second apart, and some margin.
-constexpr double RetriesSeconds = 3.6;
+// Three looks for the device, at the start and a second apart, and some margin.
+constexpr double RetriesSeconds = 2.5;
 constexpr auto LinePause = std::chrono::microseconds(200);
 
 TEST(PulseQuiet, LooksForTheDeviceWithoutAWordAndWithoutLosingAnyoneElsesLines) {

@@ -24,6 +24,7 @@ using testing_support::secondsSince;
 
 constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
+constexpr double BackWithin = 2.5;  // seconds from the server's return to the loop heard
 constexpr double LongSeconds = audio::StreamedSoundSeconds + 1.0;
 constexpr std::size_t StreamedBytesBound = std::size_t{512} << 10;
 
@@ -88,15 +89,18 @@ TEST(PulseStream, StreamsGoOnThroughTheServersLossAndReturn) {
   ASSERT_TRUE(server.start()) << server.log();
   const auto back = std::chrono::steady_clock::now();
   ASSERT_TRUE(server.startRecording());
-  gamePasses(system, looping, std::max(0.5, 3.0 - secondsSince(back)));
+  size_t onset = 0;
+  do {
+    gamePasses(system, looping, 0.05);
+    heard = server.recording();
+    onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
+  } while (onset >= heard.frames() && secondsSince(back) < BackWithin + 0.5);
   const std::string lines = testing::internal::GetCapturedStderr();
   EXPECT_EQ(count(lines, "la sortie audio est perdue"), 1) << lines;
   EXPECT_EQ(count(lines, "La sortie audio est revenue"), 1) << lines;
   EXPECT_EQ(count(lines, "fichier son"), 0) << lines;
-  heard = server.recording();
-  const size_t onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
   ASSERT_LT(onset, heard.frames()) << "the loop was not heard after the server came back";
-  EXPECT_LT(std::chrono::duration<double>(heard.timeOf(onset) - back).count(), 2.5);
+  EXPECT_LT(std::chrono::duration<double>(heard.timeOf(onset) - back).count(), BackWithin);
   EXPECT_TRUE(playing(looping));
   // The timer went on from its place on the new device, not from its start.
   EXPECT_TRUE(playing(timing));

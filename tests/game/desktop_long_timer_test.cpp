@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <thread>
 
 #include "game/desktop_long_sound.h"
 #include "game/game_runner.h"
@@ -11,10 +12,12 @@
 namespace game_test {
 namespace {
 
-constexpr int TimerRate = 44100;
+// A low rate, such as a level author may well use for a long timer: the hour's file is made
+// four times faster than at 44.1 kHz, and held decoded it would still take 150 MiB.
+constexpr int TimerRate = 11025;
 constexpr double TimerHz = 440;
 constexpr double StartPatience = 20;  // seconds; more than any stream needs, less than a decode
-// An hour of 44.1 kHz sound held decoded would take hundreds of MiB: a few MiB tell it apart.
+// An hour of sound held decoded would take over a hundred MiB: a few MiB tell it apart.
 constexpr long MemoryMarginKiB = 8 * 1024;
 constexpr double StartMarginSeconds = 0.3;  // a start may take this much longer, and twice as long
 
@@ -51,9 +54,13 @@ void launch(double timerSeconds, Launch& out) {
 }
 
 TEST(DesktopScenario, AnHourLongTimerStartsAsFastAsAMinuteOneAndKeepsMemoryFlat) {
+  // Both at once, on the same busy or quiet machine: the wait while each timer plays is most
+  // of either's time.
   Launch minute, hour;
-  ASSERT_NO_FATAL_FAILURE(launch(60, minute));
-  ASSERT_NO_FATAL_FAILURE(launch(3600, hour));
+  std::thread minuteLaunch([&] { launch(60, minute); });
+  launch(3600, hour);
+  minuteLaunch.join();
+  if (HasFatalFailure()) return;
   EXPECT_LE(hour.startSeconds, 2 * minute.startSeconds + StartMarginSeconds)
       << "a 1-minute timer started in " << minute.startSeconds << " s";
   EXPECT_LE(hour.levelKiB, minute.levelKiB + MemoryMarginKiB);

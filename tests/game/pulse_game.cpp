@@ -6,9 +6,16 @@
 
 namespace game_test {
 
+using testing_support::SteadyTime;
+
 namespace {
-constexpr double LevelPatience = 5;    // seconds from the start to the level line
-constexpr int RecorderLagSteps = 200;  // of 10 ms: how late the recorder may be
+constexpr double LevelPatience = 5;   // seconds from the start to the level line
+constexpr double PollSeconds = 0.03;  // each look copies the recording so far
+// Steps of PollSeconds for the frames of the time looked at, however late the recorder is.
+constexpr int RecorderLagSteps = 100;
+// A footstep is judged once it has been heard whole, and a little more: the next key then
+// finds it over, as a player's next step would.
+constexpr double StepHeardWholeSeconds = StepSeconds + 0.05;
 }  // namespace
 
 SoundPack tonePack(double timerSeconds) {
@@ -39,22 +46,42 @@ bool startGameOn(GameRun& run, const testing_support::PulseServer& server, const
 
 double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server, bool right,
                       double seconds) {
+  return stepHeardAfter(run, server, "", right, seconds);
+}
+
+double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server,
+                      const std::string& sink, bool right, double seconds) {
+  const auto recorded = [&] { return sink.empty() ? server.recording() : server.recording(sink); };
+  using testing_support::Recording;
+  using testing_support::toneOnset;
   const auto sent = std::chrono::steady_clock::now();
   run.send(right ? ArrowRight : ArrowLeft);
-  run.drain(seconds + 0.05);
-  // A recorder slowed by a busy processor hands its frames over late: wait until they cover
-  // the time looked at.
-  const auto until = sent + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                std::chrono::duration<double>(seconds));
-  testing_support::Recording heard = server.recording();
-  for (int wait = 0; wait < RecorderLagSteps && heard.timeOf(heard.frames()) < until; ++wait) {
-    run.drain(0.01);
-    heard = server.recording();
+  const auto after = [&](double s) {
+    return sent + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(s));
+  };
+  // Looked for as the frames come: found once the footstep is in whole; not found once the
+  // frames cover the time looked at. A
+  // recorder slowed by a busy processor hands its frames over late: the frames, not the
+  // clock, say when the time is covered.
+  Recording heard;
+  size_t onset = 0;
+  for (int wait = 0; wait < RecorderLagSteps; ++wait) {
+    run.drain(PollSeconds);
+    heard = recorded();
+    onset = toneOnset(heard, StepHz, heard.frameAt(sent), HeardPower);
+    const SteadyTime coveredTo = heard.timeOf(heard.frames());
+    if (onset < heard.frames() &&
+        coveredTo >=
+            heard.timeOf(onset) + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                      std::chrono::duration<double>(StepHeardWholeSeconds))) {
+      break;
+    }
+    if (coveredTo >= after(seconds)) break;
   }
-  const size_t onset = testing_support::toneOnset(heard, StepHz, heard.frameAt(sent), HeardPower);
   if (onset >= heard.frames()) return -1;
-  const double after = std::chrono::duration<double>(heard.timeOf(onset) - sent).count();
-  return after <= seconds ? after : -1;
+  const double heardAfter = std::chrono::duration<double>(heard.timeOf(onset) - sent).count();
+  return heardAfter <= seconds ? heardAfter : -1;
 }
 
 }  // namespace game_test

@@ -1,6 +1,9 @@
-// The real game played on a PulseAudio server of a test's own: a pack of tones told apart on
-// the server's monitor, the game started on that server, and footsteps timed from key to ear.
+// The real game played on a sound server of a test's own (PulseAudio or PipeWire): a pack of tones
+// told apart on the server's monitor, the game started on that server, and footsteps timed from key
+// to ear.
 #pragma once
+
+#include <string>
 
 #include "game/game_runner.h"
 #include "support/pulse_server.h"
@@ -27,5 +30,8 @@ bool startGameOn(GameRun& run, const testing_support::PulseServer& server, const
 // negative number when it was not heard within `seconds` (the output is read meanwhile).
 double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server, bool right,
                       double seconds);
+// The same, heard on the monitor of `sink`, a sink added to the server and recorded.
+double stepHeardAfter(GameRun& run, const testing_support::PulseServer& server,
+                      const std::string& sink, bool right, double seconds);
 
 }  // namespace game_test

@@ -1,6 +1,6 @@
-# The real game on a real PulseAudio server of the test's own: the server's loss and return,
-# heard on its monitor; and a level author's hour-long timer. The helpers also serve the
-# desktop benchmarks.
+# The real game on a real sound server of the test's own, PulseAudio or PipeWire: the server's
+# loss and return and a move to other speakers, heard on its monitors; and a level author's
+# hour-long timer. The helpers also serve the desktop benchmarks.
 add_library(dedale_pulse_game STATIC ${CMAKE_CURRENT_LIST_DIR}/pulse_game.cpp)
 target_link_libraries(dedale_pulse_game PUBLIC dedale_game_runner dedale_pulse_server
   PRIVATE dedale_sound)

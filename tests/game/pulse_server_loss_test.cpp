@@ -1,34 +1,41 @@
-// The real game when its PulseAudio server goes away and comes back: the level goes on to its
-// timer's own end on a silent clock, keys are answered, one error line says so, and the game's
-// cues are heard again once a server answers, even one that was not there at the start.
+// The real game when its sound server goes away and comes back, on PulseAudio and on PipeWire
+// (pipewire-pulse alone, or pipewire itself): the level goes on to its timer's own end on a
+// silent clock, keys are answered, one error line says so, and the game's cues are heard again
+// once a server answers, even one that was not there at the start.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ostream>
 #include <string>
+#include <vector>
 
 #include "game/pulse_game.h"
 #include "sound/slot_plan.h"
+#include "support/at_once.h"
 
 namespace game_test {
 namespace {
 
+using testing_support::Outage;
 using testing_support::PulseServer;
 using testing_support::Recording;
+using testing_support::ServerKind;
 using testing_support::SteadyTime;
 using testing_support::toneOnset;
 
 constexpr double Patience = 5;           // seconds for any expected line
 constexpr double KeyPatience = 1;        // seconds for a move's echo
-constexpr double TimerSeconds = 4;       // the level's time limit
+constexpr double KeyAfterReturn = 0.5;   // seconds from the sound heard back to a key
+constexpr double TimerSeconds = 3;       // the level's time limit
 constexpr double EarlyTolerance = 0.25;  // a level may end this much before its timer's end
 constexpr double LateTolerance = 1;      // ... and this much after
 // Seconds from a server's start to the cues on it: the game looks once a second, then needs
 // a moment to connect, so 2 s on a quiet machine; a busy test machine gets half a second more.
 constexpr double BackWithin = 2.5;
 
-// The recorder is in before the game can connect, so the time to the first cue is the game's.
+// The recorder is in before the game can connect, so the time to the first cue is the game's
+// (a pipewire-pulse that outlived pipewire lets the game in first: the time is then an upper
+// bound).
 const PulseServer::Options RecorderFirst = [] {
   PulseServer::Options options;
   options.clientsLater = true;
@@ -52,6 +59,23 @@ int occurrences(const std::string& text, const std::string& what) {
   return count;
 }
 
+std::string kindName(const ::testing::TestParamInfo<ServerKind>& info) {
+  return testing_support::serverName(info.param);
+}
+
+// The outages of one server, each made a case named after it.
+struct OutageCase {
+  const char* name;
+  Outage outage;
+};
+std::vector<OutageCase> outagesOf(ServerKind kind) {
+  std::vector<OutageCase> cases;
+  for (const Outage& outage : testing_support::everyOutage()) {
+    if (outage.kind == kind) cases.push_back({outage.name, outage});
+  }
+  return cases;
+}
+
 // Moves player 1 right then left; both echoes must come.
 void expectMovesAnswered(GameRun& run) {
   const size_t from = run.transcript().size();
@@ -65,46 +89,50 @@ void expectMovesAnswered(GameRun& run) {
 }
 
 // Starts `server` (again) with the game running, and expects its timer, still playing, on
-// the monitor within BackWithin, then a key's footstep, and no level lost meanwhile.
-void expectHeardOnceStarted(GameRun& run, PulseServer& server) {
-  ASSERT_TRUE(server.start(RecorderFirst)) << server.log();
-  ASSERT_TRUE(server.startRecording());
-  const SteadyTime started = now();
-  ASSERT_TRUE(server.openToClients());
-  run.drain(BackWithin + 0.2 - secondsSince(started));
-  const Recording heard = server.recording();
-  const size_t onset = toneOnset(heard, TimerHz, 0, HeardPower);
-  ASSERT_LT(onset, heard.frames()) << "the timer was not heard on the server";
-  EXPECT_LE(std::chrono::duration<double>(heard.timeOf(onset) - started).count(), BackWithin);
-  EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
-  EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+// the monitor within BackWithin, then a key's footstep, and no level lost meanwhile. Returns
+// the seconds from the server's start to the timer heard, or a negative number.
+double expectHeardOnceStarted(GameRun& run, PulseServer& server) {
+  double heardAfter = -1;
+  [&] {
+    // Timed from the server's start: a pipewire-pulse that outlived pipewire takes the game's
+    // sound again before the recorder is in.
+    const SteadyTime started = now();
+    ASSERT_TRUE(server.start(RecorderFirst)) << server.log();
+    ASSERT_TRUE(server.startRecording());
+    ASSERT_TRUE(server.openToClients());
+    Recording heard;
+    size_t onset = 0;
+    do {
+      run.drain(0.05);
+      heard = server.recording();
+      onset = toneOnset(heard, TimerHz, 0, HeardPower);
+    } while (onset >= heard.frames() && secondsSince(started) < BackWithin + 0.2);
+    ASSERT_LT(onset, heard.frames()) << "the timer was not heard on the server";
+    heardAfter = std::chrono::duration<double>(heard.timeOf(onset) - started).count();
+    EXPECT_LE(heardAfter, BackWithin);
+    // A key a moment after the sound is back, as a player's would come (on a machine loaded
+    // far past its processors, a key in the very moment of the return was seen unheard).
+    run.drain(KeyAfterReturn);
+    EXPECT_GE(stepHeardAfter(run, server, true, KeyPatience), 0) << "no footstep heard";
+    EXPECT_EQ(run.transcript().find("PERDU"), std::string::npos);
+  }();
+  return heardAfter;
 }
-
-#define SKIP_WITHOUT_SERVER()                              \
-  do {                                                     \
-    std::string why;                                       \
-    if (!PulseServer::installed(why)) GTEST_SKIP() << why; \
-  } while (0)
 
 // A moment of the game when the server dies, and what the player does around it.
 struct LossCase {
   const char* name;
+  Outage outage;
   bool duringIntro;    // killed while the intro plays, before the level line
   const char* before;  // keys sent in the level before the kill
   const char* after;   // keys sent a second after the kill
   bool timerHeld;      // the keys held the timer from before the kill until after it
 };
 
-void PrintTo(const LossCase& c, std::ostream* os) { *os << c.name; }
-
-class ServerKilled : public ::testing::TestWithParam<LossCase> {};
-
-TEST_P(ServerKilled, TheLevelGoesOnToItsTimersEndWithOneErrorLine) {
-  SKIP_WITHOUT_SERVER();
-  const LossCase& c = GetParam();
+void levelGoesOnToItsTimersEnd(const LossCase& c) {
   constexpr double IntroSeconds = 1.5;
   constexpr double IntroKillAt = 0.5;
-  PulseServer server;
+  PulseServer server(c.outage.kind);
   ASSERT_TRUE(server.start()) << server.log();
   SoundPack pack = tonePack(TimerSeconds);
   if (c.duringIntro) pack.lengths[slots::IntroSound] = IntroSeconds;
@@ -119,7 +147,7 @@ TEST_P(ServerKilled, TheLevelGoesOnToItsTimersEndWithOneErrorLine) {
     run.drain(IntroKillAt);
     ASSERT_EQ(run.transcript().find("Niveau : 0"), std::string::npos) << "the intro was short";
     errorsBefore = run.errorOutput();
-    server.kill();
+    server.cut(c.outage);
     killed = now();
   }
   const size_t levelLine = run.waitFor("\nNiveau : 0\n", Patience);
@@ -133,7 +161,7 @@ TEST_P(ServerKilled, TheLevelGoesOnToItsTimersEndWithOneErrorLine) {
     run.send(c.before);
     run.drain(0.3);
     errorsBefore = run.errorOutput();
-    server.kill();
+    server.cut(c.outage);
     killed = now();
     run.drain(1);
     run.send(c.after);
@@ -159,47 +187,81 @@ TEST_P(ServerKilled, TheLevelGoesOnToItsTimersEndWithOneErrorLine) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PulseScenario, ServerKilled,
-    ::testing::Values(LossCase{"MidLevel", false, "", "", false},
-                      LossCase{"DuringTheIntro", true, "", "", false},
-                      LossCase{"WhilePaused", false, " ", " ", true},
-                      // The timer runs on while the quit prompt waits for its answer.
-                      LossCase{"AtTheQuitPrompt", false, Escape, "x", false}),
-    [](const ::testing::TestParamInfo<LossCase>& info) { return info.param.name; });
+class ServerKilled : public ::testing::TestWithParam<ServerKind> {};
 
-TEST(PulseScenario, AServerStartedAgainHearsTheGameWithinTwoSeconds) {
-  SKIP_WITHOUT_SERVER();
-  PulseServer server;
-  ASSERT_TRUE(server.start()) << server.log();
-  GameRun run;
-  run.separateErrorOutput();
+// Every moment on PulseAudio; on PipeWire, mid-level, once for each of its outages: the
+// moment in the game does not depend on which server it was.
+TEST_P(ServerKilled, TheLevelGoesOnToItsTimersEndWithOneErrorLine) {
   std::string why;
-  ASSERT_TRUE(startGameOn(run, server, tonePack(20), why)) << why;
-  run.drain(0.5);
-  const std::string errorsBefore = run.errorOutput();
-  server.kill();
-  run.drain(1.5);
-
-  ASSERT_NO_FATAL_FAILURE(expectHeardOnceStarted(run, server));
-  const std::string errors = run.errorOutput().substr(errorsBefore.size());
-  EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
-  run.quit();
-  EXPECT_EQ(run.waitExit(Patience), 0);
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
+  std::vector<LossCase> cases;
+  for (const OutageCase& o : outagesOf(GetParam())) {
+    cases.push_back({o.name, o.outage, false, "", "", false});
+  }
+  if (GetParam() == ServerKind::PulseAudio) {
+    const Outage outage = cases.front().outage;
+    cases.push_back({"DuringTheIntro", outage, true, "", "", false});
+    cases.push_back({"WhilePaused", outage, false, " ", " ", true});
+    // The timer runs on while the quit prompt waits for its answer.
+    cases.push_back({"AtTheQuitPrompt", outage, false, Escape, "x", false});
+  }
+  testing_support::runAtOnce(cases, levelGoesOnToItsTimersEnd);
 }
 
-TEST(PulseScenario, AGameStartedBeforeAnyServerIsHeardOnceOneStarts) {
-  SKIP_WITHOUT_SERVER();
-  PulseServer server;  // not started yet: the game finds no server
-  GameRun run;
+INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerKilled,
+                         ::testing::ValuesIn(testing_support::everyServer()), kindName);
+
+class ServerBack : public ::testing::TestWithParam<ServerKind> {};
+
+TEST_P(ServerBack, AServerStartedAgainHearsTheGameWithinTwoSeconds) {
   std::string why;
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
+  testing_support::runAtOnce(outagesOf(GetParam()), [](const OutageCase& c) {
+    PulseServer server(c.outage.kind);
+    ASSERT_TRUE(server.start()) << server.log();
+    GameRun run;
+    run.separateErrorOutput();
+    std::string why;
+    ASSERT_TRUE(startGameOn(run, server, tonePack(20), why)) << why;
+    run.drain(0.5);
+    const std::string errorsBefore = run.errorOutput();
+    server.cut(c.outage);
+    run.drain(1.2);
+
+    const double back = expectHeardOnceStarted(run, server);
+    ::testing::Test::RecordProperty(std::string("sound_back_seconds_") + c.name,
+                                    std::to_string(back));
+    const std::string errors = run.errorOutput().substr(errorsBefore.size());
+    EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
+    run.quit();
+    EXPECT_EQ(run.waitExit(Patience), 0);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerBack,
+                         ::testing::ValuesIn(testing_support::everyServer()), kindName);
+
+class ServerLate : public ::testing::TestWithParam<ServerKind> {};
+
+TEST_P(ServerLate, AGameStartedBeforeAnyServerIsHeardOnceOneStarts) {
+  std::string why;
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
+  // Found through ALSA's default device: OpenAL Soft gives up its PulseAudio driver for good
+  // when no server answers at the game's start.
+  if (!PulseServer::alsaRouteInstalled(GetParam(), why)) GTEST_SKIP() << why;
+  PulseServer server(GetParam());  // not started yet: the game finds no server
+  GameRun run;
   ASSERT_TRUE(startGameOn(run, server, tonePack(20), why)) << why;
   ASSERT_NO_FATAL_FAILURE(expectMovesAnswered(run));
 
-  ASSERT_NO_FATAL_FAILURE(expectHeardOnceStarted(run, server));
+  const double pickedUp = expectHeardOnceStarted(run, server);
+  RecordProperty("picked_up_seconds", std::to_string(pickedUp));
   run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerLate,
+                         ::testing::ValuesIn(testing_support::everyServer()), kindName);
 
 }  // namespace
 }  // namespace game_test

@@ -23,14 +23,20 @@ namespace testing_support {
 
 namespace {
 
-constexpr const char* SinkName = "dedale_test";
+constexpr const char* SinkName = PulseServer::FirstSink;
 constexpr const char* ProtocolModule = "module-native-protocol-unix auth-anonymous=1";
 constexpr int MonitorRate = 44100;
+// PipeWire's graph runs at 48 kHz: a recorder at that rate is not resampled.
+constexpr int PipeWireMonitorRate = 48000;
 constexpr int RecorderLatencyMs = 10;  // blocks of about 441 frames reach us
 constexpr size_t ToneWindow = 512;     // frames: 11.6 ms at the monitor's rate
 constexpr size_t ToneHop = 32;         // frames between two windows looked at
 constexpr int RecorderNice = -10;
 constexpr auto PollStep = std::chrono::milliseconds(10);
+constexpr double TimingSpanSeconds = 0.25;    // of the blocks after a frame that time it
+constexpr double RecorderInSeconds = 0.05;    // of frames that say a recorder is in
+constexpr double RecorderStallSeconds = 0.5;  // without a frame: a recorder dropped at its start
+constexpr double NudgeAfterSeconds = 0.1;     // time for a recorder to connect to the server
 
 double secondsSince(SteadyTime start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -47,7 +53,7 @@ std::string findInPath(const std::string& program) {
   return "";
 }
 
-// The current environment with `overrides` set, for posix_spawn.
+// The current environment with `overrides` set, for posix_spawn; an empty value unsets.
 class Environment {
  public:
   explicit Environment(const std::vector<std::pair<std::string, std::string>>& overrides) {
@@ -58,7 +64,9 @@ class Environment {
                                         [&](const auto& o) { return o.first == name; });
       if (!replaced) entries_.push_back(entry);
     }
-    for (const auto& [name, value] : overrides) entries_.push_back(name + "=" + value);
+    for (const auto& [name, value] : overrides) {
+      if (!value.empty()) entries_.push_back(name + "=" + value);
+    }
     for (std::string& entry : entries_) pointers_.push_back(entry.data());
     pointers_.push_back(nullptr);
   }
@@ -117,24 +125,46 @@ bool socketAnswers(const std::string& path) {
 
 }  // namespace
 
-SteadyTime Recording::firstFrameTime() const {
-  // A block can reach us late (the recorder waited for the processor), never early: the
-  // earliest of the times the blocks imply for the first frame is the truest.
-  SteadyTime first = SteadyTime::max();
-  for (const auto& [framesSoFar, arrival] : arrivals) {
-    first = std::min(first, arrival - toDuration(static_cast<double>(framesSoFar) / sampleRate));
-  }
-  return arrivals.empty() ? SteadyTime{} : first;
-}
+SteadyTime Recording::firstFrameTime() const { return timeOf(0); }
 
 SteadyTime Recording::timeOf(size_t frame) const {
-  return firstFrameTime() + toDuration(static_cast<double>(frame) / sampleRate);
+  // A block can reach us late (the recorder waited for the processor), never early: each
+  // block received soon after `frame` bounds its time from above, and the earliest bound is the
+  // truest. Only blocks soon after it count: a sink's clock may run slower than its rate says
+  // on a busy machine (PipeWire's null sink does), so frames far apart do not time each other.
+  const auto firstAfter = std::lower_bound(
+      arrivals.begin(), arrivals.end(), frame,
+      [](const std::pair<size_t, SteadyTime>& arrival, size_t f) { return arrival.first < f; });
+  if (firstAfter == arrivals.end()) {
+    if (arrivals.empty()) return SteadyTime{};
+    const auto& [framesSoFar, arrival] = arrivals.back();
+    return arrival + toDuration((static_cast<double>(frame) - framesSoFar) / sampleRate);
+  }
+  const size_t span = static_cast<size_t>(TimingSpanSeconds * sampleRate);
+  SteadyTime earliest = SteadyTime::max();
+  for (auto it = firstAfter; it != arrivals.end() && it->first - frame <= span; ++it) {
+    earliest = std::min(
+        earliest, it->second - toDuration(static_cast<double>(it->first - frame) / sampleRate));
+  }
+  if (earliest == SteadyTime::max()) {
+    earliest = firstAfter->second -
+               toDuration(static_cast<double>(firstAfter->first - frame) / sampleRate);
+  }
+  return earliest;
 }
 
 size_t Recording::frameAt(SteadyTime time) const {
-  const double seconds = std::chrono::duration<double>(time - firstFrameTime()).count();
-  if (seconds <= 0) return 0;
-  return std::min(frames(), static_cast<size_t>(std::ceil(seconds * sampleRate)));
+  // The first frame whose time is `time` or later: the times rise with the frames.
+  size_t low = 0, high = frames();
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (timeOf(middle) < time) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  return low;
 }
 
 // Power of `hz` in the window of left plus right beginning at `start`, through a Hann window
@@ -174,34 +204,143 @@ size_t toneOnset(const Recording& recording, double hz, size_t from, double minP
   return none;
 }
 
-PulseServer::PulseServer() {
+const char* serverName(ServerKind kind) {
+  return kind == ServerKind::PulseAudio ? "PulseAudio" : "PipeWire";
+}
+
+const std::vector<Outage>& everyOutage() {
+  static const std::vector<Outage> outages{{"PulseAudioKilled", ServerKind::PulseAudio, true},
+                                           {"PipeWirePulseKilled", ServerKind::PipeWire, false},
+                                           {"PipeWireKilled", ServerKind::PipeWire, true}};
+  return outages;
+}
+
+const std::vector<ServerKind>& everyServer() {
+  static const std::vector<ServerKind> kinds{ServerKind::PulseAudio, ServerKind::PipeWire};
+  return kinds;
+}
+
+namespace {
+
+// The programs each server needs, and the Debian package of each.
+struct Program {
+  const char* name;
+  const char* package;
+};
+const std::vector<Program> PulseAudioPrograms{{"pulseaudio", "pulseaudio"},
+                                              {"parec", "pulseaudio-utils"}};
+const std::vector<Program> PipeWirePrograms{
+    {"pipewire", "pipewire-bin"},         {"pw-cli", "pipewire-bin"},
+    {"pw-record", "pipewire-bin"},        {"wireplumber", "wireplumber"},
+    {"pipewire-pulse", "pipewire-pulse"}, {"dbus-daemon", "dbus-daemon"},
+    {"pactl", "pulseaudio-utils"}};
+
+// The private session manager opens no card, camera or Bluetooth device of the machine's:
+// its only sinks are the tests' null sinks, and a player's own server keeps its devices.
+constexpr const char* SessionDevicesOff =
+    "alsa_monitor.enabled = false\nv4l2_monitor.enabled = false\n"
+    "libcamera_monitor.enabled = false\n";
+constexpr const char* SessionBluetoothOff = "bluez_monitor.enabled = false\n";
+// The first sink outranks the ones added later, so that it stays the default one and the
+// streams stay on it until a test moves them.
+constexpr int DefaultSinkPriority = 2000;
+constexpr int OtherSinkPriority = 1000;
+
+// Where ALSA's plugins live on a Debian system of any architecture.
+bool alsaPluginInstalled(const std::string& file) {
+  for (const char* dir : {"/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu",
+                          "/usr/lib/i386-linux-gnu", "/usr/lib/arm-linux-gnueabihf", "/usr/lib"}) {
+    if (access((std::string(dir) + "/alsa-lib/" + file).c_str(), R_OK) == 0) return true;
+  }
+  return false;
+}
+
+bool readable(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+}  // namespace
+
+PulseServer::PulseServer(ServerKind kind) : kind_(kind) {
   // A client of ours never starts a server of its own.
   dir_.write("client.conf", "autospawn = no\n");
+  if (kind_ == ServerKind::PipeWire) {
+    dir_.write("config/wireplumber/main.lua.d/60-dedale-test.lua", SessionDevicesOff);
+    dir_.write("config/wireplumber/bluetooth.lua.d/60-dedale-test.lua", SessionBluetoothOff);
+  }
 }
 
 PulseServer::~PulseServer() {
-  stopRecording();
+  stopRecorders();
   stop();
 }
 
-bool PulseServer::installed(std::string& why) {
-  for (const char* program : {"pulseaudio", "parec"}) {
-    if (findInPath(program).empty()) {
-      why = std::string("no ") + program + " on this machine (Debian packages pulseaudio and " +
-            "pulseaudio-utils; scripts/install-deps installs them)";
+bool PulseServer::installed(ServerKind kind, std::string& why) {
+  const auto& programs = kind == ServerKind::PulseAudio ? PulseAudioPrograms : PipeWirePrograms;
+  std::string packages;
+  for (const Program& program : programs) {
+    if (packages.find(program.package) == std::string::npos) {
+      packages += std::string(packages.empty() ? "" : ", ") + program.package;
+    }
+  }
+  for (const Program& program : programs) {
+    if (findInPath(program.name).empty()) {
+      why = std::string("no ") + program.name + " on this machine for a private " +
+            serverName(kind) + " server (Debian packages " + packages + ")";
       return false;
     }
   }
   return true;
 }
 
+bool PulseServer::alsaRouteInstalled(ServerKind kind, std::string& why) {
+  // PulseAudio's own file sends ALSA's default device to any server that answers its protocol
+  // when a device is opened, through the plugin of libasound2-plugins; pipewire-alsa's, which
+  // a PipeWire desktop has instead (the two packages conflict), goes to PipeWire natively.
+  const bool pulseRoute = readable("/etc/alsa/conf.d/99-pulse.conf") &&
+                          alsaPluginInstalled("libasound_module_pcm_pulse.so") &&
+                          alsaPluginInstalled("libasound_module_conf_pulse.so");
+  const bool pipeWireRoute = readable("/etc/alsa/conf.d/99-pipewire-default.conf") &&
+                             alsaPluginInstalled("libasound_module_pcm_pipewire.so");
+  if (kind == ServerKind::PipeWire && pipeWireRoute) {
+    why = "ALSA's default device goes to PipeWire (pipewire-alsa)";
+    return true;
+  }
+  if (pulseRoute) {
+    why = "ALSA's default device goes to the PulseAudio protocol (pulseaudio, libasound2-plugins)";
+    return true;
+  }
+  why = kind == ServerKind::PulseAudio
+            ? "no ALSA route to PulseAudio: /etc/alsa/conf.d/99-pulse.conf (Debian package "
+              "pulseaudio) and ALSA's pulse plugin (libasound2-plugins) are needed"
+            : "no ALSA route to PipeWire: /etc/alsa/conf.d/99-pipewire-default.conf (Debian "
+              "package pipewire-alsa) is needed";
+  return false;
+}
+
 std::vector<std::pair<std::string, std::string>> PulseServer::environmentFor(
     const std::string& socket) const {
-  return {{"PULSE_SERVER", "unix:" + socket},
-          {"XDG_RUNTIME_DIR", dir_.path()},
+  std::vector<std::pair<std::string, std::string>> variables{
+      {"PULSE_SERVER", "unix:" + socket},
+      {"XDG_RUNTIME_DIR", dir_.path()},
+      {"PULSE_RUNTIME_PATH", dir_.file("pulse")},
+      {"PULSE_CLIENTCONFIG", dir_.file("client.conf")},
+      {"HOME", dir_.path()}};
+  // A client of ours reaches this PipeWire natively too, as ALSA's pipewire plugin does.
+  if (kind_ == ServerKind::PipeWire) variables.emplace_back("PIPEWIRE_RUNTIME_DIR", dir_.path());
+  return variables;
+}
+
+// What PipeWire's own processes and tools need: this folder for their sockets, state and
+// configuration, and the private session bus.
+std::vector<std::pair<std::string, std::string>> PulseServer::pipeWireEnvironment() const {
+  return {{"XDG_RUNTIME_DIR", dir_.path()},
+          {"PIPEWIRE_RUNTIME_DIR", dir_.path()},
           {"PULSE_RUNTIME_PATH", dir_.file("pulse")},
-          {"PULSE_CLIENTCONFIG", dir_.file("client.conf")},
-          {"HOME", dir_.path()}};
+          {"HOME", dir_.path()},
+          {"XDG_CONFIG_HOME", dir_.file("config")},
+          {"XDG_STATE_HOME", dir_.file("state")},
+          {"DBUS_SESSION_BUS_ADDRESS", "unix:path=" + dir_.file("bus")},
+          {"PIPEWIRE_REMOTE", ""},
+          {"PULSE_SERVER", ""}};
 }
 
 std::vector<std::pair<std::string, std::string>> PulseServer::clientEnvironment() const {
@@ -219,7 +358,13 @@ void PulseServer::exportForOpenAl() const {
 }
 
 bool PulseServer::start(const Options& options, double patienceSeconds) {
-  if (pid_ > 0 || dir_.path().empty()) return false;
+  if (dir_.path().empty()) return false;
+  return kind_ == ServerKind::PulseAudio ? startPulseAudio(options, patienceSeconds)
+                                         : startPipeWire(options, patienceSeconds);
+}
+
+bool PulseServer::startPulseAudio(const Options& options, double patienceSeconds) {
+  if (pid_ > 0) return false;
   const std::string program = findInPath("pulseaudio");
   if (program.empty()) return false;
   unlink(socketPath().c_str());
@@ -244,8 +389,8 @@ bool PulseServer::start(const Options& options, double patienceSeconds) {
   Environment environment(environmentFor(controlPath()));
   pid_ = spawn(args, environment.get(), -1, dir_.file("server.stderr"));
   if (pid_ < 0) return false;
-  if (!waitForSocket(controlPath(), patienceSeconds) ||
-      (!options.clientsLater && !waitForSocket(socketPath(), patienceSeconds))) {
+  if (!waitForSocket(pid_, controlPath(), patienceSeconds) ||
+      (!options.clientsLater && !waitForSocket(pid_, socketPath(), patienceSeconds))) {
     endChild(pid_, SIGKILL);
     return false;
   }
@@ -256,12 +401,138 @@ std::string PulseServer::clientSocketModule() const {
   return std::string(ProtocolModule) + " socket=" + socketPath();
 }
 
-bool PulseServer::waitForSocket(const std::string& path, double patienceSeconds) {
+bool PulseServer::startPipeWire(const Options& options, double patienceSeconds) {
+  if (pid_ > 0) {
+    if (frontPid_ > 0) return false;
+    return options.clientsLater || startPulseFront(patienceSeconds);
+  }
+  Environment environment(pipeWireEnvironment());
+  if (busPid_ <= 0) {
+    const std::string busPath = dir_.file("bus");
+    unlink(busPath.c_str());
+    busPid_ = spawn({findInPath("dbus-daemon"), "--session", "--nofork", "--nopidfile",
+                     "--address=unix:path=" + busPath},
+                    environment.get(), -1, dir_.file("bus.log"));
+    if (busPid_ < 0 || !waitForSocket(busPid_, busPath, patienceSeconds)) return false;
+  }
+  const std::string coreSocket = dir_.file("pipewire-0");
+  unlink(coreSocket.c_str());
+  unlink((coreSocket + ".lock").c_str());
+  pid_ = spawn({findInPath("pipewire")}, environment.get(), -1, dir_.file("pipewire.log"));
+  if (pid_ < 0 || !waitForSocket(pid_, coreSocket, patienceSeconds)) {
+    kill();
+    return false;
+  }
+  sessionPid_ =
+      spawn({findInPath("wireplumber")}, environment.get(), -1, dir_.file("wireplumber.log"));
+  // A pipewire-pulse that outlived its server serves it again once it is back.
+  if (sessionPid_ < 0 || !makeSink(SinkName, true) ||
+      (frontPid_ <= 0 && !options.clientsLater && !startPulseFront(patienceSeconds))) {
+    kill();
+    return false;
+  }
+  return true;
+}
+
+bool PulseServer::startPulseFront(double patienceSeconds) {
+  Environment environment(pipeWireEnvironment());
+  unlink(socketPath().c_str());
+  frontPid_ =
+      spawn({findInPath("pipewire-pulse")}, environment.get(), -1, dir_.file("pipewire-pulse.log"));
+  if (frontPid_ < 0) return false;
+  if (!waitForSocket(frontPid_, socketPath(), patienceSeconds)) {
+    endChild(frontPid_, SIGKILL);
+    return false;
+  }
+  return true;
+}
+
+bool PulseServer::runTool(const std::vector<std::string>& args,
+                          const std::vector<std::pair<std::string, std::string>>& environment,
+                          const std::string& errorFile) {
+  if (args.empty() || args[0].empty()) return false;
+  Environment variables(environment);
+  pid_t tool = spawn(args, variables.get(), -1, errorFile);
+  if (tool < 0) return false;
+  int status = 0;
+  waitpid(tool, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool PulseServer::makeSink(const std::string& name, bool isDefault) {
+  if (kind_ == ServerKind::PulseAudio) {
+    return runTool({findInPath("pactl"), "load-module", "module-null-sink", "sink_name=" + name},
+                   environmentFor(controlPath()), dir_.file("pactl.stderr"));
+  }
+  // Made by PipeWire itself, so that the sink outlives pipewire-pulse.
+  const int priority = isDefault ? DefaultSinkPriority : OtherSinkPriority;
+  return runTool(
+      {findInPath("pw-cli"), "create-node", "adapter",
+       "{ factory.name=support.null-audio-sink node.name=" + name +
+           " media.class=Audio/Sink object.linger=true audio.position=[FL FR]"
+           " priority.session=" +
+           std::to_string(priority) + " priority.driver=" + std::to_string(priority) + " }"},
+      pipeWireEnvironment(), dir_.file("pw-cli.stderr"));
+}
+
+bool PulseServer::addSink(const std::string& name) { return pid_ > 0 && makeSink(name, false); }
+
+bool PulseServer::moveStreamsTo(const std::string& sink, std::string& why) {
+  const std::string pactl = findInPath("pactl");
+  const std::string listFile = dir_.file("sink-inputs.txt");
+  Environment environment(
+      environmentFor(kind_ == ServerKind::PulseAudio ? controlPath() : socketPath()));
+  const int out = open(listFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (pactl.empty() || out < 0) {
+    if (out >= 0) close(out);
+    why = "pactl cannot be run";
+    return false;
+  }
+  pid_t lister = spawn({pactl, "list", "short", "sink-inputs"}, environment.get(), out,
+                       dir_.file("pactl.stderr"));
+  close(out);
+  if (lister >= 0) waitpid(lister, nullptr, 0);
+  std::istringstream lines(readWholeFile(listFile));
+  int moved = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const std::string index = line.substr(0, line.find('\t'));
+    if (index.empty()) continue;
+    const std::string errors = dir_.file("move.stderr");
+    unlink(errors.c_str());
+    if (!runTool(
+            {pactl, "move-sink-input", index, sink},
+            kind_ == ServerKind::PulseAudio ? environmentFor(controlPath()) : clientEnvironment(),
+            errors)) {
+      why = "stream " + index + " did not move: " + readWholeFile(errors);
+      return false;
+    }
+    ++moved;
+  }
+  if (moved == 0) why = "no stream to move";
+  return moved > 0;
+}
+
+std::string PulseServer::streamsReport() {
+  const std::string reportFile = dir_.file("streams.txt");
+  const int out = open(reportFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (out < 0) return "";
+  const bool pipeWire = kind_ == ServerKind::PipeWire;
+  Environment environment(pipeWire ? pipeWireEnvironment() : environmentFor(controlPath()));
+  const pid_t reporter =
+      pipeWire ? spawn({findInPath("pw-link"), "-l"}, environment.get(), out, reportFile + ".err")
+               : spawn({findInPath("pactl"), "list", "short", "sink-inputs"}, environment.get(),
+                       out, reportFile + ".err");
+  close(out);
+  if (reporter > 0) waitpid(reporter, nullptr, 0);
+  return readWholeFile(reportFile);
+}
+
+bool PulseServer::waitForSocket(pid_t& pid, const std::string& path, double patienceSeconds) {
   const SteadyTime started = std::chrono::steady_clock::now();
   while (!socketAnswers(path)) {
     int status = 0;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      pid = -1;
       return false;
     }
     if (secondsSince(started) > patienceSeconds) return false;
@@ -271,104 +542,208 @@ bool PulseServer::waitForSocket(const std::string& path, double patienceSeconds)
 }
 
 bool PulseServer::openToClients(double patienceSeconds) {
-  const std::string pactl = findInPath("pactl");
-  if (pid_ <= 0 || pactl.empty()) return false;
+  if (pid_ <= 0) return false;
+  if (kind_ == ServerKind::PipeWire) return frontPid_ > 0 || startPulseFront(patienceSeconds);
   std::string module = clientSocketModule();
   const std::string name = module.substr(0, module.find(' '));
   const std::string arguments = module.substr(module.find(' ') + 1);
-  Environment environment(environmentFor(controlPath()));
-  pid_t loader = spawn({pactl, "load-module", name, arguments}, environment.get(), -1,
-                       dir_.file("pactl.stderr"));
-  if (loader < 0) return false;
-  int status = 0;
-  waitpid(loader, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  return waitForSocket(socketPath(), patienceSeconds);
+  if (!runTool({findInPath("pactl"), "load-module", name, arguments}, environmentFor(controlPath()),
+               dir_.file("pactl.stderr"))) {
+    return false;
+  }
+  return waitForSocket(pid_, socketPath(), patienceSeconds);
 }
 
-void PulseServer::kill() { endChild(pid_, SIGKILL); }
+void PulseServer::kill() {
+  // As on a desktop, where the session manager is bound to pipewire and goes with it, while
+  // pipewire-pulse lives on: it cuts its clients off and waits for the server's return.
+  endChild(pid_, SIGKILL);
+  endChild(sessionPid_, SIGKILL);
+  // PipeWire's own recorders hang on when their server is gone; PulseAudio's have ended.
+  stopRecorders();
+}
 
-void PulseServer::stop() { endChild(pid_, SIGTERM); }
+void PulseServer::killPulseFront() {
+  if (kind_ == ServerKind::PulseAudio) {
+    kill();
+  } else {
+    endChild(frontPid_, SIGKILL);
+  }
+}
+
+void PulseServer::stop() {
+  endChild(frontPid_, SIGTERM);
+  endChild(sessionPid_, SIGTERM);
+  endChild(pid_, SIGTERM);
+  endChild(busPid_, SIGTERM);
+}
 
 bool PulseServer::startRecording(double patienceSeconds) {
-  stopRecording();
-  const std::string program = findInPath("parec");
-  int pipeFds[2];
-  if (program.empty() || pipe2(pipeFds, O_CLOEXEC) != 0) return false;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    recording_ = Recording{};
-    recording_.sampleRate = MonitorRate;
+  return record(SinkName, patienceSeconds);
+}
+
+bool PulseServer::startRecording(const std::string& sink, double patienceSeconds) {
+  return record(sink, patienceSeconds);
+}
+
+bool PulseServer::record(const std::string& sink, double patienceSeconds) {
+  // A recorder that PipeWire drops in its first moments (seen on a machine loaded far past its
+  // processors: a few frames, then none) is started again.
+  const SteadyTime begun = std::chrono::steady_clock::now();
+  for (;;) {
+    const double left = patienceSeconds - secondsSince(begun);
+    if (left <= 0) return false;
+    if (recordOnce(sink, left)) return true;
   }
-  Environment environment(environmentFor(controlPath()));
-  recorderPid_ = spawn({program, "--raw", "--format=float32le", "--channels=2",
-                        "--rate=" + std::to_string(MonitorRate),
-                        "--latency-msec=" + std::to_string(RecorderLatencyMs),
-                        "--device=" + std::string(SinkName) + ".monitor"},
-                       environment.get(), pipeFds[1], dir_.file("recorder.stderr"));
+}
+
+bool PulseServer::recordOnce(const std::string& sink, double patienceSeconds) {
+  stopRecorder(sink);
+  int pipeFds[2];
+  if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
+  auto recorder = std::make_unique<Recorder>();
+  const int monitorRate = kind_ == ServerKind::PulseAudio ? MonitorRate : PipeWireMonitorRate;
+  recorder->recording.sampleRate = monitorRate;
+  const std::string rate = std::to_string(monitorRate);
+  const std::string latency = std::to_string(RecorderLatencyMs);
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> variables;
+  if (kind_ == ServerKind::PulseAudio) {
+    args = {findInPath("parec"),
+            "--raw",
+            "--format=float32le",
+            "--channels=2",
+            "--rate=" + rate,
+            "--latency-msec=" + latency,
+            "--device=" + sink + ".monitor"};
+    variables = environmentFor(controlPath());
+  } else {
+    // PipeWire's own recorder, which lives on when pipewire-pulse is gone.
+    args = {findInPath("pw-record"),
+            "--target",
+            sink,
+            "-P",
+            "stream.capture.sink=true",
+            "--rate",
+            rate,
+            "--channels",
+            "2",
+            "--format",
+            "f32",
+            "--latency",
+            latency + "ms",
+            "-"};
+    variables = pipeWireEnvironment();
+  }
+  if (args[0].empty()) {
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    return false;
+  }
+  Environment environment(variables);
+  recorder->pid = spawn(args, environment.get(), pipeFds[1], dir_.file("recorder.stderr"));
   close(pipeFds[1]);
-  if (recorderPid_ < 0) {
+  if (recorder->pid < 0) {
     close(pipeFds[0]);
     return false;
   }
   // Ahead of a busy processor's other work where allowed, so that the recording keeps up.
-  setpriority(PRIO_PROCESS, static_cast<id_t>(recorderPid_), RecorderNice);
-  recorderFd_ = pipeFds[0];
-  reader_ = std::thread([this] { readRecorder(recorderFd_); });
-  // The monitor of a running null sink never stops: its first frames say the recorder is in.
-  const SteadyTime started = std::chrono::steady_clock::now();
+  setpriority(PRIO_PROCESS, static_cast<id_t>(recorder->pid), RecorderNice);
+  recorder->fd = pipeFds[0];
+  Recorder& started = *recorder;
+  started.reader = std::thread([&started] { readRecorder(started); });
+  recorders_[sink] = std::move(recorder);
+  // The monitor of a running null sink never stops: its frames coming say the recorder is in.
+  const size_t inFrames = static_cast<size_t>(RecorderInSeconds * monitorRate);
+  const SteadyTime begun = std::chrono::steady_clock::now();
+  SteadyTime nudged = begun;
+  size_t lastFrames = 0;
+  SteadyTime lastGrowth = begun;
   for (;;) {
+    size_t frames = 0;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
-      if (recording_.frames() > 0) return true;
+      std::lock_guard<std::mutex> lock(started.mutex);
+      frames = started.recording.frames();
     }
-    if (secondsSince(started) > patienceSeconds) {
-      stopRecording();
+    if (frames >= inFrames) return true;
+    if (frames > lastFrames) {
+      lastFrames = frames;
+      lastGrowth = std::chrono::steady_clock::now();
+    }
+    const bool stalled = lastFrames > 0 && secondsSince(lastGrowth) > RecorderStallSeconds;
+    if (secondsSince(begun) > patienceSeconds || stalled) {
+      stopRecorder(sink);
       return false;
+    }
+    // PulseAudio's null sink, idle, renders its monitor in blocks of 2 s, and a recorder that
+    // asks for less waits for the end of the block under way: a sink woken from suspension
+    // starts its blocks afresh, at the recorder's length.
+    if (kind_ == ServerKind::PulseAudio && secondsSince(nudged) > NudgeAfterSeconds) {
+      const auto control = environmentFor(controlPath());
+      const std::string pactl = findInPath("pactl");
+      runTool({pactl, "suspend-sink", sink, "1"}, control, dir_.file("pactl.stderr"));
+      runTool({pactl, "suspend-sink", sink, "0"}, control, dir_.file("pactl.stderr"));
+      nudged = std::chrono::steady_clock::now();
     }
     std::this_thread::sleep_for(PollStep);
   }
 }
 
-void PulseServer::readRecorder(int fd) {
+void PulseServer::readRecorder(Recorder& recorder) {
   std::vector<char> partial;  // bytes of a frame cut between two reads
   for (;;) {
     char buffer[16384];
-    const ssize_t n = read(fd, buffer, sizeof buffer);
+    const ssize_t n = read(recorder.fd, buffer, sizeof buffer);
     if (n <= 0) return;
     const SteadyTime now = std::chrono::steady_clock::now();
     partial.insert(partial.end(), buffer, buffer + n);
     const size_t frameBytes = 2 * sizeof(float);
     const size_t whole = partial.size() / frameBytes;
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(recorder.mutex);
+    Recording& recording = recorder.recording;
     for (size_t f = 0; f < whole; ++f) {
       float s[2];
       std::memcpy(s, &partial[f * frameBytes], frameBytes);
-      recording_.left.push_back(s[0]);
-      recording_.right.push_back(s[1]);
+      recording.left.push_back(s[0]);
+      recording.right.push_back(s[1]);
     }
     partial.erase(partial.begin(), partial.begin() + whole * frameBytes);
-    if (whole > 0) recording_.arrivals.emplace_back(recording_.frames(), now);
+    if (whole > 0) recording.arrivals.emplace_back(recording.frames(), now);
   }
 }
 
-void PulseServer::stopRecording() {
-  endChild(recorderPid_, SIGTERM);
-  if (reader_.joinable()) reader_.join();
-  if (recorderFd_ >= 0) close(recorderFd_);
-  recorderFd_ = -1;
+void PulseServer::stopRecorder(const std::string& sink) {
+  const auto found = recorders_.find(sink);
+  if (found == recorders_.end()) return;
+  Recorder& recorder = *found->second;
+  endChild(recorder.pid, SIGTERM);
+  if (recorder.reader.joinable()) recorder.reader.join();
+  if (recorder.fd >= 0) close(recorder.fd);
+  recorder.fd = -1;
 }
 
-Recording PulseServer::recording() const {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return recording_;
+void PulseServer::stopRecorders() {
+  for (auto& [sink, recorder] : recorders_) stopRecorder(sink);
+}
+
+void PulseServer::stopRecording() { stopRecorder(SinkName); }
+
+Recording PulseServer::recording() const { return recording(SinkName); }
+
+Recording PulseServer::recording(const std::string& sink) const {
+  const auto found = recorders_.find(sink);
+  if (found == recorders_.end()) return Recording{};
+  std::lock_guard<std::mutex> lock(found->second->mutex);
+  return found->second->recording;
 }
 
 std::string PulseServer::log() const {
-  std::ifstream in(dir_.file("server.log"));
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  if (kind_ == ServerKind::PulseAudio) return readWholeFile(dir_.file("server.log"));
+  std::string text;
+  for (const char* file : {"pipewire.log", "wireplumber.log", "pipewire-pulse.log"}) {
+    text += std::string("== ") + file + "\n" + readWholeFile(dir_.file(file));
+  }
+  return text;
 }
 
 int PulseServer::countLogLines(const std::string& text) const {
