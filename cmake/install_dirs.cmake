@@ -10,7 +10,9 @@ set(DEDALE_INSTALL_PACKDIR ${CMAKE_INSTALL_DATADIR}/games/dedale
 set(DEDALE_INSTALL_LOCALEDIR ${CMAKE_INSTALL_LOCALEDIR}
   CACHE STRING "Folder of the message catalogues (LANG/LC_MESSAGES/dedale.mo), under the prefix")
 set(DEDALE_INSTALL_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/dedale
-  CACHE STRING "Folder of the README files and the licence, under the prefix")
+  CACHE STRING "Folder of the README and the licence, under the prefix")
+set(DEDALE_INSTALL_DATADOCDIR ${CMAKE_INSTALL_DATADIR}/doc/dedale-data
+  CACHE STRING "Folder of the level pack's README, under the prefix")
 
 # Folders given relative to the prefix keep the same path between them wherever the prefix
 # goes; an absolute one is taken as it is.

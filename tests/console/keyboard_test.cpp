@@ -86,7 +86,8 @@ class PtyProbe {
       if (underShell) {
         const pid_t job = fork();
         if (job > 0) {  // the shell: waits for its job and passes on how it ended
-          ::write(pidPipe[1], &job, sizeof job);
+          // The parent reads no pid and gives up on the probe.
+          if (::write(pidPipe[1], &job, sizeof job) != sizeof job) _exit(127);
           int status = 0;
           waitpid(job, &status, 0);
           _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
@@ -98,7 +99,7 @@ class PtyProbe {
         signal(SIGTTOU, SIG_DFL);
       } else {
         const pid_t self = getpid();
-        ::write(pidPipe[1], &self, sizeof self);
+        if (::write(pidPipe[1], &self, sizeof self) != sizeof self) _exit(127);
       }
       ::close(pidPipe[1]);
       execl(CONSOLE_PROBE_PATH, CONSOLE_PROBE_PATH, mode, static_cast<char*>(nullptr));

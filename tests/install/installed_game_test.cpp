@@ -1,6 +1,6 @@
-// The installed game and its package: an install into a prefix of the test's own, the game
-// started from an empty folder, from a moved prefix, with a working folder or a --niveaux
-// tree of the test's own; the Debian package's contents, dependencies and lintian's verdict.
+// The installed game: an install into a prefix of the test's own, the game started from an
+// empty folder, from a moved prefix, with a working folder or a --niveaux tree of the test's
+// own; its manual pages found by man.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -104,6 +104,33 @@ TEST(InstalledGame, TheWorkingFoldersNiveauWinsOverTheInstalledPack) {
   EXPECT_EQ(run.waitExit(Patience), 0) << run.transcript();
 }
 
+// man-db looks for pages next to each folder of the PATH: with PREFIX/games there, `man dedale`
+// finds PREFIX/share/man with no MANPATH.
+TEST(InstalledGame, ManFindsThePagesOfAPrefixWhoseProgramsAreOnThePath) {
+  std::string output;
+  if (testing_support::runShellCommand("command -v man", output) != 0) {
+    GTEST_SKIP() << "man is not installed (scripts/install-deps test installs man-db)";
+  }
+  TempDir prefix;
+  ASSERT_TRUE(install(prefix.path()));
+  const std::string pages = prefix.path() + "/" MAN_INSTALL_DIR;
+  const struct {
+    const char* language;  // man's -L
+    std::string folder;
+  } languages[] = {{"en", pages + "/man"}, {"fr", pages + "/fr/man"}};
+  for (const auto& l : languages) {
+    for (const char* page : {"dedale", "dedale-check", "dedale-gen"}) {
+      ASSERT_EQ(testing_support::runShellCommand("unset MANPATH; PATH='" + prefix.path() +
+                                                     "/" GAMES_DIR "':\"$PATH\" man -w -L " +
+                                                     l.language + " " + page,
+                                                 output),
+                0)
+          << output;
+      EXPECT_EQ(output.rfind(l.folder, 0), 0u) << page << " found at " << output;
+    }
+  }
+}
+
 // Which sound list a game reads shows when a file it names is gone: the game says so.
 TEST(InstalledGame, AnEnglishPlayerHearsThePacksEnglishSpeechAndAnAuthorsTreeAsItIs) {
   TempDir prefix;
@@ -163,58 +190,6 @@ TEST(GameOptions, NiveauxPlaysATreeOfItsOwnFromTheChosenLevelWithoutTheBoard) {
   for (std::string line; std::getline(lines, line);) {
     EXPECT_NE(line.size(), static_cast<size_t>(board::BoardSize)) << run.transcript();
   }
-}
-
-TEST(Package, HoldsTheGameItsPackAndManualPagesAndPassesLintian) {
-  TempDir out;
-  std::string output;
-  ASSERT_EQ(testing_support::runShellCommand(std::string("'") + CPACK_COMMAND_PATH +
-                                                 "' -G DEB --config '" + BUILD_DIR +
-                                                 "/CPackConfig.cmake' -B '" + out.path() + "'",
-                                             output),
-            0)
-      << output;
-  const std::string deb = out.file("dedale_" DEDALE_VERSION "_") + "*.deb";
-  ASSERT_EQ(testing_support::runShellCommand("dpkg-deb -c " + deb, output), 0) << output;
-  for (const char* path :
-       {"./usr/games/dedale\n", "./usr/games/dedale-check\n", "./usr/games/dedale-gen\n",
-        "./usr/share/games/dedale/Niveau/level0/liste_son.txt\n",
-        "./usr/share/games/dedale/Niveau/level0/carte.txt\n", "./usr/share/man/man6/dedale.6.gz\n",
-        "./usr/share/man/man1/dedale-check.1.gz\n", "./usr/share/man/man1/dedale-gen.1.gz\n",
-        "./usr/share/man/fr/man6/dedale.6.gz\n", "./usr/share/man/fr/man1/dedale-check.1.gz\n",
-        "./usr/share/man/fr/man1/dedale-gen.1.gz\n",
-        "./usr/share/games/dedale/Niveau/level0/liste_son.en.txt\n",
-        "./usr/share/locale/en/LC_MESSAGES/dedale.mo\n", "./usr/share/doc/dedale/copyright\n",
-        "./usr/share/doc/dedale/changelog.gz\n", "./usr/share/doc/dedale/README.md\n",
-        "./usr/share/doc/dedale/levels/README.md\n"}) {
-    EXPECT_NE(output.find(path), std::string::npos) << path << output;
-  }
-  ASSERT_EQ(testing_support::runShellCommand(
-                "dpkg-deb -f " + deb + " Version Section Depends Recommends", output),
-            0)
-      << output;
-  EXPECT_NE(output.find("Version: " DEDALE_VERSION "\n"), std::string::npos) << output;
-  EXPECT_NE(output.find("Section: games\n"), std::string::npos) << output;
-  for (const char* library : {"libopenal1", "libsndfile1", "libstdc++6", "libc6"})
-    EXPECT_NE(output.find(library), std::string::npos) << library << " in " << output;
-  EXPECT_EQ(output.find("espeak"), std::string::npos) << "only the pack's maker speaks";
-  EXPECT_NE(output.find("Recommends: libasound2-plugins"), std::string::npos)
-      << "a server that starts after the game is reached through ALSA: " << output;
-
-  // The changelog's last entry is this version's.
-  ASSERT_EQ(testing_support::runShellCommand(
-                "dpkg-deb --fsys-tarfile " + deb +
-                    " | tar -xO ./usr/share/doc/dedale/changelog.gz | gzip -dc | head -n 1",
-                output),
-            0)
-      << output;
-  EXPECT_EQ(output.rfind("dedale (" DEDALE_VERSION ") ", 0), 0u) << output;
-
-  if (testing_support::runShellCommand("command -v lintian", output) != 0) {
-    GTEST_SKIP() << "lintian is not installed (scripts/install-deps installs it)";
-  }
-  EXPECT_EQ(testing_support::runShellCommand("lintian --fail-on error,warning " + deb, output), 0)
-      << output;
 }
 
 }  // namespace

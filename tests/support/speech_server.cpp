@@ -48,7 +48,7 @@ bool SpeechServer::installed(std::string& why) {
   if (access(ServerProgram, X_OK) != 0 || access(GenericModule, X_OK) != 0) {
     why =
         "no speech-dispatcher on this machine (Debian package speech-dispatcher; "
-        "scripts/install-deps installs it)";
+        "scripts/install-deps test installs it)";
     return false;
   }
   return true;

@@ -1,0 +1,184 @@
+// The Debian packages cpack makes from the build: dedale (the programs, for this architecture)
+// and dedale-data (the level pack, for all), what each holds and asks for, how apt would install
+// them beside either desktop's sound server, the programs' hardening, and lintian's verdict.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/apt_simulation.h"
+#include "support/shell_command.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::runShellCommand;
+using testing_support::TempDir;
+
+const char* const Programs[] = {"dedale", "dedale-check", "dedale-gen"};
+
+struct Packages {
+  std::string game, data;  // paths of the two .deb files
+};
+
+// Packs the build into `out`; false, with the test failed, when a package is missing.
+bool pack(const TempDir& out, Packages& packages) {
+  std::string output;
+  EXPECT_EQ(runShellCommand(std::string("'") + CPACK_COMMAND_PATH + "' -G DEB --config '" +
+                                BUILD_DIR + "/CPackConfig.cmake' -B '" + out.path() + "'",
+                            output),
+            0)
+      << output;
+  std::string architecture;
+  EXPECT_EQ(runShellCommand("dpkg --print-architecture | tr -d '\\n'", architecture), 0);
+  packages.game = out.file("dedale_" DEDALE_VERSION "_" + architecture + ".deb");
+  packages.data = out.file("dedale-data_" DEDALE_VERSION "_all.deb");
+  EXPECT_TRUE(std::filesystem::exists(packages.game)) << packages.game << "\n" << output;
+  EXPECT_TRUE(std::filesystem::exists(packages.data)) << packages.data << "\n" << output;
+  return std::filesystem::exists(packages.game) && std::filesystem::exists(packages.data);
+}
+
+std::string shellOutput(const std::string& command) {
+  std::string output;
+  EXPECT_EQ(runShellCommand(command, output), 0) << command << "\n" << output;
+  return output;
+}
+
+TEST(Package, TheProgramsDependOnTheirLevelPackWhichIsForEveryArchitecture) {
+  TempDir out;
+  Packages packages;
+  ASSERT_TRUE(pack(out, packages));
+
+  const struct {
+    const std::string& deb;
+    std::vector<std::string> holds, holdsNothingUnder;
+  } contents[] = {
+      {packages.game,
+       {"./usr/games/dedale\n", "./usr/games/dedale-check\n", "./usr/games/dedale-gen\n",
+        "./usr/share/man/man6/dedale.6.gz\n", "./usr/share/man/man1/dedale-check.1.gz\n",
+        "./usr/share/man/man1/dedale-gen.1.gz\n", "./usr/share/man/fr/man6/dedale.6.gz\n",
+        "./usr/share/man/fr/man1/dedale-check.1.gz\n", "./usr/share/man/fr/man1/dedale-gen.1.gz\n",
+        "./usr/share/locale/en/LC_MESSAGES/dedale.mo\n", "./usr/share/doc/dedale/copyright\n",
+        "./usr/share/doc/dedale/changelog.gz\n", "./usr/share/doc/dedale/README.md\n",
+        "./usr/share/lintian/overrides/dedale\n"},
+       {"./usr/share/games/"}},
+      {packages.data,
+       {"./usr/share/games/dedale/Niveau/level0/liste_son.txt\n",
+        "./usr/share/games/dedale/Niveau/level0/carte.txt\n",
+        "./usr/share/games/dedale/Niveau/level0/liste_son.en.txt\n",
+        "./usr/share/doc/dedale-data/copyright\n", "./usr/share/doc/dedale-data/changelog.gz\n",
+        "./usr/share/doc/dedale-data/README.md\n", "./usr/share/lintian/overrides/dedale-data\n"},
+       {"./usr/games/", "./usr/share/man/", "./usr/share/doc/dedale/"}},
+  };
+  for (const auto& c : contents) {
+    const std::string listing = shellOutput("dpkg-deb -c '" + c.deb + "' | awk '{print $6}'");
+    for (const std::string& path : c.holds)
+      EXPECT_NE(listing.find(path), std::string::npos) << c.deb << " holds no " << path << listing;
+    for (const std::string& folder : c.holdsNothingUnder)
+      EXPECT_EQ(listing.find("\n" + folder), std::string::npos) << c.deb << ": " << listing;
+
+    // Each package's changelog opens with this version.
+    const std::string doc = c.deb == packages.game ? "dedale" : "dedale-data";
+    EXPECT_EQ(shellOutput("dpkg-deb --fsys-tarfile '" + c.deb + "' | tar -xO ./usr/share/doc/" +
+                          doc + "/changelog.gz | gzip -dc | head -n 1")
+                  .rfind("dedale (" DEDALE_VERSION ") ", 0),
+              0u)
+        << c.deb;
+  }
+
+  const std::string game = shellOutput("dpkg-deb -f '" + packages.game +
+                                       "' Version Section Architecture Depends Recommends");
+  EXPECT_NE(game.find("Version: " DEDALE_VERSION "\n"), std::string::npos) << game;
+  EXPECT_NE(game.find("Section: games\n"), std::string::npos) << game;
+  EXPECT_EQ(game.find("Architecture: all"), std::string::npos) << game;
+  for (const char* dependency :
+       {"dedale-data (= " DEDALE_VERSION ")", "libopenal1", "libsndfile1", "libstdc++6", "libc6"})
+    EXPECT_NE(game.find(dependency), std::string::npos) << dependency << " in " << game;
+  EXPECT_EQ(game.find("espeak"), std::string::npos) << "only the pack's maker speaks";
+  // The ALSA configuration that sends `default` to a server started after the game: PipeWire's
+  // own package, or PulseAudio itself.
+  EXPECT_NE(game.find("pipewire-alsa | pulseaudio"), std::string::npos) << game;
+
+  const std::string data =
+      shellOutput("dpkg-deb -f '" + packages.data + "' Section Architecture Depends Recommends");
+  EXPECT_EQ(data, "Section: games\nArchitecture: all\n");
+}
+
+// apt takes both packages, and not the game alone; with the game's recommends, a PipeWire
+// machine gets PipeWire's ALSA route and no PulseAudio, a PulseAudio machine has its route
+// already and gets nothing of PipeWire's.
+TEST(Package, AptInstallsBothBesideEitherDesktopsServerWithItsAlsaRoute) {
+  TempDir out;
+  Packages packages;
+  ASSERT_TRUE(pack(out, packages));
+  out.write("empty-status", "");
+  const std::string empty = out.file("empty-status");
+  std::string why;
+  if (!testing_support::aptCanSimulate(empty, why)) GTEST_SKIP() << why;
+
+  const auto here = testing_support::simulateInstall({packages.game, packages.data}, true);
+  ASSERT_EQ(here.status, 0) << here.output;
+  EXPECT_EQ(here.removed, std::set<std::string>{}) << here.output;
+  EXPECT_EQ(here.installed.count("dedale") + here.installed.count("dedale-data"), 2u)
+      << here.output;
+  const auto alone = testing_support::simulateInstall({packages.game}, true, empty);
+  EXPECT_NE(alone.status, 0) << alone.output;
+  EXPECT_NE(alone.output.find("dedale-data"), std::string::npos) << alone.output;
+
+  // A PipeWire desktop without pipewire-audio (which would bring pipewire-alsa itself).
+  const struct {
+    std::vector<std::string> server;
+    const char* route;  // installed with the game, or already by the server
+    const char* never;
+  } desktops[] = {{{"pipewire-pulse", "wireplumber"}, "pipewire-alsa", "pulseaudio"},
+                  {{"pulseaudio"}, "libasound2-plugins", "pipewire-alsa"}};
+  for (const auto& d : desktops) {
+    std::vector<std::string> request = d.server;
+    request.insert(request.end(), {packages.game, packages.data});
+    const auto fresh = testing_support::simulateInstall(request, true, empty);
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+    EXPECT_EQ(fresh.installed.count(d.route), 1u) << d.server[0] << ":\n" << fresh.output;
+    EXPECT_EQ(fresh.installed.count(d.never), 0u) << d.server[0] << ":\n" << fresh.output;
+  }
+}
+
+TEST(Package, ProgramsAreHardenedAndLintianFindsNothingToSay) {
+  TempDir out;
+  Packages packages;
+  ASSERT_TRUE(pack(out, packages));
+  const std::string tree = out.file("tree");
+  shellOutput("dpkg-deb -x '" + packages.game + "' '" + tree + "'");
+  for (const char* program : Programs) {
+    const std::string path = tree + "/usr/games/" + program;
+    const std::string sections = shellOutput("readelf -S -W '" + path + "'");
+    EXPECT_EQ(sections.find(" .comment "), std::string::npos) << program;
+    const std::string header = shellOutput("readelf -h '" + path + "'");
+    EXPECT_NE(header.find("DYN (Position-Independent Executable file)"), std::string::npos)
+        << program << ": " << header;
+    // Relocations resolved and made read-only before main.
+    const std::string dynamic = shellOutput("readelf -d -l -W '" + path + "'");
+    EXPECT_NE(dynamic.find("BIND_NOW"), std::string::npos) << program;
+    EXPECT_NE(dynamic.find("GNU_RELRO"), std::string::npos) << program;
+    const std::string symbols = shellOutput("readelf --dyn-syms -W '" + path + "'");
+    EXPECT_NE(symbols.find("__stack_chk_fail"), std::string::npos) << program;
+    EXPECT_NE(symbols.find("_chk@"), std::string::npos) << program << ": no fortified call";
+  }
+
+  std::string output;
+  if (runShellCommand("command -v lintian", output) != 0) {
+    GTEST_SKIP() << "lintian is not installed (scripts/install-deps test installs it)";
+  }
+  const std::string both = "'" + packages.game + "' '" + packages.data + "'";
+  EXPECT_EQ(
+      runShellCommand("lintian --pedantic --display-info --fail-on error,warning " + both, output),
+      0)
+      << output;
+  for (const char* tag : {"hardening-no-bindnow", "hardening-no-fortify-functions",
+                          "hardening-no-pie", "hardening-no-relro", "binary-has-unneeded-section",
+                          "arch-dep-package-has-big-usr-share", "unused-override"})
+    EXPECT_EQ(output.find(tag), std::string::npos) << tag << " in " << output;
+}
+
+}  // namespace
