@@ -29,11 +29,10 @@ TEST(LostOutputQueries, AnswerFromTheStateAsItIsAndLeaveTheLossToUpdate) {
   int rate = 0;
   ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 8, rate));
   audio::Sound timer;
-  ASSERT_EQ(system.createSoundFromSamples(std::vector<float>(TimerSeconds * rate, 0.0f), rate,
-                                          audio::ModeLoopOff, timer),
-            audio::Ok);
   audio::Channel timing;
-  ASSERT_EQ(system.playSound(timer, timing), audio::Ok);
+  ASSERT_NO_FATAL_FAILURE(
+      testing_support::playSamples(system, std::vector<float>(TimerSeconds * rate, 0.0f), rate,
+                                   audio::ModeLoopOff, timer, timing));
   const auto started = std::chrono::steady_clock::now();
   testing_support::gamePasses(system, timing, 0.3);
 

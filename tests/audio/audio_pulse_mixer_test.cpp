@@ -33,20 +33,22 @@ std::string streamProperties(const PulseServer& server) {
   return text;
 }
 
+// Opens the layer on whatever server the environment names, and plays a quiet loop on it.
+void playQuietLoop(audio::System& system, audio::Sound& sound, audio::Channel& channel) {
+  ASSERT_NO_FATAL_FAILURE(testing_support::openLayer(system, 4));
+  ASSERT_NO_FATAL_FAILURE(testing_support::playSamples(
+      system, std::vector<float>(48000, 0.1f), 48000, audio::ModeLoopNormal, sound, channel));
+}
+
 // Plays a tone on the server and returns the stream's properties meanwhile.
 void playAndRead(PulseServer& server, std::string& properties) {
   std::string why;
   ASSERT_TRUE(server.start()) << server.log();
   server.exportForOpenAl();
   audio::System system;
-  ASSERT_EQ(system.create(), audio::Ok);
-  ASSERT_EQ(system.init(4), audio::Ok);
   audio::Sound sound;
-  ASSERT_EQ(system.createSoundFromSamples(std::vector<float>(48000, 0.1f), 48000,
-                                          audio::ModeLoopNormal, sound),
-            audio::Ok);
   audio::Channel channel;
-  ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
+  ASSERT_NO_FATAL_FAILURE(playQuietLoop(system, sound, channel));
   // PipeWire shows a stream once its node is made, a moment after the game played.
   const auto asked = std::chrono::steady_clock::now();
   do {
@@ -119,14 +121,9 @@ TEST_P(PulseRoute, TheLayersOwnStreamUnlessOpenAlIsSteered) {
     setenv("ALSOFT_CONF", dir.file("alsoft.conf").c_str(), 1);
   }
   audio::System system;
-  ASSERT_EQ(system.create(), audio::Ok);
-  ASSERT_EQ(system.init(4), audio::Ok);
   audio::Sound sound;
-  ASSERT_EQ(system.createSoundFromSamples(std::vector<float>(48000, 0.1f), 48000,
-                                          audio::ModeLoopNormal, sound),
-            audio::Ok);
   audio::Channel channel;
-  ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
+  ASSERT_NO_FATAL_FAILURE(playQuietLoop(system, sound, channel));
   const std::string properties = streamProperties(server);
   ASSERT_NE(properties.find("Sink Input #"), std::string::npos) << properties;
   EXPECT_EQ(properties.find("media.name = \"Son du jeu\"") != std::string::npos,
@@ -154,11 +151,10 @@ TEST(PulseMove, TheStreamMovesToAnotherSinkAndPlaysOn) {
   int rate = 0;
   ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 4, rate));
   audio::Sound sound;
-  ASSERT_EQ(system.createSoundFromSamples(testing_support::sineTone(440, rate, rate), rate,
-                                          audio::ModeLoopNormal, sound),
-            audio::Ok);
   audio::Channel channel;
-  ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
+  ASSERT_NO_FATAL_FAILURE(
+      testing_support::playSamples(system, testing_support::sineTone(440, rate, rate), rate,
+                                   audio::ModeLoopNormal, sound, channel));
   server.exportEnvironment();
   const std::string moved = testing_support::runShellCommand(
                                 "pactl load-module module-null-sink sink_name=other >/dev/null && "

@@ -54,11 +54,9 @@ TEST(SlowOpen, CloseDoesNotWaitOnAWatchStuckInADeviceOpen) {
   int rate = 0;
   ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 4, rate));
   audio::Sound loop;
-  ASSERT_EQ(system.createSoundFromSamples(std::vector<float>(rate, 0.1f), rate,
-                                          audio::ModeLoopNormal, loop),
-            audio::Ok);
   audio::Channel looping;
-  ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
+  ASSERT_NO_FATAL_FAILURE(testing_support::playSamples(system, std::vector<float>(rate, 0.1f), rate,
+                                                       audio::ModeLoopNormal, loop, looping));
 
   testing::internal::CaptureStderr();
   server.kill();

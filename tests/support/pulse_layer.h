@@ -22,6 +22,13 @@ inline std::vector<float> sineTone(double hz, std::size_t frames, int rate) {
   return tone;
 }
 
+// Opens the layer with `voices` voices on the output OpenAL Soft finds. A fatal test failure
+// when a step fails: call it in ASSERT_NO_FATAL_FAILURE.
+inline void openLayer(audio::System& system, int voices) {
+  ASSERT_EQ(system.create(), audio::Ok);
+  ASSERT_EQ(system.init(voices), audio::Ok);
+}
+
 // Starts `server` and its recorder, then the layer with `voices` voices on it; `rate` is the
 // output's. A fatal test failure when a step fails: call it in ASSERT_NO_FATAL_FAILURE.
 inline void startLayerOnRecordedServer(PulseServer& server, audio::System& system, int voices,
@@ -31,9 +38,16 @@ inline void startLayerOnRecordedServer(PulseServer& server, audio::System& syste
   ASSERT_TRUE(server.start()) << server.log();
   ASSERT_TRUE(server.startRecording());
   server.exportForOpenAl();
-  ASSERT_EQ(system.create(), audio::Ok);
-  ASSERT_EQ(system.init(voices), audio::Ok);
+  ASSERT_NO_FATAL_FAILURE(openLayer(system, voices));
   ASSERT_EQ(system.outputRate(rate), audio::Ok);
+}
+
+// Makes a sound of `samples` at `rate` Hz with `mode`'s loop bits and plays it on `channel`.
+// A fatal test failure when a step fails: call it in ASSERT_NO_FATAL_FAILURE.
+inline void playSamples(audio::System& system, const std::vector<float>& samples, int rate,
+                        int mode, audio::Sound& sound, audio::Channel& channel) {
+  ASSERT_EQ(system.createSoundFromSamples(samples, rate, mode, sound), audio::Ok);
+  ASSERT_EQ(system.playSound(sound, channel), audio::Ok);
 }
 
 }  // namespace testing_support

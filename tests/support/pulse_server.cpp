@@ -6,8 +6,6 @@
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +14,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+
+#include "support/process_tools.h"
 
 extern char** environ;
 
@@ -110,17 +110,6 @@ void endChild(pid_t& pid, int signal) {
 std::chrono::steady_clock::duration toDuration(double seconds) {
   return std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(seconds));
-}
-
-bool socketAnswers(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return answered;
 }
 
 }  // namespace
@@ -528,17 +517,9 @@ std::string PulseServer::streamsReport() {
 }
 
 bool PulseServer::waitForSocket(pid_t& pid, const std::string& path, double patienceSeconds) {
-  const SteadyTime started = std::chrono::steady_clock::now();
-  while (!socketAnswers(path)) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      pid = -1;
-      return false;
-    }
-    if (secondsSince(started) > patienceSeconds) return false;
-    std::this_thread::sleep_for(PollStep);
-  }
-  return true;
+  const SocketWait wait = testing_support::waitForSocket(pid, path, patienceSeconds, PollStep);
+  if (wait == SocketWait::Exited) pid = -1;
+  return wait == SocketWait::Answered;
 }
 
 bool PulseServer::openToClients(double patienceSeconds) {

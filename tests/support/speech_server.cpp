@@ -3,14 +3,14 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include "support/process_tools.h"
 
 extern char** environ;
 
@@ -24,17 +24,6 @@ constexpr const char* LogLevel = "5";  // the level that logs the data of every 
 constexpr const char* QueuedMark = "Queueing message |";
 constexpr const char* PriorityMark = "| with priority ";
 constexpr auto PollStep = std::chrono::milliseconds(20);
-
-bool socketAnswers(const std::string& path) {
-  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return false;
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const bool answered = connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  close(fd);
-  return answered;
-}
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -128,13 +117,10 @@ bool SpeechServer::start(double patienceSeconds) {
     pid_ = -1;
     return false;
   }
-  const auto started = std::chrono::steady_clock::now();
-  while (!socketAnswers(dir_.file("speechd.sock"))) {
-    if (waitpid(pid_, nullptr, WNOHANG) == pid_ || secondsSince(started) > patienceSeconds) {
-      kill();
-      return false;
-    }
-    std::this_thread::sleep_for(PollStep);
+  if (waitForSocket(pid_, dir_.file("speechd.sock"), patienceSeconds, PollStep) !=
+      SocketWait::Answered) {
+    kill();
+    return false;
   }
   return true;
 }
