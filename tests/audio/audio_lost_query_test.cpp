@@ -13,7 +13,6 @@
 
 namespace {
 
-using testing_support::PulseServer;
 using testing_support::secondsSince;
 
 constexpr double TimerSeconds = 3.0;
@@ -21,13 +20,9 @@ constexpr double TimerSeconds = 3.0;
 // milliseconds.
 constexpr double QuestionSeconds = 1.0;
 
-TEST(LostOutputQueries, AnswerFromTheStateAsItIsAndLeaveTheLossToUpdate) {
-  std::string why;
-  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
-  PulseServer server;
-  audio::System system;
-  int rate = 0;
-  ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 8, rate));
+using LostOutputQueries = testing_support::LayerOnRecordedServer<8>;
+
+TEST_F(LostOutputQueries, AnswerFromTheStateAsItIsAndLeaveTheLossToUpdate) {
   audio::Sound timer;
   audio::Channel timing;
   ASSERT_NO_FATAL_FAILURE(

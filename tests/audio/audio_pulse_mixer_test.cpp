@@ -143,13 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<Route>& info) { return std::string(info.param.name); });
 
 // The desktop's volume control may move the game to another output; it plays on there.
-TEST(PulseMove, TheStreamMovesToAnotherSinkAndPlaysOn) {
-  std::string why;
-  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
-  PulseServer server;
-  audio::System system;
-  int rate = 0;
-  ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 4, rate));
+using PulseMove = testing_support::LayerOnRecordedServer<4>;
+
+TEST_F(PulseMove, TheStreamMovesToAnotherSinkAndPlaysOn) {
   audio::Sound sound;
   audio::Channel channel;
   ASSERT_NO_FATAL_FAILURE(

@@ -19,7 +19,6 @@
 
 namespace {
 
-using testing_support::PulseServer;
 using testing_support::secondsSince;
 
 // A listening socket at `path` that is never accepted from: the kernel completes each
@@ -46,13 +45,9 @@ class MuteSocket {
   bool listening_ = false;
 };
 
-TEST(SlowOpen, CloseDoesNotWaitOnAWatchStuckInADeviceOpen) {
-  std::string why;
-  if (!PulseServer::installed(why)) GTEST_SKIP() << why;
-  PulseServer server;
-  audio::System system;
-  int rate = 0;
-  ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 4, rate));
+using SlowOpen = testing_support::LayerOnRecordedServer<4>;
+
+TEST_F(SlowOpen, CloseDoesNotWaitOnAWatchStuckInADeviceOpen) {
   audio::Sound loop;
   audio::Channel looping;
   ASSERT_NO_FATAL_FAILURE(testing_support::playSamples(system, std::vector<float>(rate, 0.1f), rate,

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "audio/audio.h"
@@ -41,6 +42,22 @@ inline void startLayerOnRecordedServer(PulseServer& server, audio::System& syste
   ASSERT_NO_FATAL_FAILURE(openLayer(system, voices));
   ASSERT_EQ(system.outputRate(rate), audio::Ok);
 }
+
+// A test on its own recorded PulseAudio server with the layer open there, `Voices` voices;
+// skipped where the server is not installed. A suite takes it by name: `using Suite = ...`.
+template <int Voices>
+class LayerOnRecordedServer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string why;
+    if (!PulseServer::installed(why)) GTEST_SKIP() << why;
+    ASSERT_NO_FATAL_FAILURE(startLayerOnRecordedServer(server, system, Voices, rate));
+  }
+
+  PulseServer server;
+  audio::System system;  // closed before the server ends
+  int rate = 0;          // the output's, in Hz
+};
 
 // Makes a sound of `samples` at `rate` Hz with `mode`'s loop bits and plays it on `channel`.
 // A fatal test failure when a step fails: call it in ASSERT_NO_FATAL_FAILURE.
