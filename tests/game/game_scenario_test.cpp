@@ -32,6 +32,13 @@ void startLevel(GameRun& run, const SoundPack& pack, const std::string& map) {
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << run.transcript();
 }
 
+// Starts a level 0 where player 1 stands just left of the goal, so that one step right wins
+// it, and writes `next` as level 1 when given.
+void startBesideTheGoal(GameRun& run, const SoundPack& pack, const std::string& next = "") {
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(10, 10, 20, 20, 10, 11)));
+  if (!next.empty()) run.writeMap(1, next);
+}
+
 void expectInOrder(const std::string& transcript, const std::vector<std::string>& lines) {
   size_t at = 0;
   for (const std::string& line : lines) {
@@ -145,8 +152,7 @@ TEST(Scenario, MoveAndBumpPrintTheBoardThenTheirEcho) {
 
 TEST(Scenario, ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame) {
   GameRun run;
-  ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, openMap(10, 10, 20, 20, 10, 11)));
-  run.writeMap(1, openMap(3, 3, 20, 20, 2, 3));
+  ASSERT_NO_FATAL_FAILURE(startBesideTheGoal(run, SoundPack{}, openMap(3, 3, 20, 20, 2, 3)));
   run.send(ArrowRight);
   const size_t won = run.waitFor("\nNiveau : 1\n", Patience);
   ASSERT_NE(won, std::string::npos) << run.transcript();
@@ -172,8 +178,7 @@ TEST(Scenario, TheEndingCountsTheLevelsWonSinceTheLastLoss) {
   SoundPack pack;
   pack.timerSeconds = 1.5;
   GameRun run;
-  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(10, 10, 20, 20, 10, 11)));
-  run.writeMap(1, openMap(3, 3, 20, 20, 2, 3));
+  ASSERT_NO_FATAL_FAILURE(startBesideTheGoal(run, pack, openMap(3, 3, 20, 20, 2, 3)));
   run.send(ArrowRight);
   const size_t first = run.waitFor("\nNiveau : 1\n", Patience);
   ASSERT_NE(first, std::string::npos) << run.transcript();
@@ -353,8 +358,7 @@ TEST(Scenario, TimerEndingWithOnePlayerAtTheGoalCountsAsWon) {
   SoundPack pack;
   pack.timerSeconds = 2;
   GameRun run;
-  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(10, 10, 20, 20, 10, 11)));
-  run.writeMap(1, openMap(3, 3, 20, 20, 3, 10));
+  ASSERT_NO_FATAL_FAILURE(startBesideTheGoal(run, pack, openMap(3, 3, 20, 20, 3, 10)));
   run.send("v");  // player 2 comes into play and stays out on the board
   ASSERT_NE(run.waitFor("GAUCHE2\n", Patience), std::string::npos);
   run.send(ArrowRight);
@@ -418,7 +422,7 @@ TEST(Scenario, AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255) {
   pack.lines = 64;
   pack.missing = {27};  // 63 sounds load, but player 1's goal sound has none
   GameRun run;
-  ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, openMap(10, 10, 20, 20, 10, 11)));
+  ASSERT_NO_FATAL_FAILURE(startBesideTheGoal(run, pack));
   run.send(ArrowRight);
   const std::string error = std::string("FMOD error! (1) ") + audio::describe(1) + "\n";
   ASSERT_NE(run.waitFor("Appuyez sur une touche pour continuer...", Patience), std::string::npos)
