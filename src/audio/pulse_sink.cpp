@@ -101,7 +101,7 @@ struct PulseStreamState {
   pa_threaded_mainloop* loop = nullptr;
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
-  pa_sample_spec spec{};
+  pa_sample_spec sampleFormat{};
   PulseSink::Render render = nullptr;
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
@@ -132,8 +132,8 @@ struct PulseStreamState {
     bufferSeconds = seconds;
     pa_buffer_attr attr;
     std::memset(&attr, 0xff, sizeof attr);
-    attr.tlength =
-        static_cast<uint32_t>(pa.pa_usec_to_bytes(static_cast<pa_usec_t>(seconds * 1e6), &spec));
+    attr.tlength = static_cast<uint32_t>(
+        pa.pa_usec_to_bytes(static_cast<pa_usec_t>(seconds * 1e6), &sampleFormat));
     pa_operation* asking = pa.pa_stream_set_buffer_attr(stream, &attr, nullptr, nullptr);
     if (asking != nullptr) pa.pa_operation_unref(asking);
   }
@@ -246,10 +246,11 @@ struct PulseStreamState {
       rate = serverRate > 0 ? serverRate : FallbackRate;
     }
     if (ready) {
-      spec.format = PA_SAMPLE_FLOAT32NE;
-      spec.rate = static_cast<uint32_t>(rate);
-      spec.channels = 2;
-      stream = pa.pa_stream_new_with_proplist(context, streamName.c_str(), &spec, nullptr, nullptr);
+      sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+      sampleFormat.rate = static_cast<uint32_t>(rate);
+      sampleFormat.channels = 2;
+      stream = pa.pa_stream_new_with_proplist(context, streamName.c_str(), &sampleFormat, nullptr,
+                                              nullptr);
       ready = stream != nullptr;
     }
     if (ready) {
@@ -261,7 +262,7 @@ struct PulseStreamState {
       pa_buffer_attr attr;
       std::memset(&attr, 0xff, sizeof attr);  // every field the server's choice...
       attr.tlength = static_cast<uint32_t>(
-          pa.pa_usec_to_bytes(static_cast<pa_usec_t>(latencySeconds * 1e6), &spec));
+          pa.pa_usec_to_bytes(static_cast<pa_usec_t>(latencySeconds * 1e6), &sampleFormat));
       // ...and the stream may be moved to another sink by the desktop's volume control.
       const auto flags = static_cast<pa_stream_flags_t>(
           PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
@@ -298,14 +299,17 @@ void PulseSink::close() { state_.reset(); }
 
 bool PulseSink::isOpen() const { return state_ != nullptr; }
 
-int PulseSink::rate() const { return state_ != nullptr ? static_cast<int>(state_->spec.rate) : 0; }
+int PulseSink::rate() const {
+  return state_ != nullptr ? static_cast<int>(state_->sampleFormat.rate) : 0;
+}
 
 double PulseSink::bufferSeconds() const {
   if (state_ == nullptr) return 0;
   state_->pa.pa_threaded_mainloop_lock(state_->loop);
   const pa_buffer_attr* attr = state_->pa.pa_stream_get_buffer_attr(state_->stream);
-  const double seconds =
-      attr != nullptr ? static_cast<double>(attr->tlength) / BytesPerFrame / state_->spec.rate : 0;
+  const double seconds = attr != nullptr ? static_cast<double>(attr->tlength) / BytesPerFrame /
+                                               state_->sampleFormat.rate
+                                         : 0;
   state_->pa.pa_threaded_mainloop_unlock(state_->loop);
   return seconds;
 }
