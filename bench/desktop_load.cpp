@@ -1,13 +1,14 @@
 // The game on a desktop sound server, with the processor idle and then with twice as many busy
 // processes as cores: footsteps heard on the server's monitor within 450 ms of their key, the
 // key-to-ear time, the server's underruns per minute and the game's stream latency.
-// `desktop_load [steps [setting [cores [user]]]]` does it for each setting of the table below
+// `desktop_load [steps [setting [cores [user [server]]]]]` does it for each setting of the table below
 // (or the one numbered from 0; -1 for all): the layer's own stream, OpenAL Soft's own driver
 // for the server with the game's periods, and longer periods without a real-time priority, as
 // a desktop user's game and server may run. With `cores` (0: all), the server, the game and
 // the load are held to that many processors, as on a small machine. With `user` (the
 // benchmark run as root), the game runs as that user, without root's right to real-time
-// priorities, as a desktop player's game does.
+// priorities, as a desktop player's game does. `server` is `pulseaudio` (the default) or
+// `pipewire` (through pipewire-pulse); with PipeWire the server's own priorities are its own.
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
@@ -35,9 +36,6 @@ constexpr int DefaultSteps = 20;
 constexpr int LoadPerCore = 2;
 constexpr double SettleSeconds = 1;  // for the load to spread before the first step
 constexpr double StepInterval = 1;   // seconds from one key to the next: a late step is seen
-// The server logs each underrun of a client's stream once, as "Implicit underrun of 'name'"
-// when the stream's queue runs dry, "Actual underrun of 'name'" when the mix needed it.
-constexpr const char* UnderrunLine = "underrun of '";
 
 struct Phase {
   int heard = 0;  // within 450 ms of the key
@@ -70,7 +68,7 @@ void endLoad(pid_t pid) {
 
 Phase play(game_test::GameRun& run, const testing_support::PulseServer& server, int steps) {
   Phase phase;
-  const int underrunsBefore = server.countLogLines(UnderrunLine);
+  const int underrunsBefore = server.countLogLines(server.underrunLine());
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < steps; ++i) {
     const double after = game_test::stepHeardAfter(run, server, i % 2 == 0, StepInterval - 0.05);
@@ -79,7 +77,7 @@ Phase play(game_test::GameRun& run, const testing_support::PulseServer& server, 
     if (after >= 0) phase.keyToEarMs.push_back(after * 1000);
   }
   phase.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  phase.underruns = server.countLogLines(UnderrunLine) - underrunsBefore;
+  phase.underruns = server.countLogLines(server.underrunLine()) - underrunsBefore;
   return phase;
 }
 
@@ -151,6 +149,7 @@ bool runAs(game_test::GameRun& run, const testing_support::PulseServer& server,
     if (chown(dir.c_str(), entry->pw_uid, entry->pw_gid) != 0) return false;
   }
   chmod(server.folder().c_str(), 0755);
+  chmod((server.folder() + "/pulse").c_str(), 0755);  // pipewire-pulse's socket is there
   const std::string wrapper = run.folder().file("as-user");
   run.folder().write("as-user", "#!/bin/sh\nexport HOME='" + home + "' XDG_RUNTIME_DIR='" + home +
                                     "' PULSE_RUNTIME_PATH='" + home +
@@ -165,9 +164,10 @@ bool runAs(game_test::GameRun& run, const testing_support::PulseServer& server,
 }
 
 // Idle, then loaded, with one setting; false when the game or the load could not be started.
-bool measure(const Setting& setting, int steps, int cores, const std::string& user) {
+bool measure(const Setting& setting, int steps, int cores, const std::string& user,
+             testing_support::ServerKind kind) {
   std::string why;
-  testing_support::PulseServer server;
+  testing_support::PulseServer server(kind);
   testing_support::PulseServer::Options options;
   options.debugLog = true;
   options.realTime = setting.serverRealTime;
@@ -190,7 +190,8 @@ bool measure(const Setting& setting, int steps, int cores, const std::string& us
     return false;
   }
   run.drain(SettleSeconds);
-  std::printf("%s%s\n", setting.name, user.empty() ? "" : (", game as " + user).c_str());
+  std::printf("%s: %s%s\n", testing_support::serverName(kind), setting.name,
+              user.empty() ? "" : (", game as " + user).c_str());
   printStreamLatency(server);
   const Phase idle = play(run, server, steps);
 
@@ -217,8 +218,11 @@ bool measure(const Setting& setting, int steps, int cores, const std::string& us
 
 int main(int argc, char** argv) {
   const int steps = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultSteps;
+  const auto kind = argc > 5 && std::string(argv[5]) == "pipewire"
+                        ? testing_support::ServerKind::PipeWire
+                        : testing_support::ServerKind::PulseAudio;
   std::string why;
-  if (!testing_support::PulseServer::installed(why)) {
+  if (!testing_support::PulseServer::installed(kind, why)) {
     std::fprintf(stderr, "desktop_load: %s\n", why.c_str());
     return 1;
   }
@@ -238,7 +242,7 @@ int main(int argc, char** argv) {
   }
   const std::string user = argc > 4 && geteuid() == 0 ? argv[4] : "";
   for (int i = 0; i < SettingCount; ++i) {
-    if ((only < 0 || only == i) && !measure(Settings[i], steps, cores, user)) return 1;
+    if ((only < 0 || only == i) && !measure(Settings[i], steps, cores, user, kind)) return 1;
   }
   return 0;
 }

@@ -348,6 +348,7 @@ void PulseServer::exportForOpenAl() const {
 
 bool PulseServer::start(const Options& options, double patienceSeconds) {
   if (dir_.path().empty()) return false;
+  debugLog_ = options.debugLog;
   return kind_ == ServerKind::PulseAudio ? startPulseAudio(options, patienceSeconds)
                                          : startPipeWire(options, patienceSeconds);
 }
@@ -424,7 +425,10 @@ bool PulseServer::startPipeWire(const Options& options, double patienceSeconds) 
 }
 
 bool PulseServer::startPulseFront(double patienceSeconds) {
-  Environment environment(pipeWireEnvironment());
+  std::vector<std::pair<std::string, std::string>> variables = pipeWireEnvironment();
+  // Its underflows are told at the info level.
+  if (debugLog_) variables.emplace_back("PIPEWIRE_DEBUG", "3");
+  Environment environment(variables);
   unlink(socketPath().c_str());
   frontPid_ =
       spawn({findInPath("pipewire-pulse")}, environment.get(), -1, dir_.file("pipewire-pulse.log"));

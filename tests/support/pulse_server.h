@@ -80,8 +80,10 @@ class PulseServer {
   ServerKind kind() const { return kind_; }
 
   struct Options {
-    // PulseAudio only: PipeWire keeps its own log level and priorities.
-    bool debugLog = false;  // logs every underrun of a client's stream, among much else
+    // Logs every underrun of a client's stream, among much else: PulseAudio as "underrun of
+    // 'name'", pipewire-pulse as "UNDERFLOW" (see underrunLine()).
+    bool debugLog = false;
+    // PulseAudio only: PipeWire keeps its own priorities.
     bool realTime = true;   // the mixing thread at a real-time priority, where granted
     // Only the harness's own socket answers (for the recorder) until openToClients().
     bool clientsLater = false;
@@ -141,6 +143,10 @@ class PulseServer {
   std::string log() const;
   // Lines of the log that contain `text`.
   int countLogLines(const std::string& text) const;
+  // What a line of a debugLog server's log holds for each time a client's stream ran dry.
+  const char* underrunLine() const {
+    return kind_ == ServerKind::PulseAudio ? "underrun of '" : "UNDERFLOW";
+  }
 
   const std::string& folder() const { return dir_.path(); }
   // The clients' socket.
@@ -164,6 +170,7 @@ class PulseServer {
   pid_t busPid_ = -1;      // PipeWire: the session bus its session manager wants
   pid_t sessionPid_ = -1;  // PipeWire: wireplumber, which links the streams to the sinks
   pid_t frontPid_ = -1;    // PipeWire: pipewire-pulse
+  bool debugLog_ = false;  // pipewire-pulse logs what the server does with its clients' streams
   std::map<std::string, std::unique_ptr<Recorder>> recorders_;  // by sink
 
   static void readRecorder(Recorder& recorder);
