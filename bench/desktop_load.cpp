@@ -1,8 +1,8 @@
 // The game on a desktop sound server, with the processor idle and then with twice as many busy
 // processes as cores: footsteps heard on the server's monitor within 450 ms of their key, the
 // key-to-ear time, the server's underruns per minute and the game's stream latency.
-// `desktop_load [steps [setting [cores [user [server]]]]]` does it for each setting of the table below
-// (or the one numbered from 0; -1 for all): the layer's own stream, OpenAL Soft's own driver
+// `desktop_load [steps [setting [cores [user [server]]]]]` does it for each setting of the table
+// below (or the one numbered from 0; -1 for all): the layer's own stream, OpenAL Soft's own driver
 // for the server with the game's periods, and longer periods without a real-time priority, as
 // a desktop user's game and server may run. With `cores` (0: all), the server, the game and
 // the load are held to that many processors, as on a small machine. With `user` (the

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <errno.h>  // program_invocation_short_name
 #include <pulse/pulseaudio.h>
+#include <unistd.h>  // gettid
 
 #include <algorithm>
 #include <atomic>
@@ -31,6 +32,8 @@ constexpr std::int64_t CalmNanoseconds = 5'000'000'000;
 constexpr std::int64_t StartNanoseconds = 1'000'000'000;
 // Where the server says nothing of its own rate.
 constexpr int FallbackRate = 48000;  // Hz
+// How long the opening waits for each of RealtimeKit's answers: it is quick or not there.
+constexpr int RealtimeKitTimeoutMs = 500;
 
 }  // namespace
 
@@ -114,9 +117,12 @@ struct PulseStreamState {
   std::int64_t lastUnderflow = 0;
   std::int64_t started = 0;
   std::atomic<int> underflows{0};
+  std::atomic<pid_t> loopThread{0};  // libpulse's thread, which renders: told by its callbacks
+  ThreadPriority priority = ThreadPriority::Normal;
 
   static void onContextState(pa_context* c, void* self) {
     auto* state = static_cast<PulseStreamState*>(self);
+    state->loopThread = gettid();
     const pa_context_state_t now = state->pa.pa_context_get_state(c);
     if (now == PA_CONTEXT_FAILED || now == PA_CONTEXT_TERMINATED) state->lost = true;
     state->pa.pa_threaded_mainloop_signal(state->loop, 0);
@@ -274,7 +280,10 @@ struct PulseStreamState {
       if (got != nullptr) requestSeconds = static_cast<double>(got->minreq) / BytesPerFrame / rate;
     }
     pa.pa_threaded_mainloop_unlock(loop);
-    return ready ? Ok : ErrOutputDevice;
+    if (!ready) return ErrOutputDevice;
+    // The thread that renders is the one a busy machine must not keep waiting.
+    if (loopThread != 0) priority = raiseThread(loopThread, PriorityWish{}, RealtimeKitTimeoutMs);
+    return Ok;
   }
 };
 
@@ -312,6 +321,10 @@ double PulseSink::bufferSeconds() const {
                                          : 0;
   state_->pa.pa_threaded_mainloop_unlock(state_->loop);
   return seconds;
+}
+
+ThreadPriority PulseSink::threadPriority() const {
+  return state_ != nullptr ? state_->priority : ThreadPriority::Normal;
 }
 
 int PulseSink::underflows() const { return state_ != nullptr ? state_->underflows.load() : 0; }

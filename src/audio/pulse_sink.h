@@ -6,6 +6,8 @@
 #include <memory>
 #include <string>
 
+#include "audio/thread_priority.h"
+
 namespace audio::detail {
 
 struct PulseLibrary;
@@ -40,6 +42,8 @@ class PulseSink {
   double bufferSeconds() const;  // the buffer length the server keeps for the stream now
   // What the server says of the stream's latency now, in seconds (0 when unknown).
   double latency() const;
+  // The priority that the sink's thread got when it opened (see thread_priority.h).
+  ThreadPriority threadPriority() const;
 
  private:
   std::unique_ptr<PulseStreamState> state_;

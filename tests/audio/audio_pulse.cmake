@@ -8,3 +8,15 @@ foreach(name audio_pulse_loss_test audio_pulse_late_test audio_pulse_stream_test
   target_link_libraries(${name} PRIVATE dedale_audio dedale_pulse_server GTest::gtest_main)
   gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)
 endforeach()
+
+# The stream's thread raised to real time through RealtimeKit on a system bus of the test's
+# own: a probe that opens the stream, run as an unprivileged user.
+add_executable(audio_realtime_probe ${CMAKE_CURRENT_LIST_DIR}/audio_realtime_probe.cpp)
+target_link_libraries(audio_realtime_probe PRIVATE dedale_audio)
+add_executable(audio_realtime_test ${CMAKE_CURRENT_LIST_DIR}/audio_realtime_test.cpp)
+target_link_libraries(audio_realtime_test PRIVATE dedale_pulse_server dedale_system_bus
+  GTest::gtest_main)
+target_compile_definitions(audio_realtime_test PRIVATE
+  DEDALE_REALTIME_PROBE="$<TARGET_FILE:audio_realtime_probe>")
+add_dependencies(audio_realtime_test audio_realtime_probe)
+gtest_discover_tests(audio_realtime_test PROPERTIES TIMEOUT 60)

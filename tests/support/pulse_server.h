@@ -84,7 +84,7 @@ class PulseServer {
     // 'name'", pipewire-pulse as "UNDERFLOW" (see underrunLine()).
     bool debugLog = false;
     // PulseAudio only: PipeWire keeps its own priorities.
-    bool realTime = true;   // the mixing thread at a real-time priority, where granted
+    bool realTime = true;  // the mixing thread at a real-time priority, where granted
     // Only the harness's own socket answers (for the recorder) until openToClients().
     bool clientsLater = false;
   };

@@ -1,0 +1,64 @@
+// Opens the layer's own stream on the server the environment names, lets it play silence for a
+// moment, and prints what its thread runs at, one `name value` a line: `policy` (the kernel's
+// number), `rtprio`, `nice`, `priority` (the layer's ThreadPriority), `rttime` (the process's
+// hard RLIMIT_RTTIME in µs, -1 for none), `renders`. Exits 1 when the stream did not open.
+#include <dirent.h>
+#include <sched.h>
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "audio/audio.h"
+#include "audio/pulse_sink.h"
+
+namespace {
+
+constexpr double LatencySeconds = 0.013;
+constexpr auto PlayTime = std::chrono::milliseconds(300);
+
+std::atomic<int> renders{0};
+
+void silence(void*, float* stereo, int frames) {
+  ++renders;
+  for (int i = 0; i < 2 * frames; ++i) stereo[i] = 0;
+}
+
+// The thread of this process named `name`, or 0.
+pid_t threadNamed(const std::string& name) {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return 0;
+  pid_t found = 0;
+  while (const dirent* entry = readdir(tasks)) {
+    std::string comm;
+    std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm") >> comm;
+    if (comm == name) found = static_cast<pid_t>(std::atoi(entry->d_name));
+  }
+  closedir(tasks);
+  return found;
+}
+
+}  // namespace
+
+int main() {
+  audio::detail::PulseSink sink;
+  if (sink.open("probe", 0, LatencySeconds, silence, nullptr) != audio::Ok) return 1;
+  std::this_thread::sleep_for(PlayTime);
+  const pid_t tid = threadNamed("dedale-pulse");
+  sched_param param{};
+  sched_getparam(tid, &param);
+  rlimit limit{};
+  getrlimit(RLIMIT_RTTIME, &limit);
+  std::printf("policy %d\nrtprio %d\nnice %d\npriority %d\nrttime %lld\nrenders %d\n",
+              sched_getscheduler(tid), param.sched_priority,
+              getpriority(PRIO_PROCESS, static_cast<id_t>(tid)),
+              static_cast<int>(sink.threadPriority()),
+              limit.rlim_max == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_max),
+              renders.load());
+  return 0;
+}

@@ -1,0 +1,124 @@
+// The layer's own stream asks a real-time priority for the thread that renders it: by itself
+// where the process may, else from RealtimeKit on a system bus of the test's own, with the
+// game's process as an unprivileged user; and plays on at the ordinary priority, saying
+// nothing, where there is no bus, no RealtimeKit or a refusal. What the thread got is read
+// from the kernel.
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sched.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "support/pulse_server.h"
+#include "support/system_bus.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+using testing_support::PulseServer;
+using testing_support::SystemBus;
+
+constexpr const char* User = "nobody";
+constexpr long long RealtimeKitRtTime = 200000;  // µs, rtkit-daemon's own default
+constexpr int Granted = 2;                       // ThreadPriority::RealTime
+constexpr int Ordinary = 0;                      // ThreadPriority::Normal
+
+struct Case {
+  const char* name;
+  SystemBus::Kit kit;
+  bool bus;     // false: DBUS_SYSTEM_BUS_ADDRESS names a socket that is not there
+  bool asUser;  // else as root, who takes real time itself
+  bool realTime;
+  bool kitAsked;  // whether rtkit-daemon raised a thread
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
+const Case Cases[] = {
+    {"RealtimeKitGrants", SystemBus::Kit::Granting, true, true, true, true},
+    {"RealtimeKitRefuses", SystemBus::Kit::Refusing, true, true, false, false},
+    {"NoRealtimeKit", SystemBus::Kit::Absent, true, true, false, false},
+    {"NoBus", SystemBus::Kit::Absent, false, true, false, false},
+    {"RootTakesItItself", SystemBus::Kit::Granting, true, false, true, false},
+};
+
+class ThreadPriority : public testing::TestWithParam<Case> {};
+
+// The probe's `name value` lines.
+std::map<std::string, long long> readProbe(const std::string& text) {
+  std::map<std::string, long long> values;
+  std::istringstream lines(text);
+  std::string name;
+  long long value = 0;
+  while (lines >> name >> value) values[name] = value;
+  return values;
+}
+
+TEST_P(ThreadPriority, TheStreamsThreadGetsWhatTheSystemGrants) {
+  const Case& c = GetParam();
+  std::string why;
+  if (!PulseServer::installed(why) || !SystemBus::installed(c.kit, why)) GTEST_SKIP() << why;
+  const passwd* user = getpwnam(User);
+  if (geteuid() != 0 || user == nullptr)
+    GTEST_SKIP() << "the test runs as root, with a user nobody";
+  PulseServer server;
+  ASSERT_TRUE(server.start()) << server.log();
+  SystemBus bus;
+  if (c.bus) {
+    ASSERT_TRUE(bus.start(c.kit)) << bus.log();
+  }
+  chmod(server.folder().c_str(), 0755);
+
+  // The probe's home and runtime folder, its own.
+  testing_support::TempDir home;
+  chmod(home.path().c_str(), 0755);
+  ASSERT_EQ(chown(home.path().c_str(), user->pw_uid, user->pw_gid), 0);
+  server.exportEnvironment();
+  setenv("HOME", home.path().c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
+  setenv("PULSE_RUNTIME_PATH", home.file("pulse").c_str(), 1);
+  setenv("DBUS_SYSTEM_BUS_ADDRESS",
+         c.bus ? bus.address().c_str() : ("unix:path=" + home.file("no_bus")).c_str(), 1);
+  const std::string errors = home.file("stderr");
+  std::string command =
+      std::string(c.asUser ? "setpriv --reuid=" + std::to_string(user->pw_uid) +
+                                 " --regid=" + std::to_string(user->pw_gid) + " --clear-groups "
+                           : "") +
+      DEDALE_REALTIME_PROBE " 2>" + errors;
+  FILE* out = popen(command.c_str(), "r");
+  ASSERT_NE(out, nullptr);
+  std::string text;
+  char buffer[256];
+  while (std::fgets(buffer, sizeof buffer, out) != nullptr) text += buffer;
+  ASSERT_EQ(pclose(out), 0) << "the stream did not open:\n" << text << server.log();
+  const auto probe = readProbe(text);
+
+  EXPECT_GT(probe.at("renders"), 0) << "the stream never played";
+  EXPECT_EQ(testing_support::readWholeFile(errors), "") << "the player was told something";
+  if (c.realTime) {
+    EXPECT_EQ(probe.at("policy") & ~SCHED_RESET_ON_FORK, SCHED_RR) << text << bus.log();
+    EXPECT_EQ(probe.at("rtprio"), 1);
+    EXPECT_EQ(probe.at("priority"), Granted);
+  } else {
+    EXPECT_EQ(probe.at("policy"), SCHED_OTHER) << text << bus.log();
+    EXPECT_EQ(probe.at("nice"), 0);
+    EXPECT_EQ(probe.at("priority"), Ordinary);
+  }
+  const bool raisedByKit =
+      bus.realtimeKitLog().find("Successfully made thread") != std::string::npos;
+  EXPECT_EQ(raisedByKit, c.kitAsked) << bus.realtimeKitLog();
+  // RealtimeKit grants real time only to a process bounded by its RLIMIT_RTTIME.
+  if (c.kitAsked) {
+    EXPECT_GT(probe.at("rttime"), 0);
+    EXPECT_LE(probe.at("rttime"), RealtimeKitRtTime);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Systems, ThreadPriority, testing::ValuesIn(Cases),
+                         [](const testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+}  // namespace
