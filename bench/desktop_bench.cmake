@@ -1,7 +1,7 @@
 # The game on a PulseAudio server of the benchmark's own: `desktop_load` (footsteps and
 # underruns, idle and under load).
 add_executable(desktop_load ${CMAKE_CURRENT_LIST_DIR}/desktop_load.cpp)
-target_link_libraries(desktop_load PRIVATE dedale_pulse_game)
+target_link_libraries(desktop_load PRIVATE dedale_pulse_game dedale_system_bus)
 # `desktop_return`: from the server's return to the game's cues heard on it.
 add_executable(desktop_return ${CMAKE_CURRENT_LIST_DIR}/desktop_return.cpp)
 target_link_libraries(desktop_return PRIVATE dedale_pulse_game)

@@ -9,6 +9,8 @@
 // benchmark run as root), the game runs as that user, without root's right to real-time
 // priorities, as a desktop player's game does. `server` is `pulseaudio` (the default) or
 // `pipewire` (through pipewire-pulse); with PipeWire the server's own priorities are its own.
+// With `rtkit` 1, the game finds RealtimeKit on a system bus of the benchmark's own, granting
+// real time as a desktop's does to a player in its session; else no system bus at all.
 #include <pwd.h>
 #include <sched.h>
 #include <signal.h>
@@ -27,6 +29,7 @@
 
 #include "figures.h"
 #include "game/pulse_game.h"
+#include "support/system_bus.h"
 
 extern char** environ;
 
@@ -91,6 +94,29 @@ void print(const char* name, const Phase& phase, int steps) {
       steps - phase.heard - phase.late, median(phase.keyToEarMs),
       sorted.empty() ? 0.0 : sorted.back(), phase.underruns, phase.seconds,
       phase.underruns * 60 / std::max(phase.seconds, 1e-9));
+}
+
+// The scheduling policy of the game's thread that renders its stream, as the kernel tells it.
+void printRenderThread(pid_t game) {
+  const std::string tasks = "/proc/" + std::to_string(game) + "/task/";
+  for (int tid = game; tid < game + 4096; ++tid) {
+    FILE* comm = std::fopen((tasks + std::to_string(tid) + "/comm").c_str(), "r");
+    if (comm == nullptr) continue;
+    char name[64] = "";
+    const bool read = std::fgets(name, sizeof name, comm) != nullptr;
+    std::fclose(comm);
+    if (!read || std::string(name) != "dedale-pulse\n") continue;
+    sched_param param{};
+    sched_getparam(tid, &param);
+    const int policy = sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK;
+    std::printf("render thread: %s, priority %d\n",
+                policy == SCHED_RR     ? "SCHED_RR"
+                : policy == SCHED_FIFO ? "SCHED_FIFO"
+                                       : "SCHED_OTHER",
+                param.sched_priority);
+    return;
+  }
+  std::printf("render thread: not found\n");
 }
 
 // The latency lines the server gives for the game's stream.
@@ -165,8 +191,14 @@ bool runAs(game_test::GameRun& run, const testing_support::PulseServer& server,
 
 // Idle, then loaded, with one setting; false when the game or the load could not be started.
 bool measure(const Setting& setting, int steps, int cores, const std::string& user,
-             testing_support::ServerKind kind) {
+             testing_support::ServerKind kind, bool realtimeKit) {
   std::string why;
+  testing_support::SystemBus bus;
+  const auto kit = testing_support::SystemBus::Kit::Granting;
+  if (realtimeKit && (!testing_support::SystemBus::installed(kit, why) || !bus.start(kit))) {
+    std::fprintf(stderr, "desktop_load: no RealtimeKit: %s\n%s\n", why.c_str(), bus.log().c_str());
+    return false;
+  }
   testing_support::PulseServer server(kind);
   testing_support::PulseServer::Options options;
   options.debugLog = true;
@@ -180,6 +212,9 @@ bool measure(const Setting& setting, int steps, int cores, const std::string& us
     std::fprintf(stderr, "desktop_load: no user %s\n", user.c_str());
     return false;
   }
+  // Without RealtimeKit, no system bus at all: the machine's own would answer otherwise.
+  run.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS",
+                     realtimeKit ? bus.address() : "unix:path=" + run.folder().file("no-bus"));
   if (setting.config != nullptr) {
     run.folder().write("bench-alsoft.conf", setting.config);
     run.setEnvironment("ALSOFT_CONF", run.folder().file("bench-alsoft.conf"));
@@ -190,8 +225,10 @@ bool measure(const Setting& setting, int steps, int cores, const std::string& us
     return false;
   }
   run.drain(SettleSeconds);
-  std::printf("%s: %s%s\n", testing_support::serverName(kind), setting.name,
-              user.empty() ? "" : (", game as " + user).c_str());
+  std::printf("%s: %s%s%s\n", testing_support::serverName(kind), setting.name,
+              user.empty() ? "" : (", game as " + user).c_str(),
+              realtimeKit ? ", RealtimeKit on the system bus" : ", no system bus");
+  printRenderThread(run.pid());
   printStreamLatency(server);
   const Phase idle = play(run, server, steps);
 
@@ -221,6 +258,7 @@ int main(int argc, char** argv) {
   const auto kind = argc > 5 && std::string(argv[5]) == "pipewire"
                         ? testing_support::ServerKind::PipeWire
                         : testing_support::ServerKind::PulseAudio;
+  const bool realtimeKit = argc > 6 && std::atoi(argv[6]) == 1;
   std::string why;
   if (!testing_support::PulseServer::installed(kind, why)) {
     std::fprintf(stderr, "desktop_load: %s\n", why.c_str());
@@ -242,7 +280,8 @@ int main(int argc, char** argv) {
   }
   const std::string user = argc > 4 && geteuid() == 0 ? argv[4] : "";
   for (int i = 0; i < SettingCount; ++i) {
-    if ((only < 0 || only == i) && !measure(Settings[i], steps, cores, user, kind)) return 1;
+    if ((only < 0 || only == i) && !measure(Settings[i], steps, cores, user, kind, realtimeKit))
+      return 1;
   }
   return 0;
 }
