@@ -240,6 +240,8 @@ bool measure(const Setting& setting, int steps, int cores, const std::string& us
   }
   run.drain(SettleSeconds);
   const Phase loaded = play(run, server, steps);
+  std::printf("after the load:\n");
+  printStreamLatency(server);
   endLoad(load);
   run.quit();
   run.waitExit(5);
