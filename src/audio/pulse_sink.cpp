@@ -12,6 +12,7 @@
 #include <new>
 
 #include "audio/audio.h"
+#include "audio/stream_buffer.h"
 #include "audio/voice_record.h"
 
 namespace audio::detail {
@@ -22,14 +23,6 @@ constexpr const char* LibraryName = "libpulse.so.0";
 constexpr int BytesPerFrame = 2 * sizeof(float);
 // The name of libpulse's thread, which renders the mix, as the system's tools list it.
 constexpr const char* ThreadName = "dedale-pulse";
-// A stream that runs dry asks for a longer buffer, twice as long each time up to the longest;
-// once calm for a while, it goes back halfway to the length asked at the start, and so on.
-// A busy machine then costs some latency rather than crackles.
-constexpr double LongestBufferSeconds = 0.08;
-constexpr std::int64_t CalmNanoseconds = 5'000'000'000;
-// A stream runs dry once or twice as it starts, while the game loads its sounds: no reason to
-// play later for the rest of the game.
-constexpr std::int64_t StartNanoseconds = 1'000'000'000;
 // Where the server says nothing of its own rate.
 constexpr int FallbackRate = 48000;  // Hz
 // How long the opening waits for each of RealtimeKit's answers: it is quick or not there.
@@ -110,12 +103,8 @@ struct PulseStreamState {
   std::atomic<bool> lost{false};
   int serverRate = 0;         // Hz, 0 until the server said it
   double requestSeconds = 0;  // the least the server asks for at a time
-  // On libpulse's thread, or under its loop's lock: the buffer length asked at the start and now,
-  // in seconds, and when the stream last ran dry (steady clock, ns).
-  double baseBufferSeconds = 0;
-  double bufferSeconds = 0;
-  std::int64_t lastUnderflow = 0;
-  std::int64_t started = 0;
+  // On libpulse's thread, or under its loop's lock: the buffer length asked now.
+  StreamBuffer buffer{0, 0};
   std::atomic<int> underflows{0};
   std::atomic<pid_t> loopThread{0};  // libpulse's thread, which renders: told by its callbacks
   ThreadPriority priority = ThreadPriority::Normal;
@@ -135,7 +124,6 @@ struct PulseStreamState {
   }
   // Asks the server for a buffer of `seconds`, keeping the other fields.
   void askBuffer(double seconds) {
-    bufferSeconds = seconds;
     pa_buffer_attr attr;
     std::memset(&attr, 0xff, sizeof attr);
     attr.tlength = static_cast<uint32_t>(
@@ -146,22 +134,13 @@ struct PulseStreamState {
   static void onUnderflow(pa_stream*, void* self) {
     auto* state = static_cast<PulseStreamState*>(self);
     ++state->underflows;
-    state->lastUnderflow = steadyNanoseconds();
-    if (state->lastUnderflow - state->started < StartNanoseconds) return;
-    if (state->bufferSeconds < LongestBufferSeconds) {
-      state->askBuffer(std::min(2 * state->bufferSeconds, LongestBufferSeconds));
-    }
+    if (state->buffer.ranDry(steadyNanoseconds())) state->askBuffer(state->buffer.seconds());
   }
 
   // The server asks for `bytes`: rendered straight into the server's own memory.
   static void onWrite(pa_stream* s, size_t bytes, void* self) {
     auto* state = static_cast<PulseStreamState*>(self);
-    if (state->bufferSeconds > state->baseBufferSeconds &&
-        steadyNanoseconds() - state->lastUnderflow > CalmNanoseconds) {
-      state->lastUnderflow = steadyNanoseconds();  // the next step down waits as long
-      state->askBuffer(std::max(state->baseBufferSeconds,
-                                (state->bufferSeconds + state->baseBufferSeconds) / 2));
-    }
+    if (state->buffer.asked(steadyNanoseconds())) state->askBuffer(state->buffer.seconds());
     while (bytes >= BytesPerFrame) {
       void* data = nullptr;
       size_t length = bytes;
@@ -263,8 +242,7 @@ struct PulseStreamState {
       pa.pa_stream_set_state_callback(stream, onStreamState, this);
       pa.pa_stream_set_write_callback(stream, onWrite, this);
       pa.pa_stream_set_underflow_callback(stream, onUnderflow, this);
-      baseBufferSeconds = bufferSeconds = latencySeconds;
-      started = steadyNanoseconds();
+      buffer = StreamBuffer(latencySeconds, steadyNanoseconds());
       pa_buffer_attr attr;
       std::memset(&attr, 0xff, sizeof attr);  // every field the server's choice...
       attr.tlength = static_cast<uint32_t>(
