@@ -74,6 +74,11 @@ Phase play(game_test::GameRun& run, const testing_support::PulseServer& server, 
   const int underrunsBefore = server.countLogLines(server.underrunLine());
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < steps; ++i) {
+    // One key a second, so that a phase of 60 steps lasts the minute its underruns are told by.
+    const double due =
+        i * StepInterval -
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (due > 0) run.drain(due);
     const double after = game_test::stepHeardAfter(run, server, i % 2 == 0, StepInterval - 0.05);
     if (after >= 0 && after <= game_test::StepHeardWithin) ++phase.heard;
     if (after > game_test::StepHeardWithin) ++phase.late;
