@@ -36,8 +36,8 @@ class PulseSink {
   int rate() const;  // Hz
   // The least the server asks for at a time, in seconds: how far apart two renders may be.
   double requestSeconds() const;
-  // How often the stream ran dry since it opened. Each time, the buffer grows (up to 80 ms);
-  // it shrinks back to the length asked when the stream stays calm.
+  // How often the stream ran dry since it opened. Each time, the buffer grows (see
+  // stream_buffer.h); it shrinks back to the length asked when the stream stays calm.
   int underflows() const;
   double bufferSeconds() const;  // the buffer length the server keeps for the stream now
   // What the server says of the stream's latency now, in seconds (0 when unknown).

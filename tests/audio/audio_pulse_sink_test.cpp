@@ -8,6 +8,7 @@
 
 #include "audio/audio.h"
 #include "audio/pulse_sink.h"
+#include "audio/stream_buffer.h"
 #include "support/pulse_server.h"
 
 namespace {
@@ -15,7 +16,7 @@ namespace {
 using testing_support::PulseServer;
 
 constexpr double AskedSeconds = 0.013;
-// Twice the latency asked leaves the stream's own buffer this much longer at least.
+// One step of growth leaves the stream's own buffer this much longer at least.
 constexpr double GrownBy = 1.3;
 constexpr auto StallTime = std::chrono::milliseconds(60);
 
@@ -53,7 +54,7 @@ TEST(PulseSinkBuffer, AStreamThatRanDryAsksForALongerBuffer) {
   }
   ASSERT_GT(sink.underflows(), calm) << "a stalled render never ran the stream dry";
   EXPECT_GE(sink.bufferSeconds(), GrownBy * before);
-  EXPECT_LE(sink.bufferSeconds(), 0.08);
+  EXPECT_LE(sink.bufferSeconds(), audio::detail::StreamBuffer::LongestSeconds);
   EXPECT_TRUE(sink.connected());
 }
 
