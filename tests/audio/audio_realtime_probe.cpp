@@ -1,7 +1,8 @@
 // Opens the layer's own stream on the server the environment names, lets it play silence for a
 // moment, and prints what its thread runs at, one `name value` a line: `policy` (the kernel's
-// number), `rtprio`, `nice`, `priority` (the layer's ThreadPriority), `rttime` (the process's
-// hard RLIMIT_RTTIME in µs, -1 for none), `renders`. Exits 1 when the stream did not open.
+// number), `rtprio`, `nice`, `startnice` (the process's nice level as it started), `priority`
+// (the layer's ThreadPriority), `rttime` (the process's hard RLIMIT_RTTIME in µs, -1 for none),
+// `renders`. Exits 1 when the stream did not open.
 #include <dirent.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -46,6 +47,7 @@ pid_t threadNamed(const std::string& name) {
 }  // namespace
 
 int main() {
+  const int startNice = getpriority(PRIO_PROCESS, 0);
   audio::detail::PulseSink sink;
   if (sink.open("probe", 0, LatencySeconds, silence, nullptr) != audio::Ok) return 1;
   std::this_thread::sleep_for(PlayTime);
@@ -54,9 +56,9 @@ int main() {
   sched_getparam(tid, &param);
   rlimit limit{};
   getrlimit(RLIMIT_RTTIME, &limit);
-  std::printf("policy %d\nrtprio %d\nnice %d\npriority %d\nrttime %lld\nrenders %d\n",
+  std::printf("policy %d\nrtprio %d\nnice %d\nstartnice %d\npriority %d\nrttime %lld\nrenders %d\n",
               sched_getscheduler(tid), param.sched_priority,
-              getpriority(PRIO_PROCESS, static_cast<id_t>(tid)),
+              getpriority(PRIO_PROCESS, static_cast<id_t>(tid)), startNice,
               static_cast<int>(sink.threadPriority()),
               limit.rlim_max == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_max),
               renders.load());

@@ -105,7 +105,7 @@ TEST_P(ThreadPriority, TheStreamsThreadGetsWhatTheSystemGrants) {
     EXPECT_EQ(probe.at("priority"), Granted);
   } else {
     EXPECT_EQ(probe.at("policy"), SCHED_OTHER) << text << bus.log();
-    EXPECT_EQ(probe.at("nice"), 0);
+    EXPECT_EQ(probe.at("nice"), probe.at("startnice"));
     EXPECT_EQ(probe.at("priority"), Ordinary);
   }
   const bool raisedByKit =
