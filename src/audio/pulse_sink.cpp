@@ -25,8 +25,9 @@ constexpr int BytesPerFrame = 2 * sizeof(float);
 constexpr const char* ThreadName = "dedale-pulse";
 // Where the server says nothing of its own rate.
 constexpr int FallbackRate = 48000;  // Hz
-// How long the opening waits for each of RealtimeKit's answers: it is quick or not there.
-constexpr int RealtimeKitTimeoutMs = 500;
+// How long the opening waits for each of RealtimeKit's answers: quick, but it asks polkit,
+// which a busy machine may keep waiting.
+constexpr int RealtimeKitTimeoutMs = 1000;
 
 }  // namespace
 
