@@ -143,7 +143,7 @@ class System {
   // Opens the output with `voices` voices (1..MaxVoices). Where a sound server answers
   // (PulseAudio, or PipeWire through pipewire-pulse), the layer mixes with OpenAL Soft's
   // loopback device and writes to the server itself, through libpulse: one stream about 13 ms
-  // ahead of the ear (up to 40 ms for a while after it ran dry), at the server's rate, named
+  // ahead of the ear (up to 80 ms for a while after it ran dry), at the server's rate, named
   // "Dédale" in the role of a game (unless PULSE_PROP or PULSE_PROP_OVERRIDE name it), movable.
   // Unless the user steered OpenAL Soft: ALSOFT_CONF set, or ALSOFT_DRIVERS (else `drivers` in the
   // user's alsoft.conf files) not leading to "pulse" (see driversLeadToServer); then, and where no

@@ -11,9 +11,9 @@ class StreamBuffer {
  public:
   // Each dry run multiplies the length by Growth, up to LongestSeconds; each CalmNanoseconds
   // without one takes it halfway back to the length asked at the start.
-  static constexpr double Growth = 1.5;
-  static constexpr double LongestSeconds = 0.04;
-  static constexpr std::int64_t CalmNanoseconds = 2'000'000'000;
+  static constexpr double Growth = 2;
+  static constexpr double LongestSeconds = 0.08;
+  static constexpr std::int64_t CalmNanoseconds = 5'000'000'000;
   // A stream runs dry once or twice as it starts, while the game loads its sounds: no reason
   // to play later for the rest of the game.
   static constexpr std::int64_t StartNanoseconds = 1'000'000'000;
