@@ -52,6 +52,9 @@ constexpr const char* FeederThreadName = "dedale-feed";
 // longest, which a queue of a few buffers of a third of a second each outlasts many times over.
 constexpr auto ShortestFeedWait = std::chrono::milliseconds(20);
 constexpr auto LongestFeedWait = std::chrono::milliseconds(500);
+// The share of what the shortest queue lasts that the thread sleeps: most of the queue is still
+// there to play while a busy machine keeps the thread from its decoding.
+constexpr double QueueShares = 4;
 
 constexpr const char* FaultUnreadable = i18n::trLater("ne s'ouvre plus");
 constexpr const char* FaultCorrupt = i18n::trLater("est abîmé");
@@ -209,7 +212,7 @@ std::chrono::nanoseconds StreamFeeder::feedWait() const {
     double frames = -slot.pair.offset();
     for (const Entry& entry : slot.queued) frames += static_cast<double>(entry.frames);
     const double rate = slot.source->rate * static_cast<double>(slot.pair.pitch());
-    if (rate > 0) seconds = std::min(seconds, std::max(frames, 0.0) / rate / 2);
+    if (rate > 0) seconds = std::min(seconds, std::max(frames, 0.0) / rate / QueueShares);
   }
   unbindOutput();
   const auto wait =

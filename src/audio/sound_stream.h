@@ -124,7 +124,7 @@ class StreamFeeder {
   // for the process on a loopback output (the game's thread) and for this thread only on the
   // others (the feeder's thread).
   void feed() REQUIRES(lock_);
-  // How long the feeding thread may sleep after a round: half the time the shortest queue
+  // How long the feeding thread may sleep after a round: a quarter of the time the shortest queue
   // lasts at its pitch, within bounds, so that it wakes a few times a second rather than at
   // every buffer's share of it.
   std::chrono::nanoseconds feedWait() const REQUIRES(lock_);
