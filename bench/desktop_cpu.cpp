@@ -56,6 +56,14 @@ ThreadTimes threadSeconds(pid_t pid) {
   return times;
 }
 
+// The machine's load over the last minute, as /proc/loadavg has it: the bench's figures depend
+// on what else runs beside it.
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string minute;
+  return in >> minute ? minute : "?";
+}
+
 double total(const ThreadTimes& times) {
   double sum = 0;
   for (const auto& [name, seconds] : times) sum += seconds;
@@ -155,6 +163,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<Window> nobody, playing;
+  const std::string loadBefore = loadAverage();
   for (int r = 0; r < runs; ++r) {
     testing_support::PulseServer server;
     if (!server.start()) {
@@ -183,7 +192,9 @@ int main(int argc, char** argv) {
     run.quit();
     run.waitExit(5);
   }
-  std::printf("through %s\n", openAl ? "OpenAL Soft's PulseAudio driver" : "the layer's stream");
+  std::printf("through %s; load average %s at the start, %s at the end\n",
+              openAl ? "OpenAL Soft's PulseAudio driver" : "the layer's stream", loadBefore.c_str(),
+              loadAverage().c_str());
   report("idle level, nobody in play", nobody);
   report("idle level, player 1 in play", playing);
   return 0;
