@@ -19,6 +19,9 @@ constexpr double SpanFrameSeconds = 0.085;
 constexpr double PowerFrameSeconds = 0.02;
 constexpr double LowestSpanHz = 20.0;  // below: the offset of the signal, not a sound
 constexpr double SilentPower = 1e-30;
+// Threads that work out spectrograms at once: a few, so that the tests that time what they
+// hear, running beside, keep their processors.
+constexpr size_t MostWorkers = 4;
 
 // The power of two nearest to `seconds` at `rate`.
 size_t frameLength(double seconds, int rate) {
@@ -236,8 +239,8 @@ std::vector<Spectrogram> spectrogramsOf(const std::vector<std::vector<float>>& s
       out[i] = spectrogramOf(signals[i], channels, rate);
     }
   };
-  const size_t workers =
-      std::min<size_t>(signals.size(), std::max(1u, std::thread::hardware_concurrency()));
+  const size_t workers = std::min<size_t>(
+      {signals.size(), MostWorkers, std::max(1u, std::thread::hardware_concurrency())});
   std::vector<std::thread> threads;
   for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
   work();

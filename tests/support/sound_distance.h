@@ -36,7 +36,7 @@ struct Spectrogram {
 constexpr int SpectrogramBands = 44;  // 100 Hz .. 16 kHz
 
 Spectrogram spectrogramOf(const std::vector<float>& interleaved, int channels, int rate);
-// The spectrogram of each signal, several worked out at once on the machine's processors.
+// The spectrogram of each signal, a few worked out at once.
 std::vector<Spectrogram> spectrogramsOf(const std::vector<std::vector<float>>& signals,
                                         int channels, int rate);
 
