@@ -1,5 +1,7 @@
 #include "support/sound_distance.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -239,8 +241,12 @@ std::vector<Spectrogram> spectrogramsOf(const std::vector<std::vector<float>>& s
       out[i] = spectrogramOf(signals[i], channels, rate);
     }
   };
-  const size_t workers = std::min<size_t>(
-      {signals.size(), MostWorkers, std::max(1u, std::thread::hardware_concurrency())});
+  // The processors this process may run on (a CI job may be given two of many).
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const size_t processors =
+      sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+  const size_t workers = std::min({signals.size(), MostWorkers, std::max<size_t>(1, processors)});
   std::vector<std::thread> threads;
   for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
   work();
