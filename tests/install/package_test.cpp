@@ -7,6 +7,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/apt_simulation.h"
@@ -156,6 +157,20 @@ TEST(Package, AptInstallsBothBesideEitherDesktopsServerWithItsAlsaRoute) {
 TEST(Package, ProgramsAreHardenedAndLintianFindsNothingToSay) {
   Packages packages;
   ASSERT_TRUE(packed(packages));
+  // The packages have no source in common, so lintian reads each on its own: one run for each,
+  // both at once, while the programs' sections are read.
+  std::string output;
+  const bool lintian = runShellCommand("command -v lintian", output) == 0;
+  const std::string debs[] = {packages.game, packages.data};
+  testing_support::CommandOutput verdicts[std::size(debs)];
+  std::vector<std::thread> runs;
+  for (size_t i = 0; lintian && i < std::size(debs); ++i) {
+    runs.emplace_back([&verdicts, &debs, i] {
+      verdicts[i] = runShellCommand("lintian --pedantic --display-info --fail-on error,warning '" +
+                                    debs[i] + "'");
+    });
+  }
+
   TempDir out;
   const std::string tree = out.file("tree");
   shellOutput("dpkg-deb -x '" + packages.game + "' '" + tree + "'");
@@ -175,19 +190,16 @@ TEST(Package, ProgramsAreHardenedAndLintianFindsNothingToSay) {
     EXPECT_NE(symbols.find("_chk@"), std::string::npos) << program << ": no fortified call";
   }
 
-  std::string output;
-  if (runShellCommand("command -v lintian", output) != 0) {
-    GTEST_SKIP() << "lintian is not installed (scripts/install-deps test installs it)";
+  for (std::thread& run : runs) run.join();
+  if (!lintian) GTEST_SKIP() << "lintian is not installed (scripts/install-deps test installs it)";
+  for (size_t i = 0; i < std::size(debs); ++i) {
+    const std::string said = verdicts[i].out + verdicts[i].err;
+    EXPECT_EQ(verdicts[i].status, 0) << debs[i] << ":\n" << said;
+    for (const char* tag : {"hardening-no-bindnow", "hardening-no-fortify-functions",
+                            "hardening-no-pie", "hardening-no-relro", "binary-has-unneeded-section",
+                            "arch-dep-package-has-big-usr-share", "unused-override"})
+      EXPECT_EQ(said.find(tag), std::string::npos) << tag << " in " << debs[i] << ":\n" << said;
   }
-  const std::string both = "'" + packages.game + "' '" + packages.data + "'";
-  EXPECT_EQ(
-      runShellCommand("lintian --pedantic --display-info --fail-on error,warning " + both, output),
-      0)
-      << output;
-  for (const char* tag : {"hardening-no-bindnow", "hardening-no-fortify-functions",
-                          "hardening-no-pie", "hardening-no-relro", "binary-has-unneeded-section",
-                          "arch-dep-package-has-big-usr-share", "unused-override"})
-    EXPECT_EQ(output.find(tag), std::string::npos) << tag << " in " << output;
 }
 
 }  // namespace
