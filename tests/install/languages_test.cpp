@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/shell_command.h"
@@ -54,54 +55,80 @@ TEST(Languages, HelpIsFrenchByteForByteUnlessTheLocaleOrTheOptionSaysEnglish) {
 // The game's lines with no sound device and keys that end: a load error, a level's start, a
 // level lost to a one-second timer.
 TEST(Languages, TheGamesLinesAreFrenchByteForByteOrAllEnglish) {
-  TempDir state;
-  const std::string quiet = "ALSOFT_DRIVERS=null XDG_STATE_HOME='" + state.path() +
-                            "' XDG_CONFIG_HOME='" + state.path() + "' ";
-  const std::string pack = std::string("cd '") + DEDALE_PACK_DIR + "' && ";
   const struct {
     std::string command;  // after the locale
     std::vector<std::string> french, english;
+    bool timed;  // a timed run prints a board that depends on the timing
   } runs[] = {
       {"'" DEDALE_GAME "'",
        {"ERREUR DE CHARGEMENT : fichier liste_son.txt manquant",
         "Aucun dossier de niveaux trouvé ; cherché dans : ./Niveau"},
-       {"LOAD ERROR: file liste_son.txt missing", "No level folder found; looked in: ./Niveau"}},
+       {"LOAD ERROR: file liste_son.txt missing", "No level folder found; looked in: ./Niveau"},
+       false},
       {"'" DEDALE_GAME "' --sans-intro",
        {"Fichier de son initialise\n", "Initialisation plateau terminee\n", "\nNiveau : 0\n",
         "Fin de l'entrée"},
        {"Sound file initialised\n", "Board initialisation complete\n", "\nLevel: 0\n",
-        "End of input"}},
+        "End of input"},
+       false},
       {"DEDALE_TIMER_SECONDS=1 '" DEDALE_TEST_GAME "' --aleatoire 7 --sans-intro",
        {"\nNiveau : 0\n", "\nPERDU\n"},
-       {"\nLevel: 0\n", "\nLOST\n"}},
+       {"\nLevel: 0\n", "\nLOST\n"},
+       true},
   };
+  enum class Expect { Reference, SameAsReference, English };
+  const struct {
+    const char* locale;
+    const char* more;  // after the command
+    Expect expect;
+  } settings[] = {{"", "", Expect::Reference},
+                  {"LANG=C.UTF-8", "", Expect::SameAsReference},
+                  {"LANG=fr_FR.UTF-8", "", Expect::SameAsReference},
+                  {"LC_ALL=C LANGUAGE=en", "", Expect::SameAsReference},
+                  {"LANG=en_US.UTF-8", "", Expect::English},
+                  {"LANG=C", " --langue en", Expect::English}};
+
+  // Every run at once, each with a state of its own: the lost level waits on its timer.
+  CommandOutput outputs[std::size(runs)][std::size(settings)];
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < std::size(runs); ++i) {
+    for (size_t k = 0; k < std::size(settings); ++k) {
+      if (runs[i].timed && settings[k].expect == Expect::SameAsReference) continue;
+      threads.emplace_back([&outputs, &runs, &settings, i, k] {
+        TempDir dir, state;
+        const std::string where = i == 0 ? "cd '" + dir.path() + "' && "
+                                         : std::string("cd '") + DEDALE_PACK_DIR + "' && ";
+        // The lost level needs keys that last past its timer; the others end with their input.
+        const std::string keys = runs[i].timed ? "sleep 3 | " : "";
+        const std::string quiet = "ALSOFT_DRIVERS=null XDG_STATE_HOME='" + state.path() +
+                                  "' XDG_CONFIG_HOME='" + state.path() + "' ";
+        outputs[i][k] = testing_support::runShellCommand(
+            where + keys + "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
+            settings[k].locale + " " + quiet + runs[i].command + settings[k].more);
+      });
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+
   for (size_t i = 0; i < std::size(runs); ++i) {
     const auto& r = runs[i];
-    // The lost level needs keys that last past its timer; the others end with their input.
-    const std::string keys = i == 2 ? "sleep 3 | " : "";
-    const auto run = [&](const std::string& locale, const std::string& more = "") {
-      TempDir dir;
-      const std::string where = i == 0 ? "cd '" + dir.path() + "' && " : pack;
-      return testing_support::runShellCommand(where + keys +
-                                              "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
-                                              locale + " " + quiet + r.command + more);
-    };
-    const CommandOutput reference = run("");
+    const CommandOutput& reference = outputs[i][0];
     const std::string frenchText = reference.out + reference.err;
     for (const std::string& line : r.french) {
       EXPECT_NE(frenchText.find(line), std::string::npos) << r.command << ": " << frenchText;
     }
-    if (i < 2) {  // a timed run prints a board that depends on the timing
-      for (const char* locale : {"LANG=C.UTF-8", "LANG=fr_FR.UTF-8", "LC_ALL=C LANGUAGE=en"}) {
-        const CommandOutput again = run(locale);
-        EXPECT_EQ(again.out, reference.out) << r.command << " " << locale;
-        EXPECT_EQ(again.err, reference.err) << r.command << " " << locale;
+    for (size_t k = 1; k < std::size(settings); ++k) {
+      const CommandOutput& output = outputs[i][k];
+      const std::string name = r.command + " " + settings[k].locale + settings[k].more;
+      if (settings[k].expect == Expect::SameAsReference && !r.timed) {
+        EXPECT_EQ(output.out, reference.out) << name;
+        EXPECT_EQ(output.err, reference.err) << name;
       }
-    }
-    for (const CommandOutput& english : {run("LANG=en_US.UTF-8"), run("LANG=C", " --langue en")}) {
-      const std::string text = english.out + english.err;
-      for (const std::string& line : r.english) {
-        EXPECT_NE(text.find(line), std::string::npos) << r.command << ": " << text;
+      if (settings[k].expect == Expect::English) {
+        const std::string text = output.out + output.err;
+        for (const std::string& line : r.english) {
+          EXPECT_NE(text.find(line), std::string::npos) << name << ": " << text;
+        }
       }
     }
   }
