@@ -194,7 +194,7 @@ class AptLists {
       if (!file.is_regular_file()) continue;
       const std::string name = file.path().filename().string();
       const std::string plain = withoutCompression(name);
-      if (plain.size() > 9 && plain.compare(plain.size() - 9, 9, "_Packages") == 0) {
+      if (endsWith(plain, "_Packages")) {
         const CommandOutput list =
             runShellCommand("/usr/lib/apt/apt-helper cat-file '" + file.path().string() + "'");
         if (list.status != 0) {
@@ -222,11 +222,12 @@ class AptLists {
     size_t list, entry;
   };
 
+  static bool endsWith(std::string_view name, std::string_view end) {
+    return name.size() > end.size() && name.substr(name.size() - end.size()) == end;
+  }
   static std::string withoutCompression(const std::string& name) {
-    for (const char* extension : {".lz4", ".gz", ".xz", ".zst", ".bz2", ".lzma"}) {
-      const std::string e = extension;
-      if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0)
-        return name.substr(0, name.size() - e.size());
+    for (const std::string_view extension : {".lz4", ".gz", ".xz", ".zst", ".bz2", ".lzma"}) {
+      if (endsWith(name, extension)) return name.substr(0, name.size() - extension.size());
     }
     return name;
   }
