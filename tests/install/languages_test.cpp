@@ -16,6 +16,7 @@ using testing_support::CommandOutput;
 using testing_support::TempDir;
 
 constexpr const char* Programs[] = {DEDALE_GAME, DEDALE_CHECK, DEDALE_GEN};
+constexpr int LostLineTicks = 600;  // of 50 ms: how long a level lost to its timer may take
 
 // Runs `program arguments` with no locale variable but those of `locale` ("LANG=C.UTF-8").
 CommandOutput runIn(const std::string& locale, const std::string& program,
@@ -88,7 +89,7 @@ TEST(Languages, TheGamesLinesAreFrenchByteForByteOrAllEnglish) {
                   {"LANG=en_US.UTF-8", "", Expect::English},
                   {"LANG=C", " --langue en", Expect::English}};
 
-  // Every run at once, each with a state of its own: the lost level waits on its timer.
+  // Every run at once, each with a state of its own.
   CommandOutput outputs[std::size(runs)][std::size(settings)];
   std::vector<std::thread> threads;
   for (size_t i = 0; i < std::size(runs); ++i) {
@@ -98,13 +99,35 @@ TEST(Languages, TheGamesLinesAreFrenchByteForByteOrAllEnglish) {
         TempDir dir, state;
         const std::string where = i == 0 ? "cd '" + dir.path() + "' && "
                                          : std::string("cd '") + DEDALE_PACK_DIR + "' && ";
-        // The lost level needs keys that last past its timer; the others end with their input.
-        const std::string keys = runs[i].timed ? "sleep 3 | " : "";
         const std::string quiet = "ALSOFT_DRIVERS=null XDG_STATE_HOME='" + state.path() +
                                   "' XDG_CONFIG_HOME='" + state.path() + "' ";
-        outputs[i][k] = testing_support::runShellCommand(
-            where + keys + "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
-            settings[k].locale + " " + quiet + runs[i].command + settings[k].more);
+        const std::string game = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
+                                 std::string(settings[k].locale) + " " + quiet + runs[i].command +
+                                 settings[k].more;
+        if (!runs[i].timed) {
+          outputs[i][k] = testing_support::runShellCommand(where + game);
+          return;
+        }
+        // The lost level needs keys that last past its timer: its input stays open until the
+        // lost line, then the game is stopped, as it holds the lost sound a few seconds before
+        // the level starts again.
+        const std::string keys = dir.file("keys"), out = dir.file("out"), err = dir.file("err");
+        const std::string lines[] = {
+            where + "mkfifo '" + keys + "' || exit 1",
+            game + " <'" + keys + "' >'" + out + "' 2>'" + err + "' &",
+            "game=$!",
+            "exec 3>'" + keys + "'",  // the game's input open, and nothing written to it
+            "waited=0",
+            "until grep -qs -e PERDU -e LOST '" + out + "' || [ $waited -ge " +
+                std::to_string(LostLineTicks) + " ]; do",
+            "  sleep 0.05; waited=$((waited + 1))",
+            "done",
+            "kill $game; wait $game",
+            "exec 3>&-",
+            "cat '" + out + "'; cat '" + err + "' >&2"};
+        std::string script;
+        for (const std::string& line : lines) script += (script.empty() ? "" : "\n") + line;
+        outputs[i][k] = testing_support::runShellCommand(script);
       });
     }
   }

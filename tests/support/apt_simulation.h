@@ -92,7 +92,7 @@ inline std::vector<ListEntry> readEntries(std::string_view text) {
       entry.start = end + 1;
     } else if (line[0] == ' ' || line[0] == '\t') {
       if (!field.empty()) {
-        const size_t start = value.data() - text.data();
+        const size_t start = static_cast<size_t>(value.data() - text.data());
         value = text.substr(start, end - start);
       }
     } else {
