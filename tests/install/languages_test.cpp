@@ -53,7 +53,7 @@ TEST(Languages, HelpIsFrenchByteForByteUnlessTheLocaleOrTheOptionSaysEnglish) {
   }
 }
 
-// The game's lines with no sound device and keys that end: a load error, a level's start, a
+// The game's lines with no sound device: a load error and a level's start with keys that end, a
 // level lost to a one-second timer.
 TEST(Languages, TheGamesLinesAreFrenchByteForByteOrAllEnglish) {
   const struct {
