@@ -151,64 +151,61 @@ class AptSimulation : public testing::Test {
     if (!lists_.load(why)) GTEST_SKIP() << why;
   }
   std::string emptyStatus() const { return empty_.file("status"); }
-
-  // scripts/install-deps installs without recommends; `dpkgStatus` "" is this machine's.
-  SimulatedInstall simulate(const std::vector<std::string>& packages,
-                            const std::string& dpkgStatus = "") const {
-    return testing_support::simulateInstall(lists_, packages, false, dpkgStatus);
-  }
-  std::vector<SimulatedInstall> simulateAtOnce(
-      const std::vector<testing_support::InstallRequest>& requests) const {
-    return testing_support::simulateAtOnce(lists_, requests);
-  }
+  const testing_support::AptLists& lists() const { return lists_; }
 
  private:
   TempDir empty_;
   testing_support::AptLists lists_;
 };
 
-TEST_F(AptSimulation, PlayingInstallsNoSoundServerEvenThroughDependencies) {
-  const SimulatedInstall fresh = simulate(listFor(""), emptyStatus());
-  ASSERT_EQ(fresh.status, 0) << fresh.output;
-  ASSERT_FALSE(fresh.installed.empty()) << fresh.output;
-  for (const std::string& server : SoundServers)
-    EXPECT_EQ(fresh.installed.count(server), 0u) << server << " installed by:\n" << fresh.output;
-}
-
-// A PipeWire desktop (Debian 12's GNOME depends on pipewire-audio, which conflicts with
-// pulseaudio): playing and testing take nothing away from it, and both resolve beside it.
-TEST_F(AptSimulation, NeitherPlayingNorTestingRemovesAPackageBesidePipewireAudio) {
-  const std::vector<std::string> desktop = {"pipewire-audio"};
+// Every list simulated at once, without recommends as scripts/install-deps installs: playing
+// installs no sound server, even through dependencies; on a PipeWire desktop (Debian 12's GNOME
+// depends on pipewire-audio, which conflicts with pulseaudio) neither playing nor testing takes
+// anything away, and both resolve beside it on a fresh machine; a fresh CI machine takes both
+// servers side by side.
+TEST_F(AptSimulation, PlayingAddsNoServerNeitherListDisturbsPipewireAudioAndCITakesBoth) {
+  const std::vector<std::string> desktop = {"pipewire-audio"}, play = listFor("");
   std::vector<std::string> test;  // a machine with PipeWire is given no other server
   for (const std::string& p : listFor("test"))
     if (SoundServers.count(p) == 0) test.push_back(p);
-  // The desktop alone here, then each list beside it here and on a fresh machine.
-  std::vector<testing_support::InstallRequest> requests = {{desktop, false, ""}};
-  for (const auto& list : {listFor(""), test}) {
+  // Playing on a fresh machine, CI on a fresh machine, the desktop alone here, then each list
+  // beside it here and on a fresh machine.
+  std::vector<testing_support::InstallRequest> requests = {
+      {play, false, emptyStatus()}, {listFor("ci"), false, emptyStatus()}, {desktop, false, ""}};
+  for (const auto& list : {play, test}) {
     std::vector<std::string> request = desktop;
     request.insert(request.end(), list.begin(), list.end());
     requests.push_back({request, false, ""});
     requests.push_back({request, false, emptyStatus()});
   }
-  const std::vector<SimulatedInstall> results = simulateAtOnce(requests);
-  const SimulatedInstall& alone = results[0];
-  ASSERT_EQ(alone.status, 0) << alone.output;
-  for (size_t i = 1; i < results.size(); i += 2) {
-    const SimulatedInstall &here = results[i], &fresh = results[i + 1];
-    ASSERT_EQ(here.status, 0) << here.output;
-    EXPECT_EQ(here.removed, alone.removed) << here.output;
-    ASSERT_EQ(fresh.status, 0) << fresh.output;
-    EXPECT_EQ(fresh.removed, std::set<std::string>{}) << fresh.output;
-    EXPECT_EQ(fresh.installed.count("pulseaudio"), 0u) << fresh.output;
-  }
-}
+  const std::vector<SimulatedInstall> results = testing_support::simulateAtOnce(lists(), requests);
 
-// A fresh CI machine takes both servers side by side.
-TEST_F(AptSimulation, BothServersInstallSideBySideForCI) {
-  const SimulatedInstall s = simulate(listFor("ci"), emptyStatus());
-  ASSERT_EQ(s.status, 0) << s.output;
-  for (const char* server : {"pulseaudio", "pipewire-pulse", "wireplumber"})
-    EXPECT_EQ(s.installed.count(server), 1u) << server << " in\n" << s.output;
+  [&fresh = results[0]] {
+    SCOPED_TRACE("playing installs no sound server, even through dependencies");
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+    ASSERT_FALSE(fresh.installed.empty()) << fresh.output;
+    for (const std::string& server : SoundServers)
+      EXPECT_EQ(fresh.installed.count(server), 0u) << server << " installed by:\n" << fresh.output;
+  }();
+  [&s = results[1]] {
+    SCOPED_TRACE("a fresh CI machine takes both servers side by side");
+    ASSERT_EQ(s.status, 0) << s.output;
+    for (const char* server : {"pulseaudio", "pipewire-pulse", "wireplumber"})
+      EXPECT_EQ(s.installed.count(server), 1u) << server << " in\n" << s.output;
+  }();
+  [&results] {
+    SCOPED_TRACE("neither playing nor testing removes a package beside pipewire-audio");
+    const SimulatedInstall& alone = results[2];
+    ASSERT_EQ(alone.status, 0) << alone.output;
+    for (size_t i = 3; i < results.size(); i += 2) {
+      const SimulatedInstall &here = results[i], &fresh = results[i + 1];
+      ASSERT_EQ(here.status, 0) << here.output;
+      EXPECT_EQ(here.removed, alone.removed) << here.output;
+      ASSERT_EQ(fresh.status, 0) << fresh.output;
+      EXPECT_EQ(fresh.removed, std::set<std::string>{}) << fresh.output;
+      EXPECT_EQ(fresh.installed.count("pulseaudio"), 0u) << fresh.output;
+    }
+  }();
 }
 
 }  // namespace
