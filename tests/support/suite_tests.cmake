@@ -4,7 +4,7 @@
 # a failure names its case in the output. Run with -P, this file writes the list of tests.
 
 if(CMAKE_SCRIPT_MODE_FILE)
-  # -DPROGRAM, -DOUT, -DWORKING_DIRECTORY, -DTIMEOUT
+  # -DPROGRAM, -DOUT, -DWORKING_DIRECTORY, -DTIMEOUT (empty: ctest's own)
   execute_process(COMMAND "${PROGRAM}" --gtest_list_tests
                   OUTPUT_VARIABLE listing RESULT_VARIABLE listed)
   if(NOT listed EQUAL 0)
@@ -19,7 +19,10 @@ if(CMAKE_SCRIPT_MODE_FILE)
       string(APPEND script
              "add_test([==[${suite}.*]==] [==[${PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
              "set_tests_properties([==[${suite}.*]==] PROPERTIES"
-             " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==] TIMEOUT ${TIMEOUT})\n")
+             " WORKING_DIRECTORY [==[${WORKING_DIRECTORY}]==])\n")
+      if(TIMEOUT)
+        string(APPEND script "set_tests_properties([==[${suite}.*]==] PROPERTIES TIMEOUT ${TIMEOUT})\n")
+      endif()
     endif()
   endforeach()
   file(WRITE "${OUT}" "${script}")
@@ -28,12 +31,9 @@ endif()
 
 set(DEDALE_SUITE_TESTS_SCRIPT ${CMAKE_CURRENT_LIST_FILE})
 
-# TIMEOUT: seconds for each suite (ctest's default otherwise).
+# TIMEOUT: seconds for each suite (ctest's own, --timeout included, otherwise).
 function(dedale_suite_tests target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "TIMEOUT" "")
-  if(NOT arg_TIMEOUT)
-    set(arg_TIMEOUT 1500)
-  endif()
   set(list_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites_include.cmake")
   add_custom_command(
