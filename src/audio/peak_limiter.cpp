@@ -43,8 +43,31 @@ float PeakLimiter::allowedGain() const {
   return allowed;
 }
 
+bool PeakLimiter::passQuietBlock(float* stereo, int frames) {
+  if (frames < delay_ || cut_ > 0.0f || lastLoud_ >= frame_ - delay_) return false;
+  const std::ptrdiff_t samples = static_cast<std::ptrdiff_t>(frames) * 2;
+  float peak = 0.0f;
+  for (std::ptrdiff_t i = 0; i < samples; ++i) peak = std::max(peak, std::fabs(stereo[i]));
+  if (peak > Ceiling) return false;
+  // The block comes out `delay_` frames later: the look-ahead's frames first, oldest first,
+  // then the block but for its last `delay_` frames, which the look-ahead keeps.
+  const std::ptrdiff_t held = static_cast<std::ptrdiff_t>(delay_) * 2;
+  std::array<float, 2 * MaxDelay> kept;
+  std::copy(stereo + samples - held, stereo + samples, kept.begin());
+  std::copy_backward(stereo, stereo + samples - held, stereo + samples);
+  const std::ptrdiff_t oldest = static_cast<std::ptrdiff_t>(at_) * 2;
+  std::copy(held_.begin() + oldest, held_.begin() + held, stereo);
+  std::copy(held_.begin(), held_.begin() + oldest, stereo + held - oldest);
+  std::copy(kept.begin(), kept.begin() + held, held_.begin());
+  // None of them is loud: their peaks ask no cut.
+  std::fill(peaks_.begin(), peaks_.begin() + delay_, 0.0f);
+  at_ = 0;
+  frame_ += frames;
+  return true;
+}
+
 void PeakLimiter::process(float* stereo, int frames) {
-  if (delay_ == 0) return;
+  if (delay_ == 0 || passQuietBlock(stereo, frames)) return;
   for (int i = 0; i < frames; ++i, ++frame_) {
     float* frame = stereo + static_cast<std::ptrdiff_t>(i) * 2;
     const float left = frame[0];

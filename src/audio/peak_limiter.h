@@ -30,6 +30,10 @@ class PeakLimiter {
   // The gain the frame about to come out may have at most: for each frame of the look-ahead,
   // the gain that brings it to the ceiling, rising to 1 with its distance from that frame.
   float allowedGain() const;
+  // A whole block below the ceiling, with nothing loud in the look-ahead and no cut, comes out
+  // as it went in, only later: moved at once rather than frame by frame. False, and nothing
+  // done, for any other block.
+  bool passQuietBlock(float* stereo, int frames);
 
   int delay_ = 0;               // frames of look-ahead, a millisecond's
   float releaseKeep_ = 0.0f;    // share of the cut left after each frame once it can go
