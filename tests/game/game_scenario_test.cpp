@@ -5,12 +5,13 @@
 
 #include <chrono>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/audio.h"
 #include "game/game_runner.h"
+#include "support/at_once.h"
 
 namespace game_test {
 namespace {
@@ -48,6 +49,7 @@ void expectInOrder(const std::string& transcript, const std::vector<std::string>
   }
 }
 
+// A level tree that does not load; the cases at once.
 struct LoadErrorCase {
   const char* name;
   int soundLines;  // 0: no sound list at all
@@ -57,12 +59,7 @@ struct LoadErrorCase {
   const char* absent;
 };
 
-void PrintTo(const LoadErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class LoadError : public ::testing::TestWithParam<LoadErrorCase> {};
-
-TEST_P(LoadError, PrintsItsMessageAndEndsAfterOneCharacter) {
-  const LoadErrorCase& c = GetParam();
+void loadErrorEndsAfterOneCharacter(const LoadErrorCase& c) {
   GameRun run;
   if (c.soundLines > 0) {
     SoundPack pack;
@@ -85,38 +82,39 @@ TEST_P(LoadError, PrintsItsMessageAndEndsAfterOneCharacter) {
 
 const std::string ValidMap = openMap(5, 5, 20, 20, 10, 10);
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenario, LoadError,
-    ::testing::Values(LoadErrorCase{"NoSoundList",
-                                    0,
-                                    true,
-                                    ValidMap,
-                                    {"ERROR", "Initialisation terminee\n",
-                                     "ERREUR DE CHARGEMENT : fichier liste_son.txt manquant"},
-                                    "Initialisation plateau"},
-                      LoadErrorCase{"TooFewSounds",
-                                    62,
-                                    true,
-                                    ValidMap,
-                                    {"Fichier de son initialise\n", "Initialisation terminee\n",
-                                     "Initialisation plateau terminee\n",
-                                     "ERREUR DE CHARGEMENT : nombre de son incorrect"},
-                                    "Niveau"},
-                      LoadErrorCase{"MapMissingWinsOverTooFewSounds",
-                                    62,
-                                    false,
-                                    "",
-                                    {"Initialisation terminee\n",
-                                     "ERREUR DE CHARGEMENT : fichier carte.txt manquant"},
-                                    "nombre de son"},
-                      LoadErrorCase{"MapWithoutPlayer2",
-                                    63,
-                                    true,
-                                    MapText().set(3, 3, '1').set(7, 7, '@').text(),
-                                    {"Initialisation terminee\n",
-                                     "ERREUR DE CHARGEMENT : fichier de carte incorrect"},
-                                    "Initialisation plateau"}),
-    [](const ::testing::TestParamInfo<LoadErrorCase>& info) { return info.param.name; });
+TEST(Scenario, ALoadErrorPrintsItsMessageAndEndsAfterOneCharacter) {
+  const std::vector<LoadErrorCase> cases{
+      LoadErrorCase{"NoSoundList",
+                    0,
+                    true,
+                    ValidMap,
+                    {"ERROR", "Initialisation terminee\n",
+                     "ERREUR DE CHARGEMENT : fichier liste_son.txt manquant"},
+                    "Initialisation plateau"},
+      LoadErrorCase{
+          "TooFewSounds",
+          62,
+          true,
+          ValidMap,
+          {"Fichier de son initialise\n", "Initialisation terminee\n",
+           "Initialisation plateau terminee\n", "ERREUR DE CHARGEMENT : nombre de son incorrect"},
+          "Niveau"},
+      LoadErrorCase{
+          "MapMissingWinsOverTooFewSounds",
+          62,
+          false,
+          "",
+          {"Initialisation terminee\n", "ERREUR DE CHARGEMENT : fichier carte.txt manquant"},
+          "nombre de son"},
+      LoadErrorCase{
+          "MapWithoutPlayer2",
+          63,
+          true,
+          MapText().set(3, 3, '1').set(7, 7, '@').text(),
+          {"Initialisation terminee\n", "ERREUR DE CHARGEMENT : fichier de carte incorrect"},
+          "Initialisation plateau"}};
+  testing_support::runAtOnce(cases, loadErrorEndsAfterOneCharacter);
+}
 
 TEST(Scenario, MoveAndBumpPrintTheBoardThenTheirEcho) {
   SoundPack pack;
@@ -174,7 +172,7 @@ TEST(Scenario, ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, TheEndingCountsTheLevelsWonSinceTheLastLoss) {
+void endingCountsLevelsSinceLoss() {
   SoundPack pack;
   pack.timerSeconds = 1.5;
   GameRun run;
@@ -197,7 +195,7 @@ TEST(Scenario, TheEndingCountsTheLevelsWonSinceTheLastLoss) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel) {
+void introPlaysOnce() {
   SoundPack pack;
   pack.timerSeconds = 0.5;
   // Intro and lost sound long enough that the test seeing a line late on a loaded machine
@@ -229,7 +227,8 @@ TEST(Scenario, TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-// What a key does during the intro, with a sound device and without one.
+// What a key does during the intro, with a sound device and without one; the cases at once,
+// as each waits on its intro.
 struct IntroCase {
   const char* name;
   bool device;                    // the wave writer; else no output opens and the game is silent
@@ -237,12 +236,7 @@ struct IntroCase {
   bool quits;                     // the keys quit the game; else the level is played
 };
 
-void PrintTo(const IntroCase& c, std::ostream* os) { *os << c.name; }
-
-class DuringTheIntro : public ::testing::TestWithParam<IntroCase> {};
-
-TEST_P(DuringTheIntro, AKeyEndsItAndIsNotReplayed) {
-  const IntroCase& c = GetParam();
+void keyDuringTheIntro(const IntroCase& c) {
   constexpr double IntroSeconds = 3;
   constexpr double KeysAt = 0.5;   // seconds after the start
   constexpr double KeyGap = 0.15;  // past the console's wait for the rest of an escape sequence
@@ -299,20 +293,21 @@ TEST_P(DuringTheIntro, AKeyEndsItAndIsNotReplayed) {
   EXPECT_LT(static_cast<double>(sounding) / mix.sampleRate, IntroSeconds / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenario, DuringTheIntro,
-    ::testing::Values(IntroCase{"AnArrow", true, {ArrowRight}, false},
-                      IntroCase{"AnArrowWithoutASoundDevice", false, {ArrowRight}, false},
-                      // The Esc that ends the intro is the first of the quit pair.
-                      IntroCase{"EscEscQuits", true, {Escape, Escape}, true},
-                      IntroCase{"EscThenAnotherKeyPlays", true, {Escape, "x"}, false},
-                      IntroCase{"NoKeyWithoutASoundDeviceLastsItsLength", false, {}, false}),
-    [](const ::testing::TestParamInfo<IntroCase>& info) { return info.param.name; });
+TEST(Scenario, AKeyDuringTheIntroEndsItAndIsNotReplayed) {
+  const std::vector<IntroCase> cases{
+      IntroCase{"AnArrow", true, {ArrowRight}, false},
+      IntroCase{"AnArrowWithoutASoundDevice", false, {ArrowRight}, false},
+      // The Esc that ends the intro is the first of the quit pair.
+      IntroCase{"EscEscQuits", true, {Escape, Escape}, true},
+      IntroCase{"EscThenAnotherKeyPlays", true, {Escape, "x"}, false},
+      IntroCase{"NoKeyWithoutASoundDeviceLastsItsLength", false, {}, false}};
+  testing_support::runAtOnce(cases, keyDuringTheIntro);
+}
 
-TEST(Scenario, WithoutTheClockALevelOutlastsItsTimerAndLeavesTheProgressAlone) {
+void withoutTheClock() {
   constexpr double TimerHz = 1500;
   SoundPack pack;
-  pack.timerSeconds = 1;
+  pack.timerSeconds = 0.6;
   pack.tones[0] = TimerHz;
   pack.tones[5] = 1000;  // player 1's footstep, at the pitch of its row
   GameRun run;
@@ -342,7 +337,7 @@ TEST(Scenario, WithoutTheClockALevelOutlastsItsTimerAndLeavesTheProgressAlone) {
   EXPECT_LT(tonePower(mix.left, mix.sampleRate, TimerHz), 1e-6) << "the timer was heard";
 }
 
-TEST(Scenario, TheTimerRunningOutLosesAndStartsOverAtLevel0) {
+void timerRunningOutLoses() {
   SoundPack pack;
   pack.timerSeconds = 1;
   GameRun run;
@@ -354,7 +349,7 @@ TEST(Scenario, TheTimerRunningOutLosesAndStartsOverAtLevel0) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, TimerEndingWithOnePlayerAtTheGoalCountsAsWon) {
+void timerEndingWithOneAtTheGoal() {
   SoundPack pack;
   pack.timerSeconds = 2;
   GameRun run;
@@ -374,7 +369,7 @@ TEST(Scenario, TimerEndingWithOnePlayerAtTheGoalCountsAsWon) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, PauseHoldsTheTimerIgnoresMovesAndPlaysOnlyThePauseSound) {
+void pauseHoldsTheTimer() {
   SoundPack pack;
   pack.timerSeconds = 1.2;
   pack.tones[30] = 440;  // pause loop
@@ -396,6 +391,25 @@ TEST(Scenario, PauseHoldsTheTimerIgnoresMovesAndPlaysOnlyThePauseSound) {
   const double pauseTone = tonePower(mix.left, mix.sampleRate, 440);
   EXPECT_GT(pauseTone, 1e-3);
   EXPECT_LT(tonePower(mix.left, mix.sampleRate, 1000), pauseTone / 100);
+}
+
+// The levels whose timer ends them, or must not: all at once, as each waits on its timer and
+// its sounds far more than it works.
+struct TimedCase {
+  const char* name;
+  void (*play)();
+};
+
+TEST(Scenario, TheTimerEndsALevelOnlyAsThePlayersAndTheOptionsSay) {
+  const std::vector<TimedCase> cases{
+      {"TheEndingCountsTheLevelsWonSinceTheLastLoss", endingCountsLevelsSinceLoss},
+      {"TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel", introPlaysOnce},
+      {"WithoutTheClockALevelOutlastsItsTimerAndLeavesTheProgressAlone", withoutTheClock},
+      {"TheTimerRunningOutLosesAndStartsOverAtLevel0", timerRunningOutLoses},
+      {"TimerEndingWithOnePlayerAtTheGoalCountsAsWon", timerEndingWithOneAtTheGoal},
+      {"PauseHoldsTheTimerIgnoresMovesAndPlaysOnlyThePauseSound", pauseHoldsTheTimer},
+  };
+  testing_support::runAtOnce(cases, [](const TimedCase& c) { c.play(); });
 }
 
 TEST(Scenario, EscThenAnotherKeyGoesOnAndPauseTwiceResumes) {
@@ -434,6 +448,7 @@ TEST(Scenario, AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255) {
   EXPECT_EQ(run.waitExit(Patience), 255);
 }
 
+// Where a cue is heard in the mix; the cases at once.
 struct SideCase {
   const char* name;
   int soundSlot;
@@ -442,12 +457,7 @@ struct SideCase {
   bool left;  // heard on the left, else on the right
 };
 
-void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
-
-class HeardOnItsSide : public ::testing::TestWithParam<SideCase> {};
-
-TEST_P(HeardOnItsSide, InTheMix) {
-  const SideCase& c = GetParam();
+void heardOnItsSide(const SideCase& c) {
   SoundPack pack;
   pack.tones[c.soundSlot] = 800;
   GameRun run;
@@ -470,15 +480,15 @@ std::string wallColumnMap() {
   return map.set(15, 14, '1').set(25, 25, '2').set(3, 3, '@').text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenario, HeardOnItsSide,
-    ::testing::Values(
-        SideCase{"StepIntoColumn0", 5, openMap(14, 1, 20, 20, 5, 5), ArrowLeft, true},
-        SideCase{"StepIntoColumn28", 5, openMap(14, 27, 20, 20, 5, 5), ArrowRight, false},
-        SideCase{"WallToTheLeft", 10, wallColumnMap(), ArrowUp, true},
-        // Player 2 steps next to player 1, who then bumps into it.
-        SideCase{"PlayersCollideToTheRight", 9, openMap(14, 14, 14, 16, 5, 5), "v\x1b[C", false}),
-    [](const ::testing::TestParamInfo<SideCase>& info) { return info.param.name; });
+TEST(Scenario, CuesAreHeardOnTheirSideInTheMix) {
+  const std::vector<SideCase> cases{
+      SideCase{"StepIntoColumn0", 5, openMap(14, 1, 20, 20, 5, 5), ArrowLeft, true},
+      SideCase{"StepIntoColumn28", 5, openMap(14, 27, 20, 20, 5, 5), ArrowRight, false},
+      SideCase{"WallToTheLeft", 10, wallColumnMap(), ArrowUp, true},
+      // Player 2 steps next to player 1, who then bumps into it.
+      SideCase{"PlayersCollideToTheRight", 9, openMap(14, 14, 14, 16, 5, 5), "v\x1b[C", false}};
+  testing_support::runAtOnce(cases, heardOnItsSide);
+}
 
 TEST(Scenario, BeaconIsSilentBeyond10CellsAndLouderWhenNear) {
   SoundPack pack;
