@@ -7,6 +7,8 @@
 #include <cmath>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
@@ -14,6 +16,7 @@
 #include "game/game_runner.h"
 #include "game/progress.h"
 #include "sound/slot_plan.h"
+#include "support/at_once.h"
 #include "support/temp_dir.h"
 
 namespace game_test {
@@ -84,12 +87,14 @@ TEST(EndlessScenario, AGeneratedMazePlaysExactlyAsTheSameMapReadFromAFile) {
   pack.timerSeconds = 30;
   GameRun generated;
   generated.writeSounds(pack);
-  const std::string fromSeed = playKeys(generated, {"--aleatoire", "77"});
-
   GameRun fromFile;
   fromFile.writeSounds(pack);
   fromFile.writeMap(0, game::endlessLevel(77, 0).mapText);
-  const std::string fromMap = playKeys(fromFile, {});
+  // Both games at once: each waits on its keys far more than it works.
+  std::string fromSeed, fromMap;
+  std::thread seedGame([&] { fromSeed = playKeys(generated, {"--aleatoire", "77"}); });
+  fromMap = playKeys(fromFile, {});
+  seedGame.join();
 
   ASSERT_NE(fromSeed.find("Niveau : 0"), std::string::npos) << generated.transcript();
   EXPECT_NE(fromSeed.find("HAUT1"), std::string::npos);
@@ -99,16 +104,23 @@ TEST(EndlessScenario, AGeneratedMazePlaysExactlyAsTheSameMapReadFromAFile) {
 TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrinted) {
   SoundPack pack;
   struct Case {
+    const char* name;
     std::vector<std::string> arguments;
     std::string line;
   };
-  const Case cases[] = {
-      {{"--aleatoire", "5", "--continuer"}, "\nNiveau : 3\n"},
-      {{"--continuer"}, "\nNiveau : 7\n"},
-      {{"--aleatoire", "6", "--continuer"}, "\nNiveau : 0\n"},  // nothing saved for this seed
+  const std::vector<Case> cases = {
+      {"--aleatoire 5 --continuer", {"--aleatoire", "5", "--continuer"}, "\nNiveau : 3\n"},
+      {"--continuer", {"--continuer"}, "\nNiveau : 7\n"},
+      // Nothing saved for this seed.
+      {"--aleatoire 6 --continuer", {"--aleatoire", "6", "--continuer"}, "\nNiveau : 0\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
+  // The drawn seed's game starts first and the others meanwhile, all at once: each waits on
+  // its start far more than it works.
+  GameRun drawn;
+  drawn.writeSounds(pack);
+  drawn.setArguments({"--aleatoire"});
+  ASSERT_TRUE(drawn.start());
+  testing_support::runAtOnce(cases, [&pack](const Case& c) {
     GameRun run;
     run.writeSounds(pack);
     run.writeMap(7, MapText().set(3, 3, '1').set(5, 5, '2').set(9, 9, '@').text());
@@ -119,12 +131,7 @@ TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrint
     EXPECT_NE(run.waitFor(c.line, Patience), std::string::npos) << run.transcript();
     run.quit();
     EXPECT_EQ(run.waitExit(Patience), 0);
-  }
-
-  GameRun drawn;
-  drawn.writeSounds(pack);
-  drawn.setArguments({"--aleatoire"});
-  ASSERT_TRUE(drawn.start());
+  });
   ASSERT_NE(drawn.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << drawn.transcript();
   drawn.quit();
   EXPECT_EQ(drawn.waitExit(Patience), 0);
@@ -142,13 +149,16 @@ TEST(EndlessScenario, ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGenerated
   constexpr double OwnSoundHz = 900;
   constexpr int Seed = 12;
   struct Case {
+    const char* name;
     bool endless;
     int firstLevel;
     bool ownSoundHeard;
   };
-  for (const Case c : {Case{true, 1, false}, Case{false, 1, true}, Case{false, 2, true}}) {
-    SCOPED_TRACE(std::string(c.endless ? "generated" : "from the file") + ", from level " +
-                 std::to_string(c.firstLevel));
+  const std::vector<Case> cases{{"generated, from level 1", true, 1, false},
+                                {"from the file, from level 1", false, 1, true},
+                                {"from the file, from level 2", false, 2, true}};
+  // The games at once: each waits on its keys far more than it works.
+  testing_support::runAtOnce(cases, [](const Case& c) {
     SoundPack pack;
     GameRun run;
     run.writeSounds(pack);
@@ -188,7 +198,7 @@ TEST(EndlessScenario, ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGenerated
     } else {
       EXPECT_LT(own, 1e-6);
     }
-  }
+  });
 }
 
 TEST(EndlessScenario, AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn) {
