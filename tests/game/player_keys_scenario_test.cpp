@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/game_runner.h"
+#include "support/at_once.h"
 #include "support/speech_server.h"
 #include "support/temp_dir.h"
 
@@ -130,19 +131,27 @@ TEST(VolumeKeys, TheTimerVolumeOptionSoftensTheTimerInTheMix) {
   SoundPack pack;
   pack.tones[0] = 300;  // the timer
   const std::string map = MapText().set(5, 5, '1').set(20, 20, '2').set(10, 10, '@').text();
+  struct Case {
+    const char* name;
+    std::vector<std::string> arguments;
+    double* timerEnergy;  // the timer's power in the mix, once the game has ended
+  };
   double timerEnergy[2] = {0, 0};
-  const std::vector<std::vector<std::string>> arguments = {{}, {"--volume-chrono", "-12"}};
-  for (int i = 0; i < 2; ++i) {
+  const std::vector<Case> cases{
+      {"as it is", {}, &timerEnergy[0]},
+      {"--volume-chrono -12", {"--volume-chrono", "-12"}, &timerEnergy[1]}};
+  // Both games at once: each waits on its timer far more than it works.
+  testing_support::runAtOnce(cases, [&pack, &map](const Case& c) {
     GameRun run;
-    run.setArguments(arguments[i]);
+    run.setArguments(c.arguments);
     ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, map));
     run.drain(0.5);
     run.quit();
     ASSERT_EQ(run.waitExit(Patience), 0);
     Mix mix;
     ASSERT_TRUE(run.readMix(mix));
-    timerEnergy[i] = tonePower(mix.left, mix.sampleRate, 300);
-  }
+    *c.timerEnergy = tonePower(mix.left, mix.sampleRate, 300);
+  });
   ASSERT_GT(timerEnergy[0], 0);
   // -12 dB of amplitude is a sixteenth of the power.
   EXPECT_NEAR(timerEnergy[1] / timerEnergy[0], 1.0 / 16, 0.02);
@@ -154,7 +163,14 @@ TEST(OneEarPlay, BothSidesOfTheMixAreTheSameSampleForSample) {
   SoundPack pack;
   pack.tones = {{5, 500}, {7, 700}, {10, 300}, {11, 330}, {31 + 5, 900}, {2, 1200}};
   const std::string map = MapText().set(0, 1, '1').set(20, 20, '2').set(3, 2, '@').text();
-  for (const bool mono : {false, true}) {
+  struct Case {
+    const char* name;
+    bool mono;
+  };
+  // Both games at once: each waits on its sounds far more than it works.
+  const std::vector<Case> cases{{"stereo", false}, {"--mono", true}};
+  testing_support::runAtOnce(cases, [&pack, &map](const Case& c) {
+    const bool mono = c.mono;
     GameRun run;
     if (mono) run.setArguments({"--mono"});
     ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, map));
@@ -176,7 +192,7 @@ TEST(OneEarPlay, BothSidesOfTheMixAreTheSameSampleForSample) {
     } else {
       EXPECT_GT(energy(mix.left), 4 * energy(mix.right));
     }
-  }
+  });
 }
 
 TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
