@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -47,6 +48,17 @@ void expectInOrder(const std::string& transcript, const std::vector<std::string>
     ASSERT_NE(found, std::string::npos) << "missing \"" << line << "\" in:\n" << transcript;
     at = found + line.size();
   }
+}
+
+// One case of a test whose cases run at once, as each waits on the game's clock and sounds far
+// more than it works.
+struct Play {
+  std::string name;
+  std::function<void()> play;
+};
+
+void playAtOnce(const std::vector<Play>& cases) {
+  testing_support::runAtOnce(cases, [](const Play& c) { c.play(); });
 }
 
 // A level tree that does not load; the cases at once.
@@ -116,7 +128,7 @@ TEST(Scenario, ALoadErrorPrintsItsMessageAndEndsAfterOneCharacter) {
   testing_support::runAtOnce(cases, loadErrorEndsAfterOneCharacter);
 }
 
-TEST(Scenario, MoveAndBumpPrintTheBoardThenTheirEcho) {
+void moveAndBump() {
   SoundPack pack;
   pack.tones[7] = 700;  // player 1's bump
   GameRun run;
@@ -148,7 +160,7 @@ TEST(Scenario, MoveAndBumpPrintTheBoardThenTheirEcho) {
   EXPECT_GT(energy(mix.left), 20 * energy(mix.right));
 }
 
-TEST(Scenario, ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame) {
+void reachingTheGoalAlone() {
   GameRun run;
   ASSERT_NO_FATAL_FAILURE(startBesideTheGoal(run, SoundPack{}, openMap(3, 3, 20, 20, 2, 3)));
   run.send(ArrowRight);
@@ -227,8 +239,7 @@ void introPlaysOnce() {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-// What a key does during the intro, with a sound device and without one; the cases at once,
-// as each waits on its intro.
+// What a key does during the intro, with a sound device and without one.
 struct IntroCase {
   const char* name;
   bool device;                    // the wave writer; else no output opens and the game is silent
@@ -291,17 +302,6 @@ void keyDuringTheIntro(const IntroCase& c) {
     if (tonePower(part, mix.sampleRate, IntroHz) > 1e-3) sounding += Window;
   }
   EXPECT_LT(static_cast<double>(sounding) / mix.sampleRate, IntroSeconds / 2);
-}
-
-TEST(Scenario, AKeyDuringTheIntroEndsItAndIsNotReplayed) {
-  const std::vector<IntroCase> cases{
-      IntroCase{"AnArrow", true, {ArrowRight}, false},
-      IntroCase{"AnArrowWithoutASoundDevice", false, {ArrowRight}, false},
-      // The Esc that ends the intro is the first of the quit pair.
-      IntroCase{"EscEscQuits", true, {Escape, Escape}, true},
-      IntroCase{"EscThenAnotherKeyPlays", true, {Escape, "x"}, false},
-      IntroCase{"NoKeyWithoutASoundDeviceLastsItsLength", false, {}, false}};
-  testing_support::runAtOnce(cases, keyDuringTheIntro);
 }
 
 void withoutTheClock() {
@@ -393,15 +393,9 @@ void pauseHoldsTheTimer() {
   EXPECT_LT(tonePower(mix.left, mix.sampleRate, 1000), pauseTone / 100);
 }
 
-// The levels whose timer ends them, or must not: all at once, as each waits on its timer and
-// its sounds far more than it works.
-struct TimedCase {
-  const char* name;
-  void (*play)();
-};
-
-TEST(Scenario, TheTimerEndsALevelOnlyAsThePlayersAndTheOptionsSay) {
-  const std::vector<TimedCase> cases{
+// The levels whose timer ends them, or must not, and the keys during the intro.
+TEST(Scenario, TheTimerAndTheIntroEndOnlyAsThePlayersAndTheOptionsSay) {
+  std::vector<Play> cases{
       {"TheEndingCountsTheLevelsWonSinceTheLastLoss", endingCountsLevelsSinceLoss},
       {"TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel", introPlaysOnce},
       {"WithoutTheClockALevelOutlastsItsTimerAndLeavesTheProgressAlone", withoutTheClock},
@@ -409,10 +403,20 @@ TEST(Scenario, TheTimerEndsALevelOnlyAsThePlayersAndTheOptionsSay) {
       {"TimerEndingWithOnePlayerAtTheGoalCountsAsWon", timerEndingWithOneAtTheGoal},
       {"PauseHoldsTheTimerIgnoresMovesAndPlaysOnlyThePauseSound", pauseHoldsTheTimer},
   };
-  testing_support::runAtOnce(cases, [](const TimedCase& c) { c.play(); });
+  const std::vector<IntroCase> intro{
+      IntroCase{"AnArrow", true, {ArrowRight}, false},
+      IntroCase{"AnArrowWithoutASoundDevice", false, {ArrowRight}, false},
+      // The Esc that ends the intro is the first of the quit pair.
+      IntroCase{"EscEscQuits", true, {Escape, Escape}, true},
+      IntroCase{"EscThenAnotherKeyPlays", true, {Escape, "x"}, false},
+      IntroCase{"NoKeyWithoutASoundDeviceLastsItsLength", false, {}, false}};
+  for (const IntroCase& c : intro) {
+    cases.push_back({std::string("AKeyDuringTheIntro/") + c.name, [c] { keyDuringTheIntro(c); }});
+  }
+  playAtOnce(cases);
 }
 
-TEST(Scenario, EscThenAnotherKeyGoesOnAndPauseTwiceResumes) {
+void escThenAnotherKey() {
   GameRun run;
   ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, openMap(14, 14, 20, 20, 5, 5)));
   run.send(Escape);
@@ -431,7 +435,7 @@ TEST(Scenario, EscThenAnotherKeyGoesOnAndPauseTwiceResumes) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255) {
+void engineError() {
   SoundPack pack;
   pack.lines = 64;
   pack.missing = {27};  // 63 sounds load, but player 1's goal sound has none
@@ -448,7 +452,17 @@ TEST(Scenario, AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255) {
   EXPECT_EQ(run.waitExit(Patience), 255);
 }
 
-// Where a cue is heard in the mix; the cases at once.
+// Moves, the goal, the quit prompt and an engine error, each with the lines it prints.
+TEST(Scenario, MovesTheGoalTheQuitPromptAndAnEngineErrorPrintTheirLines) {
+  playAtOnce({
+      {"MoveAndBumpPrintTheBoardThenTheirEcho", moveAndBump},
+      {"ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame", reachingTheGoalAlone},
+      {"EscThenAnotherKeyGoesOnAndPauseTwiceResumes", escThenAnotherKey},
+      {"AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255", engineError},
+  });
+}
+
+// Where a cue is heard in the mix.
 struct SideCase {
   const char* name;
   int soundSlot;
@@ -480,17 +494,7 @@ std::string wallColumnMap() {
   return map.set(15, 14, '1').set(25, 25, '2').set(3, 3, '@').text();
 }
 
-TEST(Scenario, CuesAreHeardOnTheirSideInTheMix) {
-  const std::vector<SideCase> cases{
-      SideCase{"StepIntoColumn0", 5, openMap(14, 1, 20, 20, 5, 5), ArrowLeft, true},
-      SideCase{"StepIntoColumn28", 5, openMap(14, 27, 20, 20, 5, 5), ArrowRight, false},
-      SideCase{"WallToTheLeft", 10, wallColumnMap(), ArrowUp, true},
-      // Player 2 steps next to player 1, who then bumps into it.
-      SideCase{"PlayersCollideToTheRight", 9, openMap(14, 14, 14, 16, 5, 5), "v\x1b[C", false}};
-  testing_support::runAtOnce(cases, heardOnItsSide);
-}
-
-TEST(Scenario, BeaconIsSilentBeyond10CellsAndLouderWhenNear) {
+void beaconByItsDistance() {
   SoundPack pack;
   pack.tones[2] = 600;
   // Goal at (14, 14); player 1 ends one step left at distance 12, 8 and 2.
@@ -514,6 +518,20 @@ TEST(Scenario, BeaconIsSilentBeyond10CellsAndLouderWhenNear) {
   EXPECT_LT(heard[0], 1e-7) << "distance 12";
   EXPECT_GT(heard[1], 1e-5) << "distance 8";
   EXPECT_GT(heard[2], 4 * heard[1]) << "0.8 against 0.2";
+}
+
+TEST(Scenario, CuesAreHeardOnTheirSideAndTheBeaconByItsDistanceInTheMix) {
+  const std::vector<SideCase> sides{
+      SideCase{"StepIntoColumn0", 5, openMap(14, 1, 20, 20, 5, 5), ArrowLeft, true},
+      SideCase{"StepIntoColumn28", 5, openMap(14, 27, 20, 20, 5, 5), ArrowRight, false},
+      SideCase{"WallToTheLeft", 10, wallColumnMap(), ArrowUp, true},
+      // Player 2 steps next to player 1, who then bumps into it.
+      SideCase{"PlayersCollideToTheRight", 9, openMap(14, 14, 14, 16, 5, 5), "v\x1b[C", false}};
+  std::vector<Play> cases{{"BeaconIsSilentBeyond10CellsAndLouderWhenNear", beaconByItsDistance}};
+  for (const SideCase& c : sides) {
+    cases.push_back({std::string("HeardOnItsSide/") + c.name, [c] { heardOnItsSide(c); }});
+  }
+  playAtOnce(cases);
 }
 
 }  // namespace
