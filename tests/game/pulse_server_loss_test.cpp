@@ -264,7 +264,7 @@ void soundComesBack(const Outage& outage) {
   server.cut(outage);
   const SteadyTime cut = now();
   ASSERT_NE(run.waitFor(LostLine, KeyPatience, levelLine), std::string::npos) << run.transcript();
-  // Past the game's next look for a device, which finds none.
+  // An outage longer than the game's look for a device, once a second: a look finds none.
   run.drain(1.2);
 
   SteadyTime heardAt;
@@ -282,6 +282,25 @@ void soundComesBack(const Outage& outage) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
+// A game started before any server: silent, then heard once one starts. Found through ALSA's
+// default device, as OpenAL Soft gives up its PulseAudio driver for good when no server
+// answers at the game's start; without that route the case is skipped.
+void heardOnceAServerStarts(ServerKind kind) {
+  std::string why;
+  if (!PulseServer::alsaRouteInstalled(kind, why)) GTEST_SKIP() << why;
+  PulseServer server(kind);  // not started yet: the game finds no server
+  GameRun run;
+  ASSERT_TRUE(startGameOn(run, server, tonePack(20), why)) << why;
+  ASSERT_NO_FATAL_FAILURE(expectMovesAnswered(run));
+
+  const double pickedUp = expectHeardOnceStarted(run, server);
+  ::testing::Test::RecordProperty("picked_up_seconds", std::to_string(pickedUp));
+  // Without a device from the start there was no sound to wait for.
+  EXPECT_EQ(run.transcript().find(LostLine), std::string::npos) << run.transcript();
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
 // One case of a server's loss, named by what happens and the outage.
 struct ServerCase {
   std::string name;
@@ -292,9 +311,10 @@ class ServerLost : public ::testing::TestWithParam<ServerKind> {};
 
 // On each outage of the server, the level waits until the pause key plays on without sound,
 // and again until the server is back; on PulseAudio, the moments of the game that the loss can
-// meet, once, as they do not depend on which server it was. All at once: each case's time is
-// the level's timer and the outage's.
-TEST_P(ServerLost, TheLevelWaitsForTheSoundUntilThePauseKeyOrTheServersReturn) {
+// meet, once, as they do not depend on which server it was; and a game started before its
+// server. All at once: each case's time is the level's timer, the outage and the game's looks
+// for a device.
+TEST_P(ServerLost, TheLevelWaitsForTheSoundUntilThePauseKeyOrTheServerAndALateServerIsHeard) {
   std::string why;
   if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
   std::vector<ServerCase> cases;
@@ -320,34 +340,12 @@ TEST_P(ServerLost, TheLevelWaitsForTheSoundUntilThePauseKeyOrTheServersReturn) {
           {std::string("PauseKey/") + moment.name, [moment] { levelWaitsForTheSound(moment); }});
     }
   }
+  const ServerKind kind = GetParam();
+  cases.push_back({"ServerLate", [kind] { heardOnceAServerStarts(kind); }});
   testing_support::runAtOnce(cases, [](const ServerCase& c) { c.run(); });
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerLost,
-                         ::testing::ValuesIn(testing_support::everyServer()), kindName);
-
-class ServerLate : public ::testing::TestWithParam<ServerKind> {};
-
-TEST_P(ServerLate, AGameStartedBeforeAnyServerIsHeardOnceOneStarts) {
-  std::string why;
-  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
-  // Found through ALSA's default device: OpenAL Soft gives up its PulseAudio driver for good
-  // when no server answers at the game's start.
-  if (!PulseServer::alsaRouteInstalled(GetParam(), why)) GTEST_SKIP() << why;
-  PulseServer server(GetParam());  // not started yet: the game finds no server
-  GameRun run;
-  ASSERT_TRUE(startGameOn(run, server, tonePack(20), why)) << why;
-  ASSERT_NO_FATAL_FAILURE(expectMovesAnswered(run));
-
-  const double pickedUp = expectHeardOnceStarted(run, server);
-  RecordProperty("picked_up_seconds", std::to_string(pickedUp));
-  // Without a device from the start there was no sound to wait for.
-  EXPECT_EQ(run.transcript().find(LostLine), std::string::npos) << run.transcript();
-  run.quit();
-  EXPECT_EQ(run.waitExit(Patience), 0);
-}
-
-INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerLate,
                          ::testing::ValuesIn(testing_support::everyServer()), kindName);
 
 }  // namespace
