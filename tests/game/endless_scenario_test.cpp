@@ -27,7 +27,7 @@ constexpr double FileTimerHz = 300;  // the pack's own timer, which endless play
 
 using Clock = std::chrono::steady_clock;
 
-TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
+void madeTimerEndsTheLevel() {
   constexpr double TimerSeconds = 3;
   SoundPack pack;
   pack.tones[0] = FileTimerHz;
@@ -82,7 +82,7 @@ std::string playKeys(GameRun& run, const std::vector<std::string>& arguments) {
   return levelPart(run.transcript());
 }
 
-TEST(EndlessScenario, AGeneratedMazePlaysExactlyAsTheSameMapReadFromAFile) {
+void generatedMazePlaysAsItsMap() {
   SoundPack pack;
   pack.timerSeconds = 30;
   GameRun generated;
@@ -101,7 +101,7 @@ TEST(EndlessScenario, AGeneratedMazePlaysExactlyAsTheSameMapReadFromAFile) {
   EXPECT_EQ(fromSeed, fromMap);
 }
 
-TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrinted) {
+void continueStartsAtTheHighest() {
   SoundPack pack;
   struct Case {
     const char* name;
@@ -145,7 +145,7 @@ TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrint
 }
 
 // A start at a later level included.
-TEST(EndlessScenario, ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGeneratedLevels) {
+void levelFoldersOwnSounds() {
   constexpr double OwnSoundHz = 900;
   constexpr int Seed = 12;
   struct Case {
@@ -201,7 +201,7 @@ TEST(EndlessScenario, ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGenerated
   });
 }
 
-TEST(EndlessScenario, AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn) {
+void stateFolderNotWritable() {
   SoundPack pack;
   GameRun run;
   run.writeSounds(pack);
@@ -220,6 +220,24 @@ TEST(EndlessScenario, AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn
   const size_t told = transcript.find("Impossible d'enregistrer la progression");
   ASSERT_NE(told, std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("Impossible d'enregistrer", told + 1), std::string::npos) << transcript;
+}
+
+// The games of endless play at once: each waits on its timer, its keys and its sounds far more
+// than it works.
+struct EndlessCase {
+  const char* name;
+  void (*play)();
+};
+
+TEST(EndlessScenario, GeneratedLevelsPlayTheirMazeTimerAndSoundsAndKeepTheProgress) {
+  const std::vector<EndlessCase> cases{
+      {"TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver", madeTimerEndsTheLevel},
+      {"AGeneratedMazePlaysExactlyAsTheSameMapReadFromAFile", generatedMazePlaysAsItsMap},
+      {"ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrinted", continueStartsAtTheHighest},
+      {"ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGeneratedLevels", levelFoldersOwnSounds},
+      {"AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn", stateFolderNotWritable},
+  };
+  testing_support::runAtOnce(cases, [](const EndlessCase& c) { c.play(); });
 }
 
 }  // namespace
