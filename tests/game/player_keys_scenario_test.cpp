@@ -46,7 +46,7 @@ void typeThenQuit(GameRun& run, const std::string& keys, const std::string& line
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(TellKeys, WhereAndWallsArePrintedAndMoveNobody) {
+void whereAndWallsArePrinted() {
   GameRun run;
   // Player 1 at row 5, column 12 of the print: a wall on its left, one two cells to its right.
   const std::string map = MapText()
@@ -81,7 +81,7 @@ TEST(TellKeys, WhereAndWallsArePrintedAndMoveNobody) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(VolumeKeys, KeptForTheNextGameUnlessTheCommandLineSaysOtherwise) {
+void volumesKeptForTheNextGame() {
   testing_support::TempDir state;
   const std::string map = MapText().set(5, 5, '1').set(20, 20, '2').set(10, 10, '@').text();
   {
@@ -114,7 +114,7 @@ TEST(VolumeKeys, KeptForTheNextGameUnlessTheCommandLineSaysOtherwise) {
   }
 }
 
-TEST(VolumeKeys, TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut) {
+void settingsFileGivesTheVolumes() {
   GameRun run;
   run.folder().write("config/dedale/dedale.conf", "volume = -30\nvolume-chrono = 9\n");
   run.separateErrorOutput();
@@ -127,7 +127,7 @@ TEST(VolumeKeys, TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut) {
       << errors;
 }
 
-TEST(VolumeKeys, TheTimerVolumeOptionSoftensTheTimerInTheMix) {
+void timerVolumeSoftensTheTimer() {
   SoundPack pack;
   pack.tones[0] = 300;  // the timer
   const std::string map = MapText().set(5, 5, '1').set(20, 20, '2').set(10, 10, '@').text();
@@ -159,7 +159,7 @@ TEST(VolumeKeys, TheTimerVolumeOptionSoftensTheTimerInTheMix) {
 
 // Player 1 in the top-left corner, walls on its left and above, steps and bumps on its side:
 // in stereo the two sides differ; with --mono they are the same to the sample.
-TEST(OneEarPlay, BothSidesOfTheMixAreTheSameSampleForSample) {
+void bothSidesTheSameInMono() {
   SoundPack pack;
   pack.tones = {{5, 500}, {7, 700}, {10, 300}, {11, 330}, {31 + 5, 900}, {2, 1200}};
   const std::string map = MapText().set(0, 1, '1').set(20, 20, '2').set(3, 2, '@').text();
@@ -195,7 +195,7 @@ TEST(OneEarPlay, BothSidesOfTheMixAreTheSameSampleForSample) {
   });
 }
 
-TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
+void galleryArrowsEnterAndEsc() {
   SoundPack pack;
   pack.tones[5] = 500;  // player 1's step, the first entry
   GameRun run;
@@ -232,7 +232,7 @@ TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
             10 * tonePower(mix.right, mix.sampleRate, 500));
 }
 
-TEST(Gallery, ARowWithoutItsSoundIsPassedInSilence) {
+void galleryRowWithoutItsSound() {
   SoundPack pack;
   pack.lines = 65;         // 63 sounds all the same, as the game needs
   pack.missing = {0, 29};  // the timer and the quit prompt, the last entry
@@ -255,8 +255,7 @@ TEST(Gallery, ARowWithoutItsSoundIsPassedInSilence) {
 
 // Each answer is said as it is printed, one key at a time (a newer answer replaces an older
 // one still waiting to be sent).
-TEST(TellKeys, TheirLinesAreSaidWithParole) {
-  SKIP_WITHOUT_SPEECH_SERVER();
+void tellLinesAreSaid() {
   testing_support::SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
@@ -280,8 +279,7 @@ TEST(TellKeys, TheirLinesAreSaidWithParole) {
   EXPECT_EQ(said[2], "Volume du jeu : +3 dB");
 }
 
-TEST(Gallery, ItsHelpAndEachNameAreSaidWithParole) {
-  SKIP_WITHOUT_SPEECH_SERVER();
+void galleryHelpAndNamesAreSaid() {
   testing_support::SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
@@ -299,6 +297,37 @@ TEST(Gallery, ItsHelpAndEachNameAreSaidWithParole) {
   EXPECT_EQ(said[0].rfind("Écoute des sons : flèche droite le suivant", 0), 0u) << said[0];
   EXPECT_EQ(said[1], "1/77 : Joueur 1 : pas en haut à gauche");
   EXPECT_EQ(said[2], "2/77 : Joueur 1 : pas en haut à droite");
+}
+
+// The games of one test at once: each waits on its keys and its sounds far more than it works.
+struct KeysCase {
+  const char* name;
+  void (*play)();
+};
+
+void playAtOnce(const std::vector<KeysCase>& cases) {
+  testing_support::runAtOnce(cases, [](const KeysCase& c) { c.play(); });
+}
+
+TEST(PlayerKeys, WhereAndWallsTheVolumesOneEarPlayAndTheGalleryAnswerTheirKeys) {
+  playAtOnce({
+      {"TellKeys.WhereAndWallsArePrintedAndMoveNobody", whereAndWallsArePrinted},
+      {"VolumeKeys.KeptForTheNextGameUnlessTheCommandLineSaysOtherwise", volumesKeptForTheNextGame},
+      {"VolumeKeys.TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut",
+       settingsFileGivesTheVolumes},
+      {"VolumeKeys.TheTimerVolumeOptionSoftensTheTimerInTheMix", timerVolumeSoftensTheTimer},
+      {"OneEarPlay.BothSidesOfTheMixAreTheSameSampleForSample", bothSidesTheSameInMono},
+      {"Gallery.ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves", galleryArrowsEnterAndEsc},
+      {"Gallery.ARowWithoutItsSoundIsPassedInSilence", galleryRowWithoutItsSound},
+  });
+}
+
+TEST(PlayerKeys, TheTellKeysAndTheGallerySayTheirLinesWithParole) {
+  SKIP_WITHOUT_SPEECH_SERVER();
+  playAtOnce({
+      {"TellKeys.TheirLinesAreSaidWithParole", tellLinesAreSaid},
+      {"Gallery.ItsHelpAndEachNameAreSaidWithParole", galleryHelpAndNamesAreSaid},
+  });
 }
 
 }  // namespace
