@@ -195,7 +195,9 @@ void bothSidesTheSameInMono() {
   });
 }
 
-void galleryArrowsEnterAndEsc() {
+// On its own, not at once with other games: the second entry is heard only for as long as
+// the next key takes, which a test busy with other games sends late.
+TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
   SoundPack pack;
   pack.tones[5] = 500;  // player 1's step, the first entry
   GameRun run;
@@ -317,7 +319,6 @@ TEST(PlayerKeys, WhereAndWallsTheVolumesOneEarPlayAndTheGalleryAnswerTheirKeys) 
        settingsFileGivesTheVolumes},
       {"VolumeKeys.TheTimerVolumeOptionSoftensTheTimerInTheMix", timerVolumeSoftensTheTimer},
       {"OneEarPlay.BothSidesOfTheMixAreTheSameSampleForSample", bothSidesTheSameInMono},
-      {"Gallery.ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves", galleryArrowsEnterAndEsc},
       {"Gallery.ARowWithoutItsSoundIsPassedInSilence", galleryRowWithoutItsSound},
   });
 }
