@@ -127,31 +127,25 @@ void settingsFileGivesTheVolumes() {
       << errors;
 }
 
-void timerVolumeSoftensTheTimer() {
+// On its own, one game after the other: the timer's share of each mix depends on how soon the
+// game starts and ends, which games at once on a busy machine do apart.
+TEST(VolumeKeys, TheTimerVolumeOptionSoftensTheTimerInTheMix) {
   SoundPack pack;
   pack.tones[0] = 300;  // the timer
   const std::string map = MapText().set(5, 5, '1').set(20, 20, '2').set(10, 10, '@').text();
-  struct Case {
-    const char* name;
-    std::vector<std::string> arguments;
-    double* timerEnergy;  // the timer's power in the mix, once the game has ended
-  };
   double timerEnergy[2] = {0, 0};
-  const std::vector<Case> cases{
-      {"as it is", {}, &timerEnergy[0]},
-      {"--volume-chrono -12", {"--volume-chrono", "-12"}, &timerEnergy[1]}};
-  // Both games at once: each waits on its timer far more than it works.
-  testing_support::runAtOnce(cases, [&pack, &map](const Case& c) {
+  const std::vector<std::vector<std::string>> arguments = {{}, {"--volume-chrono", "-12"}};
+  for (int i = 0; i < 2; ++i) {
     GameRun run;
-    run.setArguments(c.arguments);
+    run.setArguments(arguments[i]);
     ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, map));
     run.drain(0.5);
     run.quit();
     ASSERT_EQ(run.waitExit(Patience), 0);
     Mix mix;
     ASSERT_TRUE(run.readMix(mix));
-    *c.timerEnergy = tonePower(mix.left, mix.sampleRate, 300);
-  });
+    timerEnergy[i] = tonePower(mix.left, mix.sampleRate, 300);
+  }
   ASSERT_GT(timerEnergy[0], 0);
   // -12 dB of amplitude is a sixteenth of the power.
   EXPECT_NEAR(timerEnergy[1] / timerEnergy[0], 1.0 / 16, 0.02);
@@ -195,9 +189,7 @@ void bothSidesTheSameInMono() {
   });
 }
 
-// On its own, not at once with other games: the second entry is heard only for as long as
-// the next key takes, which a test busy with other games sends late.
-TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
+void galleryArrowsEnterAndEsc() {
   SoundPack pack;
   pack.tones[5] = 500;  // player 1's step, the first entry
   GameRun run;
@@ -207,10 +199,11 @@ TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
   const std::string first = "1/77 : Joueur 1 : pas en haut à gauche\n";
   size_t at = run.waitFor(first, Patience);
   ASSERT_NE(at, std::string::npos) << run.transcript();
-  run.send(ArrowRight);
+  // The left arrow right behind the right one: the second entry, on the right, is cut by the
+  // game's next look at the keys, however late a busy machine lets the test see its line.
+  run.send(std::string(ArrowRight) + ArrowLeft);
   at = run.waitFor("2/77 : Joueur 1 : pas en haut à droite\n", Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
-  run.send(ArrowLeft);
   at = run.waitFor(first, Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
   run.send("\r");
@@ -317,8 +310,8 @@ TEST(PlayerKeys, WhereAndWallsTheVolumesOneEarPlayAndTheGalleryAnswerTheirKeys) 
       {"VolumeKeys.KeptForTheNextGameUnlessTheCommandLineSaysOtherwise", volumesKeptForTheNextGame},
       {"VolumeKeys.TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut",
        settingsFileGivesTheVolumes},
-      {"VolumeKeys.TheTimerVolumeOptionSoftensTheTimerInTheMix", timerVolumeSoftensTheTimer},
       {"OneEarPlay.BothSidesOfTheMixAreTheSameSampleForSample", bothSidesTheSameInMono},
+      {"Gallery.ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves", galleryArrowsEnterAndEsc},
       {"Gallery.ARowWithoutItsSoundIsPassedInSilence", galleryRowWithoutItsSound},
   });
 }

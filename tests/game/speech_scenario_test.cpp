@@ -166,8 +166,9 @@ void firstAtTheGoalIsSaid() {
   EXPECT_EQ(received[4].priority, Message);
 }
 
-TEST(SpeechScenario, TheSoundOutputLostAndBackIsSaid) {
-  SKIP_WITHOUT_SERVER();
+// On a sound server of its own too: without one the case is skipped, and the test shows as
+// skipped once its other cases have run.
+void soundOutputLostAndBackIsSaid() {
   std::string why;
   if (!testing_support::PulseServer::installed(why)) GTEST_SKIP() << why;
   SpeechServer speech;
@@ -267,7 +268,7 @@ struct SpeechCase {
   void (*play)();
 };
 
-TEST(SpeechScenario, ThePlayIsSaidInOrderAndAServerMissingOrStoppedCostsOneLine) {
+TEST(SpeechScenario, ThePlayAndTheSoundsLossAreSaidAndAServerMissingOrStoppedCostsOneLine) {
   // Without a server, the client library is missing too: it comes with the server's packages.
   SKIP_WITHOUT_SERVER();
   const std::vector<SpeechCase> cases{
@@ -275,6 +276,7 @@ TEST(SpeechScenario, ThePlayIsSaidInOrderAndAServerMissingOrStoppedCostsOneLine)
       {"TheFirstAtTheGoalIsSaidWhileTheOtherPlaysThenTheEndOfThePack", firstAtTheGoalIsSaid},
       {"WithoutAServerOneLineAndThePlayGoesOn", withoutAServer},
       {"AServerThatStopsAnsweringCostsOneLine", aServerThatStops},
+      {"TheSoundOutputLostAndBackIsSaid", soundOutputLostAndBackIsSaid},
   };
   testing_support::runAtOnce(cases, [](const SpeechCase& c) { c.play(); });
 }
