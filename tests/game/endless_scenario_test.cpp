@@ -120,18 +120,21 @@ void continueStartsAtTheHighest() {
   drawn.writeSounds(pack);
   drawn.setArguments({"--aleatoire"});
   ASSERT_TRUE(drawn.start());
-  testing_support::runAtOnce(cases, [&pack](const Case& c) {
-    GameRun run;
-    run.writeSounds(pack);
-    run.writeMap(7, MapText().set(3, 3, '1').set(5, 5, '2').set(9, 9, '@').text());
-    run.folder().write("state/dedale/progression.txt",
-                       "dedale-progression 1\nniveaux 7\ngraine 5 3\n");
-    run.setArguments(c.arguments);
-    ASSERT_TRUE(run.start());
-    EXPECT_NE(run.waitFor(c.line, Patience), std::string::npos) << run.transcript();
-    run.quit();
-    EXPECT_EQ(run.waitExit(Patience), 0);
-  });
+  testing_support::runAtOnce(
+      cases,
+      [&pack](const Case& c) {
+        GameRun run;
+        run.writeSounds(pack);
+        run.writeMap(7, MapText().set(3, 3, '1').set(5, 5, '2').set(9, 9, '@').text());
+        run.folder().write("state/dedale/progression.txt",
+                           "dedale-progression 1\nniveaux 7\ngraine 5 3\n");
+        run.setArguments(c.arguments);
+        ASSERT_TRUE(run.start());
+        EXPECT_NE(run.waitFor(c.line, Patience), std::string::npos) << run.transcript();
+        run.quit();
+        EXPECT_EQ(run.waitExit(Patience), 0);
+      },
+      testing_support::casesAtOnce());
   ASSERT_NE(drawn.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << drawn.transcript();
   drawn.quit();
   EXPECT_EQ(drawn.waitExit(Patience), 0);
@@ -158,47 +161,50 @@ void levelFoldersOwnSounds() {
                                 {"from the file, from level 1", false, 1, true},
                                 {"from the file, from level 2", false, 2, true}};
   // The games at once: each waits on its keys far more than it works.
-  testing_support::runAtOnce(cases, [](const Case& c) {
-    SoundPack pack;
-    GameRun run;
-    run.writeSounds(pack);
-    run.writeMap(1, game::endlessLevel(Seed, 1).mapText);
-    run.writeMap(2, game::endlessLevel(Seed, 2).mapText);
-    // Level 1's own footstep and bump for player 1, as a level author would give them.
-    std::vector<float> tone(pack.sampleRate / 5);
-    for (size_t i = 0; i < tone.size(); ++i) {
-      tone[i] = 0.5f * std::sin(2 * M_PI * OwnSoundHz * i / pack.sampleRate);
-    }
-    for (const int slot : {slots::Player1StepSound, slots::Player1BumpSound}) {
-      run.folder().write("Niveau/level1/.keep", "");
-      ASSERT_EQ(audio::writeSoundFile(
-                    run.folder().file("Niveau/level1/son" + std::to_string(slot) + ".wav"), tone,
-                    pack.sampleRate, audio::SoundFileFormat::Wav16),
-                audio::Ok);
-    }
-    std::vector<std::string> arguments = {"--niveau", std::to_string(c.firstLevel)};
-    if (c.endless) arguments.insert(arguments.end(), {"--aleatoire", std::to_string(Seed)});
-    run.setArguments(arguments);
-    run.setTimerSeconds(30);
-    ASSERT_TRUE(run.start());
-    const std::string levelLine = "\nNiveau : " + std::to_string(c.firstLevel) + "\n";
-    ASSERT_NE(run.waitFor(levelLine, Patience), std::string::npos) << run.transcript();
-    for (const char* key : {ArrowUp, ArrowDown, ArrowLeft, ArrowRight}) {
-      run.send(key);
-      run.drain(0.25);
-    }
-    run.quit();
-    ASSERT_EQ(run.waitExit(Patience), 0);
-    Mix mix;
-    ASSERT_TRUE(run.readMix(mix));
-    const double own = tonePower(mix.left, mix.sampleRate, OwnSoundHz) +
-                       tonePower(mix.right, mix.sampleRate, OwnSoundHz);
-    if (c.ownSoundHeard) {
-      EXPECT_GT(own, 1e-4);
-    } else {
-      EXPECT_LT(own, 1e-6);
-    }
-  });
+  testing_support::runAtOnce(
+      cases,
+      [](const Case& c) {
+        SoundPack pack;
+        GameRun run;
+        run.writeSounds(pack);
+        run.writeMap(1, game::endlessLevel(Seed, 1).mapText);
+        run.writeMap(2, game::endlessLevel(Seed, 2).mapText);
+        // Level 1's own footstep and bump for player 1, as a level author would give them.
+        std::vector<float> tone(pack.sampleRate / 5);
+        for (size_t i = 0; i < tone.size(); ++i) {
+          tone[i] = 0.5f * std::sin(2 * M_PI * OwnSoundHz * i / pack.sampleRate);
+        }
+        for (const int slot : {slots::Player1StepSound, slots::Player1BumpSound}) {
+          run.folder().write("Niveau/level1/.keep", "");
+          ASSERT_EQ(audio::writeSoundFile(
+                        run.folder().file("Niveau/level1/son" + std::to_string(slot) + ".wav"),
+                        tone, pack.sampleRate, audio::SoundFileFormat::Wav16),
+                    audio::Ok);
+        }
+        std::vector<std::string> arguments = {"--niveau", std::to_string(c.firstLevel)};
+        if (c.endless) arguments.insert(arguments.end(), {"--aleatoire", std::to_string(Seed)});
+        run.setArguments(arguments);
+        run.setTimerSeconds(30);
+        ASSERT_TRUE(run.start());
+        const std::string levelLine = "\nNiveau : " + std::to_string(c.firstLevel) + "\n";
+        ASSERT_NE(run.waitFor(levelLine, Patience), std::string::npos) << run.transcript();
+        for (const char* key : {ArrowUp, ArrowDown, ArrowLeft, ArrowRight}) {
+          run.send(key);
+          run.drain(0.25);
+        }
+        run.quit();
+        ASSERT_EQ(run.waitExit(Patience), 0);
+        Mix mix;
+        ASSERT_TRUE(run.readMix(mix));
+        const double own = tonePower(mix.left, mix.sampleRate, OwnSoundHz) +
+                           tonePower(mix.right, mix.sampleRate, OwnSoundHz);
+        if (c.ownSoundHeard) {
+          EXPECT_GT(own, 1e-4);
+        } else {
+          EXPECT_LT(own, 1e-6);
+        }
+      },
+      testing_support::casesAtOnce());
 }
 
 void stateFolderNotWritable() {
@@ -237,7 +243,8 @@ TEST(EndlessScenario, GeneratedLevelsPlayTheirMazeTimerAndSoundsAndKeepTheProgre
       {"ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGeneratedLevels", levelFoldersOwnSounds},
       {"AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn", stateFolderNotWritable},
   };
-  testing_support::runAtOnce(cases, [](const EndlessCase& c) { c.play(); });
+  testing_support::runAtOnce(
+      cases, [](const EndlessCase& c) { c.play(); }, testing_support::casesAtOnce());
 }
 
 }  // namespace

@@ -58,7 +58,8 @@ struct Play {
 };
 
 void playAtOnce(const std::vector<Play>& cases) {
-  testing_support::runAtOnce(cases, [](const Play& c) { c.play(); });
+  testing_support::runAtOnce(
+      cases, [](const Play& c) { c.play(); }, testing_support::casesAtOnce());
 }
 
 // A level tree that does not load; the cases at once.
@@ -125,7 +126,7 @@ TEST(Scenario, ALoadErrorPrintsItsMessageAndEndsAfterOneCharacter) {
           MapText().set(3, 3, '1').set(7, 7, '@').text(),
           {"Initialisation terminee\n", "ERREUR DE CHARGEMENT : fichier de carte incorrect"},
           "Initialisation plateau"}};
-  testing_support::runAtOnce(cases, loadErrorEndsAfterOneCharacter);
+  testing_support::runAtOnce(cases, loadErrorEndsAfterOneCharacter, testing_support::casesAtOnce());
 }
 
 void moveAndBump() {

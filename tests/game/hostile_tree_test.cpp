@@ -130,7 +130,6 @@ struct HostileCase {
   std::string checkFinding;  // in the checker's report
 };
 
-
 const char* const InputEnded = "Fin de l'entrée : plus aucune touche ne peut venir";
 
 std::vector<HostileCase> hostileCases() {
@@ -456,7 +455,8 @@ TEST(HostileEnvironment, ContinueStartsWhereTheTreePlayedHasAMap) {
 // Every tree at once: each program waits on its files, its keys and its sound far more than it
 // works, and the figures of each are printed under its name.
 TEST(HostileTree, GameAndCheckerEndOnTheirOwnInBoundedMemoryAndSayWhy) {
-  testing_support::runAtOnce(hostileCases(), gameAndCheckerEndOnTheirOwn);
+  testing_support::runAtOnce(hostileCases(), gameAndCheckerEndOnTheirOwn,
+                             testing_support::casesAtOnce());
 }
 
 }  // namespace

@@ -163,30 +163,33 @@ void bothSidesTheSameInMono() {
   };
   // Both games at once: each waits on its sounds far more than it works.
   const std::vector<Case> cases{{"stereo", false}, {"--mono", true}};
-  testing_support::runAtOnce(cases, [&pack, &map](const Case& c) {
-    const bool mono = c.mono;
-    GameRun run;
-    if (mono) run.setArguments({"--mono"});
-    ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, map));
-    run.send(ArrowLeft);
-    ASSERT_NE(run.waitFor("GAUCHE1\n", Patience), std::string::npos) << run.transcript();
-    run.send(ArrowLeft);  // a bump into the board's edge
-    ASSERT_NE(run.waitFor("GAUCHE1\n", Patience, run.transcript().find("GAUCHE1") + 1),
-              std::string::npos);
-    run.drain(0.5);
-    run.quit();
-    ASSERT_EQ(run.waitExit(Patience), 0);
-    Mix mix;
-    ASSERT_TRUE(run.readMix(mix));
-    ASSERT_GT(energy(mix.left) + energy(mix.right), 1e-5) << "silent";
-    size_t differing = 0;
-    for (size_t i = 0; i < mix.left.size(); ++i) differing += mix.left[i] != mix.right[i];
-    if (mono) {
-      EXPECT_EQ(differing, 0u);
-    } else {
-      EXPECT_GT(energy(mix.left), 4 * energy(mix.right));
-    }
-  });
+  testing_support::runAtOnce(
+      cases,
+      [&pack, &map](const Case& c) {
+        const bool mono = c.mono;
+        GameRun run;
+        if (mono) run.setArguments({"--mono"});
+        ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, map));
+        run.send(ArrowLeft);
+        ASSERT_NE(run.waitFor("GAUCHE1\n", Patience), std::string::npos) << run.transcript();
+        run.send(ArrowLeft);  // a bump into the board's edge
+        ASSERT_NE(run.waitFor("GAUCHE1\n", Patience, run.transcript().find("GAUCHE1") + 1),
+                  std::string::npos);
+        run.drain(0.5);
+        run.quit();
+        ASSERT_EQ(run.waitExit(Patience), 0);
+        Mix mix;
+        ASSERT_TRUE(run.readMix(mix));
+        ASSERT_GT(energy(mix.left) + energy(mix.right), 1e-5) << "silent";
+        size_t differing = 0;
+        for (size_t i = 0; i < mix.left.size(); ++i) differing += mix.left[i] != mix.right[i];
+        if (mono) {
+          EXPECT_EQ(differing, 0u);
+        } else {
+          EXPECT_GT(energy(mix.left), 4 * energy(mix.right));
+        }
+      },
+      testing_support::casesAtOnce());
 }
 
 void galleryArrowsEnterAndEsc() {
@@ -301,7 +304,8 @@ struct KeysCase {
 };
 
 void playAtOnce(const std::vector<KeysCase>& cases) {
-  testing_support::runAtOnce(cases, [](const KeysCase& c) { c.play(); });
+  testing_support::runAtOnce(
+      cases, [](const KeysCase& c) { c.play(); }, testing_support::casesAtOnce());
 }
 
 TEST(PlayerKeys, WhereAndWallsTheVolumesOneEarPlayAndTheGalleryAnswerTheirKeys) {

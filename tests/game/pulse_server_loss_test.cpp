@@ -342,7 +342,8 @@ TEST_P(ServerLost, TheLevelWaitsForTheSoundUntilThePauseKeyOrTheServerAndALateSe
   }
   const ServerKind kind = GetParam();
   cases.push_back({"ServerLate", [kind] { heardOnceAServerStarts(kind); }});
-  testing_support::runAtOnce(cases, [](const ServerCase& c) { c.run(); });
+  testing_support::runAtOnce(
+      cases, [](const ServerCase& c) { c.run(); }, testing_support::casesAtOnce());
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerLost,

@@ -278,7 +278,8 @@ TEST(SpeechScenario, ThePlayAndTheSoundsLossAreSaidAndAServerMissingOrStoppedCos
       {"AServerThatStopsAnsweringCostsOneLine", aServerThatStops},
       {"TheSoundOutputLostAndBackIsSaid", soundOutputLostAndBackIsSaid},
   };
-  testing_support::runAtOnce(cases, [](const SpeechCase& c) { c.play(); });
+  testing_support::runAtOnce(
+      cases, [](const SpeechCase& c) { c.play(); }, testing_support::casesAtOnce());
 }
 
 }  // namespace
