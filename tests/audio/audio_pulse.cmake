@@ -6,5 +6,5 @@ foreach(name audio_pulse_loss_test audio_pulse_late_test audio_pulse_stream_test
         audio_pulse_mixer_test audio_pulse_quiet_test audio_pulse_sink_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_audio dedale_pulse_server GTest::gtest_main)
-  gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES TIMEOUT 60 COST 5)
 endforeach()
