@@ -37,7 +37,24 @@ constexpr int ReferenceLatencyMs = 13;
 constexpr const char* OpenAlDriverConfig =
     "[general]\ndrivers = pulse\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n";
 
-using ThreadTimes = std::map<std::string, double>;  // thread name -> seconds on a processor
+// A thread's time on a processor and how often it went to sleep and was woken again: most of
+// an idle client's time goes to its wakes, so their count tells where a change came from.
+struct ThreadUse {
+  double seconds = 0;
+  double wakes = 0;  // voluntary context switches
+};
+using ThreadTimes = std::map<std::string, ThreadUse>;  // by thread name
+
+// The voluntary context switches of one thread, from its status file.
+double wakesOf(const std::filesystem::path& task) {
+  std::ifstream status(task / "status");
+  std::string line;
+  const std::string key = "voluntary_ctxt_switches:";
+  while (std::getline(status, line)) {
+    if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size());
+  }
+  return 0;
+}
 
 // Every thread of `pid` by its name (threads of one name summed), to the nanosecond.
 ThreadTimes threadSeconds(pid_t pid) {
@@ -51,14 +68,26 @@ ThreadTimes threadSeconds(pid_t pid) {
     std::string name;
     if (!(stat >> ns) || !std::getline(comm, name)) continue;
     if (task.path().filename() == std::to_string(pid)) name = "(game thread)";
-    times[name] += ns / 1e9;
+    times[name].seconds += ns / 1e9;
+    times[name].wakes += wakesOf(task.path());
   }
   return times;
 }
 
-double total(const ThreadTimes& times) {
-  double sum = 0;
-  for (const auto& [name, seconds] : times) sum += seconds;
+// The machine's load over the last minute, as /proc/loadavg has it: the bench's figures depend
+// on what else runs beside it.
+std::string loadAverage() {
+  std::ifstream in("/proc/loadavg");
+  std::string minute;
+  return in >> minute ? minute : "?";
+}
+
+ThreadUse total(const ThreadTimes& times) {
+  ThreadUse sum;
+  for (const auto& [name, use] : times) {
+    sum.seconds += use.seconds;
+    sum.wakes += use.wakes;
+  }
   return sum;
 }
 
@@ -93,37 +122,45 @@ pid_t startReference(const testing_support::PulseServer& server) {
 }
 
 struct Window {
-  ThreadTimes game;  // % of one core, each thread
+  ThreadTimes game;  // % of one core and wakes a second, each thread
   double gameAll = 0;
-  double reference = 0;
+  ThreadUse reference;  // the same for pacat
 };
 
 Window measure(game_test::GameRun& run, pid_t reference, int seconds) {
   const ThreadTimes gameBefore = threadSeconds(run.pid());
-  const double refBefore = total(threadSeconds(reference));
+  const ThreadUse refBefore = total(threadSeconds(reference));
   const auto start = std::chrono::steady_clock::now();
   run.drain(seconds);
   const double wall =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const ThreadTimes gameAfter = threadSeconds(run.pid());
   Window window;
+  const auto rates = [wall](const ThreadUse& after, const ThreadUse& before) {
+    return ThreadUse{100 * (after.seconds - before.seconds) / wall,
+                     (after.wakes - before.wakes) / wall};
+  };
   for (const auto& [name, after] : gameAfter) {
     const auto before = gameBefore.find(name);
-    window.game[name] = 100 * (after - (before == gameBefore.end() ? 0 : before->second)) / wall;
+    window.game[name] = rates(after, before == gameBefore.end() ? ThreadUse{} : before->second);
   }
-  window.gameAll = total(window.game);
-  window.reference = 100 * (total(threadSeconds(reference)) - refBefore) / wall;
+  window.gameAll = total(window.game).seconds;
+  window.reference = rates(total(threadSeconds(reference)), refBefore);
   return window;
 }
 
 void report(const char* what, const std::vector<Window>& windows) {
-  std::vector<double> all, reference, ratio;
-  std::map<std::string, std::vector<double>> threads;
+  std::vector<double> all, reference, referenceWakes, ratio;
+  std::map<std::string, std::vector<double>> threads, wakes;
   for (const Window& w : windows) {
     all.push_back(w.gameAll);
-    reference.push_back(w.reference);
-    ratio.push_back(w.reference > 0 ? w.gameAll / w.reference : 0);
-    for (const auto& [name, percent] : w.game) threads[name].push_back(percent);
+    reference.push_back(w.reference.seconds);
+    referenceWakes.push_back(w.reference.wakes);
+    ratio.push_back(w.reference.seconds > 0 ? w.gameAll / w.reference.seconds : 0);
+    for (const auto& [name, use] : w.game) {
+      threads[name].push_back(use.seconds);
+      wakes[name].push_back(use.wakes);
+    }
   }
   auto spread = [](const std::vector<double>& v) {
     char text[96];
@@ -131,12 +168,14 @@ void report(const char* what, const std::vector<Window>& windows) {
                   *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
     return std::string(text);
   };
-  std::printf("%s, %zu runs, %% of one core:\n", what, windows.size());
+  std::printf("%s, %zu runs, %% of one core (wakes a second):\n", what, windows.size());
   std::printf("  game            %s\n", spread(all).c_str());
-  std::printf("  pacat %2d ms     %s\n", ReferenceLatencyMs, spread(reference).c_str());
+  std::printf("  pacat %2d ms     %s (%.0f)\n", ReferenceLatencyMs, spread(reference).c_str(),
+              bench::median(referenceWakes));
   std::printf("  game / pacat    %s\n", spread(ratio).c_str());
   for (auto& [name, values] : threads) {
-    std::printf("    %-14s %s\n", name.c_str(), spread(values).c_str());
+    std::printf("    %-14s %s (%.0f)\n", name.c_str(), spread(values).c_str(),
+                bench::median(wakes[name]));
   }
 }
 
@@ -155,6 +194,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<Window> nobody, playing;
+  const std::string loadBefore = loadAverage();
   for (int r = 0; r < runs; ++r) {
     testing_support::PulseServer server;
     if (!server.start()) {
@@ -183,7 +223,9 @@ int main(int argc, char** argv) {
     run.quit();
     run.waitExit(5);
   }
-  std::printf("through %s\n", openAl ? "OpenAL Soft's PulseAudio driver" : "the layer's stream");
+  std::printf("through %s; load average %s at the start, %s at the end\n",
+              openAl ? "OpenAL Soft's PulseAudio driver" : "the layer's stream", loadBefore.c_str(),
+              loadAverage().c_str());
   report("idle level, nobody in play", nobody);
   report("idle level, player 1 in play", playing);
   return 0;

@@ -2,7 +2,8 @@
 # Processor use of an idle level on a private PipeWire server (pipewire, wireplumber and
 # pipewire-pulse under a D-Bus session of their own, a null sink), thread by thread, beside
 # `pacat --latency-msec=13` in the same run: the layer's own stream, then OpenAL Soft's own
-# PulseAudio driver with the game's periods.
+# PulseAudio driver with the game's periods. Each run's line, then the medians over the runs
+# with their spread, and the machine's load average at the start and the end.
 # `bench/desktop_pipewire_cpu.sh [runs [seconds]]`, from the source tree, after scripts/build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -67,7 +68,26 @@ one_run() {  # way: stream | openal
   rm -rf "$dir"
 }
 
+# The medians (the upper middle one of an even count) of each figure of the run lines, with
+# their least and greatest: "name median (least-greatest)".
+medians() {
+  tr ' ' '\n' | awk -F= 'NF == 2 {v[$1] = v[$1] " " $2}
+    END {for (n in v) print n v[n]}' | sort | while read -r name values; do
+    echo "$values" | tr ' ' '\n' | sort -g | awk -v n="$name" '{x[NR] = $1}
+      END {printf "  %-14s median %.2f (%.2f-%.2f)\n", n, x[int(NR / 2) + 1], x[1], x[NR]}'
+  done
+}
+
+echo "load average $(cut -d' ' -f1 /proc/loadavg) at the start"
 for way in stream openal; do
   echo "$way:"
-  for r in $(seq "$runs"); do one_run "$way"; done
+  lines=""
+  for r in $(seq "$runs"); do
+    line=$(one_run "$way")
+    echo "$line"
+    lines="$lines $(echo "$line" | sed 's/^game \([^ ]*\) pacat \([^ ]*\) ratio \([^ ]*\) |/game=\1 pacat=\2 game\/pacat=\3/')"
+  done
+  echo "$way, $runs runs, % of one core:"
+  echo "$lines" | medians
 done
+echo "load average $(cut -d' ' -f1 /proc/loadavg) at the end"

@@ -237,17 +237,24 @@ void Engine::setPaused(int slot, bool paused) {
 }
 
 void Engine::setVolumeAndPan(int slot, float volume, float pan) {
-  voices_[slot].volume = std::clamp(volume, 0.0f, MaxVolume);
-  voices_[slot].pan = std::clamp(pan, -1.0f, 1.0f);
+  const float v = std::clamp(volume, 0.0f, MaxVolume);
+  const float p = std::clamp(pan, -1.0f, 1.0f);
+  // The game sets its cues again on every pass: the sources already have these gains, and the
+  // mixer would work them out again at its next period for nothing.
+  if (v == voices_[slot].volume && p == voices_[slot].pan) return;
+  voices_[slot].volume = v;
+  voices_[slot].pan = p;
   applyGains(slot);
 }
 
 void Engine::setFrequency(int slot, float frequency) {
   VoiceRecord& voice = voices_[slot];
-  const std::int64_t now = steadyNanoseconds();
-  voices_.anchor(slot, placeNow(slot, now), now);
   const float rate = static_cast<float>(sounds_[voice.sound].rate);
   const float pitch = std::max(frequency / rate, MinPitch);
+  // The same pitch again leaves the source, and the place its anchor tells, as they are.
+  if (pitch * rate == voice.frequency) return;
+  const std::int64_t now = steadyNanoseconds();
+  voices_.anchor(slot, placeNow(slot, now), now);
   voice.frequency = pitch * rate;
   output_.setPitch(slot, pitch);
 }

@@ -84,15 +84,10 @@ int Output::openLoopback(int sources, int rate, bool mastered) {
   if (device_ == nullptr) return ErrOutputDevice;
   kind_ = OutputKind::Loopback;
   mastered_ = mastered;
-  const ALCint format[] = {ALC_FORMAT_CHANNELS_SOFT,
-                           ALC_STEREO_SOFT,
-                           ALC_FORMAT_TYPE_SOFT,
-                           ALC_FLOAT_SOFT,
-                           ALC_FREQUENCY,
-                           rate,
-                           ALC_OUTPUT_LIMITER_SOFT,
-                           mastered ? ALC_TRUE : ALC_FALSE,
-                           0};
+  const ALCint format[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT,
+                           ALC_FLOAT_SOFT,           ALC_FREQUENCY,   rate,
+                           ALC_OUTPUT_LIMITER_SOFT,  ALC_FALSE,       0};
+  if (mastered) limiter_.reset(rate);
   return openContext(format, sources);
 }
 
@@ -127,9 +122,11 @@ int Output::reopenServer(int sources) {
 }
 
 void Output::renderForServer(void* self, float* stereo, int frames) {
-  ALCdevice* mix = static_cast<Output*>(self)->serverMix_;
+  Output& output = *static_cast<Output*>(self);
+  ALCdevice* mix = output.serverMix_;
   if (mix != nullptr) {
     alcRenderSamplesSOFT(mix, stereo, frames);
+    output.limiter_.process(stereo, frames);
   } else {
     std::fill(stereo, stereo + static_cast<std::ptrdiff_t>(frames) * 2, 0.0f);
   }
@@ -199,7 +196,10 @@ bool Output::connected() const {
   return value != ALC_FALSE;
 }
 
-void Output::render(float* stereo, int frames) { alcRenderSamplesSOFT(device_, stereo, frames); }
+void Output::render(float* stereo, int frames) {
+  alcRenderSamplesSOFT(device_, stereo, frames);
+  if (mastered_) limiter_.process(stereo, frames);
+}
 
 void Output::startSilentThread() {
   {

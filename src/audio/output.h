@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "audio/annotated_mutex.h"
+#include "audio/peak_limiter.h"
 #include "audio/pulse_sink.h"
 
 namespace audio::detail {
@@ -73,6 +74,10 @@ class Output {
   ALCcontext* context_ = nullptr;
   OutputKind kind_ = OutputKind::Loopback;
   bool mastered_ = false;  // with headroom and limiter
+  // The limiter of a mastered output, ours rather than OpenAL Soft's, which costs several times
+  // the mix of an idle level. Used by whichever thread renders: the server's, or the caller of
+  // render() on a loopback output.
+  PeakLimiter limiter_;
   // The server's stream, and the device it renders once its context is made (until then it
   // gets silence).
   PulseSink sink_;

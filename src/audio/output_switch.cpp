@@ -312,6 +312,12 @@ void OutputSwitch::cut(int slot) {
   pairs_[slot].cut();
 }
 
+void OutputSwitch::setPitch(int slot, float pitch) {
+  pairs_[slot].setPitch(pitch);
+  // A stream that plays faster runs through its queue sooner than the feeder reckoned.
+  if (feeder_.active(slot)) feeder_.nudge();
+}
+
 void OutputSwitch::pause(int slot) {
   if (feeder_.active(slot)) {
     feeder_.pause(slot);

@@ -53,7 +53,7 @@ class OutputSwitch {
   int start(int slot, const PairStart& how, const std::shared_ptr<StreamSource>& stream);
   void cut(int slot);
   void setGains(int slot, float left, float right) { pairs_[slot].setGains(left, right); }
-  void setPitch(int slot, float pitch) { pairs_[slot].setPitch(pitch); }
+  void setPitch(int slot, float pitch);
   void pause(int slot);
   void resume(int slot);
   std::int64_t clockNanoseconds() const { return output_->clockNanoseconds(); }

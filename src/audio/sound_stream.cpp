@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -46,9 +47,14 @@ namespace {
 // The feeder's thread as the system's tools list it.
 constexpr const char* FeederThreadName = "dedale-feed";
 
-// How often the feeding thread looks at the queues while a stream plays: a buffer lasts a
-// third of a second at 48 kHz, so the queue never runs far down between two looks.
-constexpr auto FeedPeriod = std::chrono::milliseconds(20);
+// How long the feeding thread sleeps between two looks at the queues while a stream plays: at
+// least the shortest (a queue about to run dry, or a first buffer still to come), at most the
+// longest, which a queue of a few buffers of a third of a second each outlasts many times over.
+constexpr auto ShortestFeedWait = std::chrono::milliseconds(20);
+constexpr auto LongestFeedWait = std::chrono::milliseconds(500);
+// The share of what the shortest queue lasts that the thread sleeps: most of the queue is still
+// there to play while a busy machine keeps the thread from its decoding.
+constexpr double QueueShares = 4;
 
 constexpr const char* FaultUnreadable = i18n::trLater("ne s'ouvre plus");
 constexpr const char* FaultCorrupt = i18n::trLater("est abîmé");
@@ -173,11 +179,45 @@ void StreamFeeder::pause(int voice) {
 }
 
 void StreamFeeder::resume(int voice) {
-  MutexLock hold(lock_);
-  if (voice < 0 || voice >= static_cast<int>(slots_.size()) || !slots_[voice].active) return;
-  slots_[voice].paused = false;
-  // A pair that ran dry is started again by the feeder, now unpaused.
-  slots_[voice].pair.resume();
+  {
+    MutexLock hold(lock_);
+    if (voice < 0 || voice >= static_cast<int>(slots_.size()) || !slots_[voice].active) return;
+    slots_[voice].paused = false;
+    // A pair that ran dry is started again by the feeder, now unpaused.
+    slots_[voice].pair.resume();
+  }
+  nudge();
+}
+
+void StreamFeeder::nudge() {
+  {
+    MutexLock hold(lock_);
+    nudged_ = true;
+  }
+  wake_.notify_all();
+}
+
+std::chrono::nanoseconds StreamFeeder::feedWait() const {
+  // A loopback output's streams are fed before each render, not by the thread.
+  if (output_ == nullptr || !threaded_) return LongestFeedWait;
+  double seconds = std::chrono::duration<double>(LongestFeedWait).count();
+  bindOutput();
+  for (const Slot& slot : slots_) {
+    if (!slot.active || slot.ended || slot.paused) continue;
+    if (slot.pending || slot.queued.empty()) {
+      seconds = 0;
+      continue;
+    }
+    // The mixer counts from the front of the queue, and played buffers are off it by now.
+    double frames = -slot.pair.offset();
+    for (const Entry& entry : slot.queued) frames += static_cast<double>(entry.frames);
+    const double rate = slot.source->rate * static_cast<double>(slot.pair.pitch());
+    if (rate > 0) seconds = std::min(seconds, std::max(frames, 0.0) / rate / QueueShares);
+  }
+  unbindOutput();
+  const auto wait =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::duration<double>(seconds));
+  return std::clamp<std::chrono::nanoseconds>(wait, ShortestFeedWait, LongestFeedWait);
 }
 
 int StreamFeeder::service(Slot& slot) {
@@ -334,13 +374,15 @@ void StreamFeeder::run() {
   MutexLock hold(lock_);
   while (running_) {
     // A loopback output is fed by pump(), before each of its renders.
+    nudged_ = false;
     if (output_ != nullptr && threaded_) feed();
     if (!running_) break;
+    if (nudged_) continue;
     bool feeding = false;
     for (const Slot& slot : slots_) feeding = feeding || (slot.active && !slot.ended);
     // With nothing to feed the thread sleeps until a stream starts.
     if (feeding) {
-      hold.waitFor(wake_, FeedPeriod);
+      hold.waitFor(wake_, feedWait());
     } else {
       hold.wait(wake_);
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -83,6 +84,8 @@ class StreamFeeder {
   double position(int voice) const EXCLUDES(lock_);
   void pause(int voice) EXCLUDES(lock_);
   void resume(int voice) EXCLUDES(lock_);
+  // Makes the feeding thread look at the queues now: a stream's pitch has changed.
+  void nudge() EXCLUDES(lock_);
 
   // Tops up every queue at once: a loopback output's, which has no thread of the feeder's.
   void pump() EXCLUDES(lock_);
@@ -121,6 +124,10 @@ class StreamFeeder {
   // for the process on a loopback output (the game's thread) and for this thread only on the
   // others (the feeder's thread).
   void feed() REQUIRES(lock_);
+  // How long the feeding thread may sleep after a round: a quarter of the time the shortest queue
+  // lasts at its pitch, within bounds, so that it wakes a few times a second rather than at
+  // every buffer's share of it.
+  std::chrono::nanoseconds feedWait() const REQUIRES(lock_);
   void bindOutput() const REQUIRES(lock_);
   void unbindOutput() const REQUIRES(lock_);
   // Reads a job's buffers from its reader, without the lock.
@@ -141,6 +148,7 @@ class StreamFeeder {
   std::vector<Slot> slots_ GUARDED_BY(lock_);
   std::uint64_t generations_ GUARDED_BY(lock_) = 0;
   bool running_ GUARDED_BY(lock_) = false;
+  bool nudged_ GUARDED_BY(lock_) = false;  // look again at once, without sleeping
   // Started and joined by the game's thread alone.
   std::thread thread_;
 };

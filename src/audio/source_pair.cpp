@@ -158,6 +158,12 @@ PairState SourcePair::state() const {
   return PairState::Stopped;
 }
 
+float SourcePair::pitch() const {
+  ALfloat ratio = 1.0f;
+  alGetSourcef(sources_[0], AL_PITCH, &ratio);
+  return ratio;
+}
+
 double SourcePair::offset() const {
   ALdouble frames = 0.0;  // a float would lose whole frames past 2^24 of them
   alGetSourcedSOFT(sources_[0], AL_SAMPLE_OFFSET, &frames);

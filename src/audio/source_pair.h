@@ -49,6 +49,7 @@ class SourcePair {
   bool stopped() const;
 
   PairState state() const;
+  float pitch() const;  // ratio to the buffer's own rate
   // Frames played, with the fraction the resampler has reached, as of the last mix.
   double offset() const;
 

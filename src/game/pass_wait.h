@@ -9,8 +9,10 @@
 namespace game {
 
 // Longest sleep of a pass. Nothing but a key or a sound's end changes the game between two
-// passes, except the idle reminder, which counts whole calendar seconds.
-constexpr int MaxPassWaitMs = 50;
+// passes, except the idle reminder, which counts whole calendar seconds, and a lost or
+// returned output, which a pass notices. A key ends the sleep at once; the longer it is, the
+// less an idle level wakes the processor.
+constexpr int MaxPassWaitMs = 100;
 // Added to the moment a sound can end at the earliest, so that the mix which ends it has run.
 constexpr int SoundEndMarginMs = 1;
 

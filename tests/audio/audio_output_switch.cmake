@@ -4,5 +4,5 @@
 foreach(name audio_lost_query_test audio_slow_open_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_audio dedale_pulse_server GTest::gtest_main)
-  gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES TIMEOUT 60)
 endforeach()

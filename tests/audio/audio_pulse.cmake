@@ -6,7 +6,7 @@ foreach(name audio_pulse_loss_test audio_pulse_late_test audio_pulse_stream_test
         audio_pulse_mixer_test audio_pulse_quiet_test audio_pulse_sink_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_audio dedale_pulse_server GTest::gtest_main)
-  gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES TIMEOUT 60 COST 5)
 endforeach()
 
 # The stream's thread raised to real time through RealtimeKit on a system bus of the test's
@@ -19,4 +19,4 @@ target_link_libraries(audio_realtime_test PRIVATE dedale_pulse_server dedale_sys
 target_compile_definitions(audio_realtime_test PRIVATE
   DEDALE_REALTIME_PROBE="$<TARGET_FILE:audio_realtime_probe>")
 add_dependencies(audio_realtime_test audio_realtime_probe)
-gtest_discover_tests(audio_realtime_test PROPERTIES TIMEOUT 60)
+gtest_discover_tests(audio_realtime_test NO_PRETTY_VALUES PROPERTIES TIMEOUT 60 COST 5)

@@ -2,6 +2,7 @@
 // after the server's loss, a socket takes the server's place that accepts every connection and
 // never says a word, as a frozen server's does.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -39,6 +40,11 @@ class MuteSocket {
     if (fd_ >= 0) ::close(fd_);
   }
   bool listening() const { return listening_; }
+  // Whether a connection waits to be accepted: someone has connected and waits for an answer.
+  bool called() const {
+    pollfd waiting{fd_, POLLIN, 0};
+    return poll(&waiting, 1, 0) == 1 && (waiting.revents & POLLIN) != 0;
+  }
 
  private:
   int fd_ = -1;
@@ -64,8 +70,14 @@ TEST_F(SlowOpen, CloseDoesNotWaitOnAWatchStuckInADeviceOpen) {
     ASSERT_EQ(system.outputLost(lost), audio::Ok);
   }
   ASSERT_TRUE(lost);
-  // The watch looks a second after the loss, and stays in that look.
-  testing_support::gamePasses(system, looping, 2.0);
+  // The watch looks a second after the loss, and stays in that look: it has connected, and
+  // waits for the server's first word.
+  const auto lostAt = std::chrono::steady_clock::now();
+  while (!mute.called() && secondsSince(lostAt) < 5) {
+    testing_support::gamePasses(system, looping, 0.01);
+  }
+  ASSERT_TRUE(mute.called()) << "the watch never looked for the server again";
+  testing_support::gamePasses(system, looping, 0.1);
   bool playing = false;
   ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
   EXPECT_TRUE(playing);

@@ -16,9 +16,9 @@
 namespace {
 
 constexpr int FileRate = 22050;  // Hz, as the default pack's timers
-// Played this many times faster, the queue of buffers drains in a few hundred milliseconds:
-// a feeder that falls behind would leave gaps.
-constexpr float Pitch = 8.0f;
+// Played this many times faster, the queue of buffers drains in under 200 milliseconds: a
+// feeder that falls behind would leave gaps. The whole sound lasts under two seconds.
+constexpr float Pitch = 16.0f;
 constexpr float Level = 0.5f;
 
 TEST(StreamOnWaveOutput, AFastStreamIsRecordedWithoutAGapAndEndsOnTime) {

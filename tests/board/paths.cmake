@@ -1,3 +1,3 @@
 add_executable(paths_test ${CMAKE_CURRENT_LIST_DIR}/paths_test.cpp)
 target_link_libraries(paths_test PRIVATE dedale_board GTest::gtest_main)
-gtest_discover_tests(paths_test)
+dedale_suite_tests(paths_test)

@@ -9,4 +9,4 @@ add_executable(console_test
 target_link_libraries(console_test PRIVATE dedale_console GTest::gtest_main util)
 target_compile_definitions(console_test PRIVATE CONSOLE_PROBE_PATH="$<TARGET_FILE:console_probe>")
 add_dependencies(console_test console_probe)
-gtest_discover_tests(console_test)
+dedale_suite_tests(console_test)

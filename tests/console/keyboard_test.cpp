@@ -259,6 +259,9 @@ std::string processState(pid_t pid) {
 
 bool stopped(pid_t pid) { return processState(pid) == "T"; }
 
+// Ended: a zombie ("Z"), dead while its parent reaps it ("X"), or gone.
+bool endedState(const std::string& state) { return state.empty() || state == "Z" || state == "X"; }
+
 // Whether the process sleeps in poll(); where the kernel does not tell the system call, only
 // whether it sleeps.
 bool sleepsInPoll(pid_t pid) {
@@ -423,11 +426,12 @@ TEST_P(KeyboardStoppedJob, EndsOnTheShellsKill) {
 
   shell.type(std::string(job.kill) + " %1\n");
   deadline = monotonicMs() + ReplyTimeoutMs;
-  while (!processState(pid).empty() && processState(pid) != "Z" && monotonicMs() < deadline)
+  std::string state = processState(pid);
+  while (!endedState(state) && monotonicMs() < deadline) {
     usleep(2000);
-  EXPECT_TRUE(processState(pid).empty() || processState(pid) == "Z")
-      << "state " << processState(pid) << "\n"
-      << shell.output();
+    state = processState(pid);
+  }
+  EXPECT_TRUE(endedState(state)) << "state " << state << "\n" << shell.output();
 }
 
 const StoppedJob stoppedJobs[] = {

@@ -30,7 +30,9 @@ struct Level {
 
 class CueTest : public ::testing::Test {
  protected:
-  void SetUp() override {
+  // The sound files, written once for every case: each case loads them afresh.
+  static void SetUpTestSuite() {
+    dir_ = new testing_support::TempDir;
     std::string list;
     for (int slot = 0; slot < Slots; ++slot) {
       const std::string name = "s" + std::to_string(slot) + ".wav";
@@ -38,16 +40,23 @@ class CueTest : public ::testing::Test {
       const int rate = static_cast<int>(rateOf(slot));
       std::vector<float> tone(rate);  // one second
       for (int i = 0; i < rate; ++i) tone[i] = 0.5f * std::sin(2 * M_PI * 440.0 * i / rate);
-      dir.write("Niveau/level0/.keep", "");
-      ASSERT_EQ(audio::writeSoundFile(dir.file("Niveau/level0/" + name), tone, rate,
+      dir_->write("Niveau/level0/.keep", "");
+      ASSERT_EQ(audio::writeSoundFile(dir_->file("Niveau/level0/" + name), tone, rate,
                                       audio::SoundFileFormat::Wav16),
                 audio::Ok);
     }
-    dir.write("Niveau/level0/liste_son.txt", list);
+    dir_->write("Niveau/level0/liste_son.txt", list);
+  }
+  static void TearDownTestSuite() {
+    delete dir_;
+    dir_ = nullptr;
+  }
+
+  void SetUp() override {
     ASSERT_EQ(system.create(), audio::Ok);
     ASSERT_EQ(system.initLoopback(slots::ChannelTableSize, MixRate), audio::Ok);
     levels::LoadStatus status = levels::MapMissing;
-    ASSERT_EQ(bank.loadSoundList(0, system, status, dir.path() + "/"), audio::Ok);
+    ASSERT_EQ(bank.loadSoundList(0, system, status, dir_->path() + "/"), audio::Ok);
     ASSERT_EQ(status, levels::LoadOk);
     ASSERT_EQ(bank.count(), Slots);
     board.goal().setPosition(14, 14);
@@ -78,13 +87,15 @@ class CueTest : public ::testing::Test {
     render();
   }
 
-  testing_support::TempDir dir;
+  static testing_support::TempDir* dir_;
   audio::System system;
   board::Board board;
   sound::SoundBank bank;
   ChannelTable channels;
   cues::CueContext context{system, board, bank, channels};
 };
+
+testing_support::TempDir* CueTest::dir_ = nullptr;
 
 TEST_F(CueTest, WallCueVolumeAndSideOfNearAndFarWalls) {
   board::Player& p = board.player1();

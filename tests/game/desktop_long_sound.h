@@ -46,14 +46,23 @@ inline bool writeLongTone(const std::string& path, double seconds, double hz, in
   put32(static_cast<std::uint32_t>(dataBytes));
   std::vector<unsigned char> block;
   bool written = true;
+  const double step = 2 * M_PI * hz / sampleRate;  // radians a frame
+  const double twiceCosine = 2 * std::cos(step);
   for (std::uint64_t done = 0; done < frames;) {
     const std::uint64_t count = std::min<std::uint64_t>(BlockFrames, frames - done);
     block.resize(count * 2);
+    // Each frame's sine from the two before it, sin(x + a) = 2 cos(a) sin(x) - sin(x - a):
+    // many times faster than a sine a frame. Each block starts again from two exact values,
+    // so that rounding never adds up from block to block.
+    double before = std::sin(step * (static_cast<double>(done) - 1));
+    double sine = std::sin(step * static_cast<double>(done));
     for (std::uint64_t i = 0; i < count; ++i) {
-      const double t = static_cast<double>(done + i) / sampleRate;
-      const auto s = static_cast<std::int16_t>(Amplitude * std::sin(2 * M_PI * hz * t));
+      const auto s = static_cast<std::int16_t>(Amplitude * sine);
       block[2 * i] = static_cast<unsigned char>(s & 0xff);
       block[2 * i + 1] = static_cast<unsigned char>((s >> 8) & 0xff);
+      const double next = twiceCosine * sine - before;
+      before = sine;
+      sine = next;
     }
     written = std::fwrite(block.data(), 1, block.size(), out) == block.size();
     if (!written) break;

@@ -28,14 +28,17 @@ struct Launch {
   double timerPower = 0;
 };
 
-void launch(double timerSeconds, Launch& out) {
-  GameRun run;
+// A level whose timer lasts `timerSeconds`, from a file of its own.
+void writeLevel(const GameRun& run, double timerSeconds) {
   SoundPack pack;
   pack.timerSeconds = 0.1;  // replaced by the long file
   run.writeSounds(pack);
   ASSERT_TRUE(
       writeLongTone(run.folder().file("Niveau/level0/son0.wav"), timerSeconds, TimerHz, TimerRate));
   run.writeMap(0, MapText().set(14, 4, '1').set(25, 25, '2').set(2, 2, '@').text());
+}
+
+void launch(GameRun& run, Launch& out) {
   const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(run.start());
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", StartPatience), std::string::npos) << run.transcript();
@@ -54,11 +57,14 @@ void launch(double timerSeconds, Launch& out) {
 }
 
 TEST(DesktopScenario, AnHourLongTimerStartsAsFastAsAMinuteOneAndKeepsMemoryFlat) {
-  // Both at once, on the same busy or quiet machine: the wait while each timer plays is most
-  // of either's time.
+  // Both at once, once both files are written, on the same busy or quiet machine: the wait
+  // while each timer plays is most of either's time, and each start meets the other's.
+  GameRun minuteRun, hourRun;
+  ASSERT_NO_FATAL_FAILURE(writeLevel(minuteRun, 60));
+  ASSERT_NO_FATAL_FAILURE(writeLevel(hourRun, 3600));
   Launch minute, hour;
-  std::thread minuteLaunch([&] { launch(60, minute); });
-  launch(3600, hour);
+  std::thread minuteLaunch([&] { launch(minuteRun, minute); });
+  launch(hourRun, hour);
   minuteLaunch.join();
   if (HasFatalFailure()) return;
   EXPECT_LE(hour.startSeconds, 2 * minute.startSeconds + StartMarginSeconds)

@@ -5,4 +5,4 @@ add_executable(endless_test
   ${CMAKE_CURRENT_LIST_DIR}/endless_timer_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/progress_test.cpp)
 target_link_libraries(endless_test PRIVATE dedale_game dedale_test_support GTest::gtest_main)
-gtest_discover_tests(endless_test)
+dedale_suite_tests(endless_test)

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <regex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
@@ -14,6 +16,7 @@
 #include "game/game_runner.h"
 #include "game/progress.h"
 #include "sound/slot_plan.h"
+#include "support/at_once.h"
 #include "support/temp_dir.h"
 
 namespace game_test {
@@ -24,7 +27,7 @@ constexpr double FileTimerHz = 300;  // the pack's own timer, which endless play
 
 using Clock = std::chrono::steady_clock;
 
-TEST(EndlessScenario, TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver) {
+void madeTimerEndsTheLevel() {
   constexpr double TimerSeconds = 3;
   SoundPack pack;
   pack.tones[0] = FileTimerHz;
@@ -79,52 +82,59 @@ std::string playKeys(GameRun& run, const std::vector<std::string>& arguments) {
   return levelPart(run.transcript());
 }
 
-TEST(EndlessScenario, AGeneratedMazePlaysExactlyAsTheSameMapReadFromAFile) {
+void generatedMazePlaysAsItsMap() {
   SoundPack pack;
   pack.timerSeconds = 30;
   GameRun generated;
   generated.writeSounds(pack);
-  const std::string fromSeed = playKeys(generated, {"--aleatoire", "77"});
-
   GameRun fromFile;
   fromFile.writeSounds(pack);
   fromFile.writeMap(0, game::endlessLevel(77, 0).mapText);
-  const std::string fromMap = playKeys(fromFile, {});
+  // Both games at once: each waits on its keys far more than it works.
+  std::string fromSeed, fromMap;
+  std::thread seedGame([&] { fromSeed = playKeys(generated, {"--aleatoire", "77"}); });
+  fromMap = playKeys(fromFile, {});
+  seedGame.join();
 
   ASSERT_NE(fromSeed.find("Niveau : 0"), std::string::npos) << generated.transcript();
   EXPECT_NE(fromSeed.find("HAUT1"), std::string::npos);
   EXPECT_EQ(fromSeed, fromMap);
 }
 
-TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrinted) {
+void continueStartsAtTheHighest() {
   SoundPack pack;
   struct Case {
+    const char* name;
     std::vector<std::string> arguments;
     std::string line;
   };
-  const Case cases[] = {
-      {{"--aleatoire", "5", "--continuer"}, "\nNiveau : 3\n"},
-      {{"--continuer"}, "\nNiveau : 7\n"},
-      {{"--aleatoire", "6", "--continuer"}, "\nNiveau : 0\n"},  // nothing saved for this seed
+  const std::vector<Case> cases = {
+      {"--aleatoire 5 --continuer", {"--aleatoire", "5", "--continuer"}, "\nNiveau : 3\n"},
+      {"--continuer", {"--continuer"}, "\nNiveau : 7\n"},
+      // Nothing saved for this seed.
+      {"--aleatoire 6 --continuer", {"--aleatoire", "6", "--continuer"}, "\nNiveau : 0\n"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    GameRun run;
-    run.writeSounds(pack);
-    run.writeMap(7, MapText().set(3, 3, '1').set(5, 5, '2').set(9, 9, '@').text());
-    run.folder().write("state/dedale/progression.txt",
-                       "dedale-progression 1\nniveaux 7\ngraine 5 3\n");
-    run.setArguments(c.arguments);
-    ASSERT_TRUE(run.start());
-    EXPECT_NE(run.waitFor(c.line, Patience), std::string::npos) << run.transcript();
-    run.quit();
-    EXPECT_EQ(run.waitExit(Patience), 0);
-  }
-
+  // The drawn seed's game starts first and the others meanwhile, all at once: each waits on
+  // its start far more than it works.
   GameRun drawn;
   drawn.writeSounds(pack);
   drawn.setArguments({"--aleatoire"});
   ASSERT_TRUE(drawn.start());
+  testing_support::runAtOnce(
+      cases,
+      [&pack](const Case& c) {
+        GameRun run;
+        run.writeSounds(pack);
+        run.writeMap(7, MapText().set(3, 3, '1').set(5, 5, '2').set(9, 9, '@').text());
+        run.folder().write("state/dedale/progression.txt",
+                           "dedale-progression 1\nniveaux 7\ngraine 5 3\n");
+        run.setArguments(c.arguments);
+        ASSERT_TRUE(run.start());
+        EXPECT_NE(run.waitFor(c.line, Patience), std::string::npos) << run.transcript();
+        run.quit();
+        EXPECT_EQ(run.waitExit(Patience), 0);
+      },
+      testing_support::casesAtOnce());
   ASSERT_NE(drawn.waitFor("\nNiveau : 0\n", Patience), std::string::npos) << drawn.transcript();
   drawn.quit();
   EXPECT_EQ(drawn.waitExit(Patience), 0);
@@ -138,60 +148,66 @@ TEST(EndlessScenario, ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrint
 }
 
 // A start at a later level included.
-TEST(EndlessScenario, ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGeneratedLevels) {
+void levelFoldersOwnSounds() {
   constexpr double OwnSoundHz = 900;
   constexpr int Seed = 12;
   struct Case {
+    const char* name;
     bool endless;
     int firstLevel;
     bool ownSoundHeard;
   };
-  for (const Case c : {Case{true, 1, false}, Case{false, 1, true}, Case{false, 2, true}}) {
-    SCOPED_TRACE(std::string(c.endless ? "generated" : "from the file") + ", from level " +
-                 std::to_string(c.firstLevel));
-    SoundPack pack;
-    GameRun run;
-    run.writeSounds(pack);
-    run.writeMap(1, game::endlessLevel(Seed, 1).mapText);
-    run.writeMap(2, game::endlessLevel(Seed, 2).mapText);
-    // Level 1's own footstep and bump for player 1, as a level author would give them.
-    std::vector<float> tone(pack.sampleRate / 5);
-    for (size_t i = 0; i < tone.size(); ++i) {
-      tone[i] = 0.5f * std::sin(2 * M_PI * OwnSoundHz * i / pack.sampleRate);
-    }
-    for (const int slot : {slots::Player1StepSound, slots::Player1BumpSound}) {
-      run.folder().write("Niveau/level1/.keep", "");
-      ASSERT_EQ(audio::writeSoundFile(
-                    run.folder().file("Niveau/level1/son" + std::to_string(slot) + ".wav"), tone,
-                    pack.sampleRate, audio::SoundFileFormat::Wav16),
-                audio::Ok);
-    }
-    std::vector<std::string> arguments = {"--niveau", std::to_string(c.firstLevel)};
-    if (c.endless) arguments.insert(arguments.end(), {"--aleatoire", std::to_string(Seed)});
-    run.setArguments(arguments);
-    run.setTimerSeconds(30);
-    ASSERT_TRUE(run.start());
-    const std::string levelLine = "\nNiveau : " + std::to_string(c.firstLevel) + "\n";
-    ASSERT_NE(run.waitFor(levelLine, Patience), std::string::npos) << run.transcript();
-    for (const char* key : {ArrowUp, ArrowDown, ArrowLeft, ArrowRight}) {
-      run.send(key);
-      run.drain(0.25);
-    }
-    run.quit();
-    ASSERT_EQ(run.waitExit(Patience), 0);
-    Mix mix;
-    ASSERT_TRUE(run.readMix(mix));
-    const double own = tonePower(mix.left, mix.sampleRate, OwnSoundHz) +
-                       tonePower(mix.right, mix.sampleRate, OwnSoundHz);
-    if (c.ownSoundHeard) {
-      EXPECT_GT(own, 1e-4);
-    } else {
-      EXPECT_LT(own, 1e-6);
-    }
-  }
+  const std::vector<Case> cases{{"generated, from level 1", true, 1, false},
+                                {"from the file, from level 1", false, 1, true},
+                                {"from the file, from level 2", false, 2, true}};
+  // The games at once: each waits on its keys far more than it works.
+  testing_support::runAtOnce(
+      cases,
+      [](const Case& c) {
+        SoundPack pack;
+        GameRun run;
+        run.writeSounds(pack);
+        run.writeMap(1, game::endlessLevel(Seed, 1).mapText);
+        run.writeMap(2, game::endlessLevel(Seed, 2).mapText);
+        // Level 1's own footstep and bump for player 1, as a level author would give them.
+        std::vector<float> tone(pack.sampleRate / 5);
+        for (size_t i = 0; i < tone.size(); ++i) {
+          tone[i] = 0.5f * std::sin(2 * M_PI * OwnSoundHz * i / pack.sampleRate);
+        }
+        for (const int slot : {slots::Player1StepSound, slots::Player1BumpSound}) {
+          run.folder().write("Niveau/level1/.keep", "");
+          ASSERT_EQ(audio::writeSoundFile(
+                        run.folder().file("Niveau/level1/son" + std::to_string(slot) + ".wav"),
+                        tone, pack.sampleRate, audio::SoundFileFormat::Wav16),
+                    audio::Ok);
+        }
+        std::vector<std::string> arguments = {"--niveau", std::to_string(c.firstLevel)};
+        if (c.endless) arguments.insert(arguments.end(), {"--aleatoire", std::to_string(Seed)});
+        run.setArguments(arguments);
+        run.setTimerSeconds(30);
+        ASSERT_TRUE(run.start());
+        const std::string levelLine = "\nNiveau : " + std::to_string(c.firstLevel) + "\n";
+        ASSERT_NE(run.waitFor(levelLine, Patience), std::string::npos) << run.transcript();
+        for (const char* key : {ArrowUp, ArrowDown, ArrowLeft, ArrowRight}) {
+          run.send(key);
+          run.drain(0.25);
+        }
+        run.quit();
+        ASSERT_EQ(run.waitExit(Patience), 0);
+        Mix mix;
+        ASSERT_TRUE(run.readMix(mix));
+        const double own = tonePower(mix.left, mix.sampleRate, OwnSoundHz) +
+                           tonePower(mix.right, mix.sampleRate, OwnSoundHz);
+        if (c.ownSoundHeard) {
+          EXPECT_GT(own, 1e-4);
+        } else {
+          EXPECT_LT(own, 1e-6);
+        }
+      },
+      testing_support::casesAtOnce());
 }
 
-TEST(EndlessScenario, AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn) {
+void stateFolderNotWritable() {
   SoundPack pack;
   GameRun run;
   run.writeSounds(pack);
@@ -210,6 +226,25 @@ TEST(EndlessScenario, AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn
   const size_t told = transcript.find("Impossible d'enregistrer la progression");
   ASSERT_NE(told, std::string::npos) << transcript;
   EXPECT_EQ(transcript.find("Impossible d'enregistrer", told + 1), std::string::npos) << transcript;
+}
+
+// The games of endless play at once: each waits on its timer, its keys and its sounds far more
+// than it works.
+struct EndlessCase {
+  const char* name;
+  void (*play)();
+};
+
+TEST(EndlessScenario, GeneratedLevelsPlayTheirMazeTimerAndSoundsAndKeepTheProgress) {
+  const std::vector<EndlessCase> cases{
+      {"TheMadeTimerEndsTheLevelOnTimeAndALossStartsTheRunOver", madeTimerEndsTheLevel},
+      {"AGeneratedMazePlaysExactlyAsTheSameMapReadFromAFile", generatedMazePlaysAsItsMap},
+      {"ContinueStartsAtTheHighestLevelReachedAndADrawnSeedIsPrinted", continueStartsAtTheHighest},
+      {"ALevelFoldersOwnSoundsPlayFromThatLevelOnButNotInGeneratedLevels", levelFoldersOwnSounds},
+      {"AStateFolderThatCannotBeWrittenIsToldOnceAndTheGamePlaysOn", stateFolderNotWritable},
+  };
+  testing_support::runAtOnce(
+      cases, [](const EndlessCase& c) { c.play(); }, testing_support::casesAtOnce());
 }
 
 }  // namespace

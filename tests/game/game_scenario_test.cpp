@@ -4,13 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
-#include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/audio.h"
 #include "game/game_runner.h"
+#include "support/at_once.h"
 
 namespace game_test {
 namespace {
@@ -48,6 +50,19 @@ void expectInOrder(const std::string& transcript, const std::vector<std::string>
   }
 }
 
+// One case of a test whose cases run at once, as each waits on the game's clock and sounds far
+// more than it works.
+struct Play {
+  std::string name;
+  std::function<void()> play;
+};
+
+void playAtOnce(const std::vector<Play>& cases) {
+  testing_support::runAtOnce(
+      cases, [](const Play& c) { c.play(); }, testing_support::casesAtOnce());
+}
+
+// A level tree that does not load; the cases at once.
 struct LoadErrorCase {
   const char* name;
   int soundLines;  // 0: no sound list at all
@@ -57,12 +72,7 @@ struct LoadErrorCase {
   const char* absent;
 };
 
-void PrintTo(const LoadErrorCase& c, std::ostream* os) { *os << c.name; }
-
-class LoadError : public ::testing::TestWithParam<LoadErrorCase> {};
-
-TEST_P(LoadError, PrintsItsMessageAndEndsAfterOneCharacter) {
-  const LoadErrorCase& c = GetParam();
+void loadErrorEndsAfterOneCharacter(const LoadErrorCase& c) {
   GameRun run;
   if (c.soundLines > 0) {
     SoundPack pack;
@@ -85,40 +95,41 @@ TEST_P(LoadError, PrintsItsMessageAndEndsAfterOneCharacter) {
 
 const std::string ValidMap = openMap(5, 5, 20, 20, 10, 10);
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenario, LoadError,
-    ::testing::Values(LoadErrorCase{"NoSoundList",
-                                    0,
-                                    true,
-                                    ValidMap,
-                                    {"ERROR", "Initialisation terminee\n",
-                                     "ERREUR DE CHARGEMENT : fichier liste_son.txt manquant"},
-                                    "Initialisation plateau"},
-                      LoadErrorCase{"TooFewSounds",
-                                    62,
-                                    true,
-                                    ValidMap,
-                                    {"Fichier de son initialise\n", "Initialisation terminee\n",
-                                     "Initialisation plateau terminee\n",
-                                     "ERREUR DE CHARGEMENT : nombre de son incorrect"},
-                                    "Niveau"},
-                      LoadErrorCase{"MapMissingWinsOverTooFewSounds",
-                                    62,
-                                    false,
-                                    "",
-                                    {"Initialisation terminee\n",
-                                     "ERREUR DE CHARGEMENT : fichier carte.txt manquant"},
-                                    "nombre de son"},
-                      LoadErrorCase{"MapWithoutPlayer2",
-                                    63,
-                                    true,
-                                    MapText().set(3, 3, '1').set(7, 7, '@').text(),
-                                    {"Initialisation terminee\n",
-                                     "ERREUR DE CHARGEMENT : fichier de carte incorrect"},
-                                    "Initialisation plateau"}),
-    [](const ::testing::TestParamInfo<LoadErrorCase>& info) { return info.param.name; });
+TEST(Scenario, ALoadErrorPrintsItsMessageAndEndsAfterOneCharacter) {
+  const std::vector<LoadErrorCase> cases{
+      LoadErrorCase{"NoSoundList",
+                    0,
+                    true,
+                    ValidMap,
+                    {"ERROR", "Initialisation terminee\n",
+                     "ERREUR DE CHARGEMENT : fichier liste_son.txt manquant"},
+                    "Initialisation plateau"},
+      LoadErrorCase{
+          "TooFewSounds",
+          62,
+          true,
+          ValidMap,
+          {"Fichier de son initialise\n", "Initialisation terminee\n",
+           "Initialisation plateau terminee\n", "ERREUR DE CHARGEMENT : nombre de son incorrect"},
+          "Niveau"},
+      LoadErrorCase{
+          "MapMissingWinsOverTooFewSounds",
+          62,
+          false,
+          "",
+          {"Initialisation terminee\n", "ERREUR DE CHARGEMENT : fichier carte.txt manquant"},
+          "nombre de son"},
+      LoadErrorCase{
+          "MapWithoutPlayer2",
+          63,
+          true,
+          MapText().set(3, 3, '1').set(7, 7, '@').text(),
+          {"Initialisation terminee\n", "ERREUR DE CHARGEMENT : fichier de carte incorrect"},
+          "Initialisation plateau"}};
+  testing_support::runAtOnce(cases, loadErrorEndsAfterOneCharacter, testing_support::casesAtOnce());
+}
 
-TEST(Scenario, MoveAndBumpPrintTheBoardThenTheirEcho) {
+void moveAndBump() {
   SoundPack pack;
   pack.tones[7] = 700;  // player 1's bump
   GameRun run;
@@ -150,7 +161,7 @@ TEST(Scenario, MoveAndBumpPrintTheBoardThenTheirEcho) {
   EXPECT_GT(energy(mix.left), 20 * energy(mix.right));
 }
 
-TEST(Scenario, ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame) {
+void reachingTheGoalAlone() {
   GameRun run;
   ASSERT_NO_FATAL_FAILURE(startBesideTheGoal(run, SoundPack{}, openMap(3, 3, 20, 20, 2, 3)));
   run.send(ArrowRight);
@@ -174,7 +185,7 @@ TEST(Scenario, ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, TheEndingCountsTheLevelsWonSinceTheLastLoss) {
+void endingCountsLevelsSinceLoss() {
   SoundPack pack;
   pack.timerSeconds = 1.5;
   GameRun run;
@@ -197,7 +208,7 @@ TEST(Scenario, TheEndingCountsTheLevelsWonSinceTheLastLoss) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel) {
+void introPlaysOnce() {
   SoundPack pack;
   pack.timerSeconds = 0.5;
   // Intro and lost sound long enough that the test seeing a line late on a loaded machine
@@ -237,12 +248,7 @@ struct IntroCase {
   bool quits;                     // the keys quit the game; else the level is played
 };
 
-void PrintTo(const IntroCase& c, std::ostream* os) { *os << c.name; }
-
-class DuringTheIntro : public ::testing::TestWithParam<IntroCase> {};
-
-TEST_P(DuringTheIntro, AKeyEndsItAndIsNotReplayed) {
-  const IntroCase& c = GetParam();
+void keyDuringTheIntro(const IntroCase& c) {
   constexpr double IntroSeconds = 3;
   constexpr double KeysAt = 0.5;   // seconds after the start
   constexpr double KeyGap = 0.15;  // past the console's wait for the rest of an escape sequence
@@ -299,20 +305,10 @@ TEST_P(DuringTheIntro, AKeyEndsItAndIsNotReplayed) {
   EXPECT_LT(static_cast<double>(sounding) / mix.sampleRate, IntroSeconds / 2);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenario, DuringTheIntro,
-    ::testing::Values(IntroCase{"AnArrow", true, {ArrowRight}, false},
-                      IntroCase{"AnArrowWithoutASoundDevice", false, {ArrowRight}, false},
-                      // The Esc that ends the intro is the first of the quit pair.
-                      IntroCase{"EscEscQuits", true, {Escape, Escape}, true},
-                      IntroCase{"EscThenAnotherKeyPlays", true, {Escape, "x"}, false},
-                      IntroCase{"NoKeyWithoutASoundDeviceLastsItsLength", false, {}, false}),
-    [](const ::testing::TestParamInfo<IntroCase>& info) { return info.param.name; });
-
-TEST(Scenario, WithoutTheClockALevelOutlastsItsTimerAndLeavesTheProgressAlone) {
+void withoutTheClock() {
   constexpr double TimerHz = 1500;
   SoundPack pack;
-  pack.timerSeconds = 1;
+  pack.timerSeconds = 0.6;
   pack.tones[0] = TimerHz;
   pack.tones[5] = 1000;  // player 1's footstep, at the pitch of its row
   GameRun run;
@@ -342,7 +338,7 @@ TEST(Scenario, WithoutTheClockALevelOutlastsItsTimerAndLeavesTheProgressAlone) {
   EXPECT_LT(tonePower(mix.left, mix.sampleRate, TimerHz), 1e-6) << "the timer was heard";
 }
 
-TEST(Scenario, TheTimerRunningOutLosesAndStartsOverAtLevel0) {
+void timerRunningOutLoses() {
   SoundPack pack;
   pack.timerSeconds = 1;
   GameRun run;
@@ -354,7 +350,7 @@ TEST(Scenario, TheTimerRunningOutLosesAndStartsOverAtLevel0) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, TimerEndingWithOnePlayerAtTheGoalCountsAsWon) {
+void timerEndingWithOneAtTheGoal() {
   SoundPack pack;
   pack.timerSeconds = 2;
   GameRun run;
@@ -374,7 +370,7 @@ TEST(Scenario, TimerEndingWithOnePlayerAtTheGoalCountsAsWon) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, PauseHoldsTheTimerIgnoresMovesAndPlaysOnlyThePauseSound) {
+void pauseHoldsTheTimer() {
   SoundPack pack;
   pack.timerSeconds = 1.2;
   pack.tones[30] = 440;  // pause loop
@@ -398,7 +394,30 @@ TEST(Scenario, PauseHoldsTheTimerIgnoresMovesAndPlaysOnlyThePauseSound) {
   EXPECT_LT(tonePower(mix.left, mix.sampleRate, 1000), pauseTone / 100);
 }
 
-TEST(Scenario, EscThenAnotherKeyGoesOnAndPauseTwiceResumes) {
+// The levels whose timer ends them, or must not, and the keys during the intro.
+TEST(Scenario, TheTimerAndTheIntroEndOnlyAsThePlayersAndTheOptionsSay) {
+  std::vector<Play> cases{
+      {"TheEndingCountsTheLevelsWonSinceTheLastLoss", endingCountsLevelsSinceLoss},
+      {"TheIntroPlaysOnceAndEndSoundsHoldBackTheNextLevel", introPlaysOnce},
+      {"WithoutTheClockALevelOutlastsItsTimerAndLeavesTheProgressAlone", withoutTheClock},
+      {"TheTimerRunningOutLosesAndStartsOverAtLevel0", timerRunningOutLoses},
+      {"TimerEndingWithOnePlayerAtTheGoalCountsAsWon", timerEndingWithOneAtTheGoal},
+      {"PauseHoldsTheTimerIgnoresMovesAndPlaysOnlyThePauseSound", pauseHoldsTheTimer},
+  };
+  const std::vector<IntroCase> intro{
+      IntroCase{"AnArrow", true, {ArrowRight}, false},
+      IntroCase{"AnArrowWithoutASoundDevice", false, {ArrowRight}, false},
+      // The Esc that ends the intro is the first of the quit pair.
+      IntroCase{"EscEscQuits", true, {Escape, Escape}, true},
+      IntroCase{"EscThenAnotherKeyPlays", true, {Escape, "x"}, false},
+      IntroCase{"NoKeyWithoutASoundDeviceLastsItsLength", false, {}, false}};
+  for (const IntroCase& c : intro) {
+    cases.push_back({std::string("AKeyDuringTheIntro/") + c.name, [c] { keyDuringTheIntro(c); }});
+  }
+  playAtOnce(cases);
+}
+
+void escThenAnotherKey() {
   GameRun run;
   ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, openMap(14, 14, 20, 20, 5, 5)));
   run.send(Escape);
@@ -417,7 +436,7 @@ TEST(Scenario, EscThenAnotherKeyGoesOnAndPauseTwiceResumes) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(Scenario, AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255) {
+void engineError() {
   SoundPack pack;
   pack.lines = 64;
   pack.missing = {27};  // 63 sounds load, but player 1's goal sound has none
@@ -434,6 +453,17 @@ TEST(Scenario, AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255) {
   EXPECT_EQ(run.waitExit(Patience), 255);
 }
 
+// Moves, the goal, the quit prompt and an engine error, each with the lines it prints.
+TEST(Scenario, MovesTheGoalTheQuitPromptAndAnEngineErrorPrintTheirLines) {
+  playAtOnce({
+      {"MoveAndBumpPrintTheBoardThenTheirEcho", moveAndBump},
+      {"ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame", reachingTheGoalAlone},
+      {"EscThenAnotherKeyGoesOnAndPauseTwiceResumes", escThenAnotherKey},
+      {"AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255", engineError},
+  });
+}
+
+// Where a cue is heard in the mix.
 struct SideCase {
   const char* name;
   int soundSlot;
@@ -442,12 +472,7 @@ struct SideCase {
   bool left;  // heard on the left, else on the right
 };
 
-void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
-
-class HeardOnItsSide : public ::testing::TestWithParam<SideCase> {};
-
-TEST_P(HeardOnItsSide, InTheMix) {
-  const SideCase& c = GetParam();
+void heardOnItsSide(const SideCase& c) {
   SoundPack pack;
   pack.tones[c.soundSlot] = 800;
   GameRun run;
@@ -470,17 +495,7 @@ std::string wallColumnMap() {
   return map.set(15, 14, '1').set(25, 25, '2').set(3, 3, '@').text();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scenario, HeardOnItsSide,
-    ::testing::Values(
-        SideCase{"StepIntoColumn0", 5, openMap(14, 1, 20, 20, 5, 5), ArrowLeft, true},
-        SideCase{"StepIntoColumn28", 5, openMap(14, 27, 20, 20, 5, 5), ArrowRight, false},
-        SideCase{"WallToTheLeft", 10, wallColumnMap(), ArrowUp, true},
-        // Player 2 steps next to player 1, who then bumps into it.
-        SideCase{"PlayersCollideToTheRight", 9, openMap(14, 14, 14, 16, 5, 5), "v\x1b[C", false}),
-    [](const ::testing::TestParamInfo<SideCase>& info) { return info.param.name; });
-
-TEST(Scenario, BeaconIsSilentBeyond10CellsAndLouderWhenNear) {
+void beaconByItsDistance() {
   SoundPack pack;
   pack.tones[2] = 600;
   // Goal at (14, 14); player 1 ends one step left at distance 12, 8 and 2.
@@ -504,6 +519,20 @@ TEST(Scenario, BeaconIsSilentBeyond10CellsAndLouderWhenNear) {
   EXPECT_LT(heard[0], 1e-7) << "distance 12";
   EXPECT_GT(heard[1], 1e-5) << "distance 8";
   EXPECT_GT(heard[2], 4 * heard[1]) << "0.8 against 0.2";
+}
+
+TEST(Scenario, CuesAreHeardOnTheirSideAndTheBeaconByItsDistanceInTheMix) {
+  const std::vector<SideCase> sides{
+      SideCase{"StepIntoColumn0", 5, openMap(14, 1, 20, 20, 5, 5), ArrowLeft, true},
+      SideCase{"StepIntoColumn28", 5, openMap(14, 27, 20, 20, 5, 5), ArrowRight, false},
+      SideCase{"WallToTheLeft", 10, wallColumnMap(), ArrowUp, true},
+      // Player 2 steps next to player 1, who then bumps into it.
+      SideCase{"PlayersCollideToTheRight", 9, openMap(14, 14, 14, 16, 5, 5), "v\x1b[C", false}};
+  std::vector<Play> cases{{"BeaconIsSilentBeyond10CellsAndLouderWhenNear", beaconByItsDistance}};
+  for (const SideCase& c : sides) {
+    cases.push_back({std::string("HeardOnItsSide/") + c.name, [c] { heardOnItsSide(c); }});
+  }
+  playAtOnce(cases);
 }
 
 }  // namespace

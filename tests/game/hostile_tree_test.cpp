@@ -6,7 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -16,6 +15,7 @@
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
+#include "support/at_once.h"
 #include "support/temp_dir.h"
 #include "support/watched_run.h"
 
@@ -129,8 +129,6 @@ struct HostileCase {
   int checkExit;
   std::string checkFinding;  // in the checker's report
 };
-
-void PrintTo(const HostileCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const InputEnded = "Fin de l'entrée : plus aucune touche ne peut venir";
 
@@ -291,10 +289,7 @@ std::vector<HostileCase> hostileCases() {
   };
 }
 
-class HostileTree : public ::testing::TestWithParam<HostileCase> {};
-
-TEST_P(HostileTree, GameAndCheckerEndOnTheirOwnInBoundedMemoryAndSayWhy) {
-  const HostileCase& c = GetParam();
+void gameAndCheckerEndOnTheirOwn(const HostileCase& c) {
   TempDir dir;
   TempDir outputs;
   writePlayableTree(dir);
@@ -457,12 +452,11 @@ TEST(HostileEnvironment, ContinueStartsWhereTheTreePlayedHasAMap) {
   EXPECT_EQ(game.err.find(told), game.err.rfind(told)) << game.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, HostileTree, ::testing::ValuesIn(hostileCases()),
-                         [](const ::testing::TestParamInfo<HostileCase>& info) {
-                           std::string name;
-                           for (const char* p = info.param.name; *p != '\0'; ++p)
-                             name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
-                           return name;
-                         });
+// Every tree at once: each program waits on its files, its keys and its sound far more than it
+// works, and the figures of each are printed under its name.
+TEST(HostileTree, GameAndCheckerEndOnTheirOwnInBoundedMemoryAndSayWhy) {
+  testing_support::runAtOnce(hostileCases(), gameAndCheckerEndOnTheirOwn,
+                             testing_support::casesAtOnce());
+}
 
 }  // namespace

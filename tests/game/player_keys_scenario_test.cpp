@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "game/game_runner.h"
+#include "support/at_once.h"
 #include "support/speech_server.h"
 #include "support/temp_dir.h"
 
@@ -45,7 +46,7 @@ void typeThenQuit(GameRun& run, const std::string& keys, const std::string& line
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(TellKeys, WhereAndWallsArePrintedAndMoveNobody) {
+void whereAndWallsArePrinted() {
   GameRun run;
   // Player 1 at row 5, column 12 of the print: a wall on its left, one two cells to its right.
   const std::string map = MapText()
@@ -80,7 +81,7 @@ TEST(TellKeys, WhereAndWallsArePrintedAndMoveNobody) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-TEST(VolumeKeys, KeptForTheNextGameUnlessTheCommandLineSaysOtherwise) {
+void volumesKeptForTheNextGame() {
   testing_support::TempDir state;
   const std::string map = MapText().set(5, 5, '1').set(20, 20, '2').set(10, 10, '@').text();
   {
@@ -113,7 +114,7 @@ TEST(VolumeKeys, KeptForTheNextGameUnlessTheCommandLineSaysOtherwise) {
   }
 }
 
-TEST(VolumeKeys, TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut) {
+void settingsFileGivesTheVolumes() {
   GameRun run;
   run.folder().write("config/dedale/dedale.conf", "volume = -30\nvolume-chrono = 9\n");
   run.separateErrorOutput();
@@ -126,6 +127,8 @@ TEST(VolumeKeys, TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut) {
       << errors;
 }
 
+// On its own, one game after the other: the timer's share of each mix depends on how soon the
+// game starts and ends, which games at once on a busy machine do apart.
 TEST(VolumeKeys, TheTimerVolumeOptionSoftensTheTimerInTheMix) {
   SoundPack pack;
   pack.tones[0] = 300;  // the timer
@@ -150,36 +153,46 @@ TEST(VolumeKeys, TheTimerVolumeOptionSoftensTheTimerInTheMix) {
 
 // Player 1 in the top-left corner, walls on its left and above, steps and bumps on its side:
 // in stereo the two sides differ; with --mono they are the same to the sample.
-TEST(OneEarPlay, BothSidesOfTheMixAreTheSameSampleForSample) {
+void bothSidesTheSameInMono() {
   SoundPack pack;
   pack.tones = {{5, 500}, {7, 700}, {10, 300}, {11, 330}, {31 + 5, 900}, {2, 1200}};
   const std::string map = MapText().set(0, 1, '1').set(20, 20, '2').set(3, 2, '@').text();
-  for (const bool mono : {false, true}) {
-    GameRun run;
-    if (mono) run.setArguments({"--mono"});
-    ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, map));
-    run.send(ArrowLeft);
-    ASSERT_NE(run.waitFor("GAUCHE1\n", Patience), std::string::npos) << run.transcript();
-    run.send(ArrowLeft);  // a bump into the board's edge
-    ASSERT_NE(run.waitFor("GAUCHE1\n", Patience, run.transcript().find("GAUCHE1") + 1),
-              std::string::npos);
-    run.drain(0.5);
-    run.quit();
-    ASSERT_EQ(run.waitExit(Patience), 0);
-    Mix mix;
-    ASSERT_TRUE(run.readMix(mix));
-    ASSERT_GT(energy(mix.left) + energy(mix.right), 1e-5) << "silent";
-    size_t differing = 0;
-    for (size_t i = 0; i < mix.left.size(); ++i) differing += mix.left[i] != mix.right[i];
-    if (mono) {
-      EXPECT_EQ(differing, 0u);
-    } else {
-      EXPECT_GT(energy(mix.left), 4 * energy(mix.right));
-    }
-  }
+  struct Case {
+    const char* name;
+    bool mono;
+  };
+  // Both games at once: each waits on its sounds far more than it works.
+  const std::vector<Case> cases{{"stereo", false}, {"--mono", true}};
+  testing_support::runAtOnce(
+      cases,
+      [&pack, &map](const Case& c) {
+        const bool mono = c.mono;
+        GameRun run;
+        if (mono) run.setArguments({"--mono"});
+        ASSERT_NO_FATAL_FAILURE(startLevel(run, pack, map));
+        run.send(ArrowLeft);
+        ASSERT_NE(run.waitFor("GAUCHE1\n", Patience), std::string::npos) << run.transcript();
+        run.send(ArrowLeft);  // a bump into the board's edge
+        ASSERT_NE(run.waitFor("GAUCHE1\n", Patience, run.transcript().find("GAUCHE1") + 1),
+                  std::string::npos);
+        run.drain(0.5);
+        run.quit();
+        ASSERT_EQ(run.waitExit(Patience), 0);
+        Mix mix;
+        ASSERT_TRUE(run.readMix(mix));
+        ASSERT_GT(energy(mix.left) + energy(mix.right), 1e-5) << "silent";
+        size_t differing = 0;
+        for (size_t i = 0; i < mix.left.size(); ++i) differing += mix.left[i] != mix.right[i];
+        if (mono) {
+          EXPECT_EQ(differing, 0u);
+        } else {
+          EXPECT_GT(energy(mix.left), 4 * energy(mix.right));
+        }
+      },
+      testing_support::casesAtOnce());
 }
 
-TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
+void galleryArrowsEnterAndEsc() {
   SoundPack pack;
   pack.tones[5] = 500;  // player 1's step, the first entry
   GameRun run;
@@ -189,10 +202,11 @@ TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
   const std::string first = "1/77 : Joueur 1 : pas en haut à gauche\n";
   size_t at = run.waitFor(first, Patience);
   ASSERT_NE(at, std::string::npos) << run.transcript();
-  run.send(ArrowRight);
+  // The left arrow right behind the right one: the second entry, on the right, is cut by the
+  // game's next look at the keys, however late a busy machine lets the test see its line.
+  run.send(std::string(ArrowRight) + ArrowLeft);
   at = run.waitFor("2/77 : Joueur 1 : pas en haut à droite\n", Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
-  run.send(ArrowLeft);
   at = run.waitFor(first, Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
   run.send("\r");
@@ -216,7 +230,7 @@ TEST(Gallery, ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves) {
             10 * tonePower(mix.right, mix.sampleRate, 500));
 }
 
-TEST(Gallery, ARowWithoutItsSoundIsPassedInSilence) {
+void galleryRowWithoutItsSound() {
   SoundPack pack;
   pack.lines = 65;         // 63 sounds all the same, as the game needs
   pack.missing = {0, 29};  // the timer and the quit prompt, the last entry
@@ -239,8 +253,7 @@ TEST(Gallery, ARowWithoutItsSoundIsPassedInSilence) {
 
 // Each answer is said as it is printed, one key at a time (a newer answer replaces an older
 // one still waiting to be sent).
-TEST(TellKeys, TheirLinesAreSaidWithParole) {
-  SKIP_WITHOUT_SPEECH_SERVER();
+void tellLinesAreSaid() {
   testing_support::SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
@@ -264,8 +277,7 @@ TEST(TellKeys, TheirLinesAreSaidWithParole) {
   EXPECT_EQ(said[2], "Volume du jeu : +3 dB");
 }
 
-TEST(Gallery, ItsHelpAndEachNameAreSaidWithParole) {
-  SKIP_WITHOUT_SPEECH_SERVER();
+void galleryHelpAndNamesAreSaid() {
   testing_support::SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
@@ -283,6 +295,37 @@ TEST(Gallery, ItsHelpAndEachNameAreSaidWithParole) {
   EXPECT_EQ(said[0].rfind("Écoute des sons : flèche droite le suivant", 0), 0u) << said[0];
   EXPECT_EQ(said[1], "1/77 : Joueur 1 : pas en haut à gauche");
   EXPECT_EQ(said[2], "2/77 : Joueur 1 : pas en haut à droite");
+}
+
+// The games of one test at once: each waits on its keys and its sounds far more than it works.
+struct KeysCase {
+  const char* name;
+  void (*play)();
+};
+
+void playAtOnce(const std::vector<KeysCase>& cases) {
+  testing_support::runAtOnce(
+      cases, [](const KeysCase& c) { c.play(); }, testing_support::casesAtOnce());
+}
+
+TEST(PlayerKeys, WhereAndWallsTheVolumesOneEarPlayAndTheGalleryAnswerTheirKeys) {
+  playAtOnce({
+      {"TellKeys.WhereAndWallsArePrintedAndMoveNobody", whereAndWallsArePrinted},
+      {"VolumeKeys.KeptForTheNextGameUnlessTheCommandLineSaysOtherwise", volumesKeptForTheNextGame},
+      {"VolumeKeys.TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut",
+       settingsFileGivesTheVolumes},
+      {"OneEarPlay.BothSidesOfTheMixAreTheSameSampleForSample", bothSidesTheSameInMono},
+      {"Gallery.ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves", galleryArrowsEnterAndEsc},
+      {"Gallery.ARowWithoutItsSoundIsPassedInSilence", galleryRowWithoutItsSound},
+  });
+}
+
+TEST(PlayerKeys, TheTellKeysAndTheGallerySayTheirLinesWithParole) {
+  SKIP_WITHOUT_SPEECH_SERVER();
+  playAtOnce({
+      {"TellKeys.TheirLinesAreSaidWithParole", tellLinesAreSaid},
+      {"Gallery.ItsHelpAndEachNameAreSaidWithParole", galleryHelpAndNamesAreSaid},
+  });
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ target_link_libraries(dedale_pulse_game PUBLIC dedale_game_runner dedale_pulse_s
 foreach(name pulse_scenario_test pulse_server_loss_test desktop_long_timer_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_pulse_game GTest::gtest_main)
-  gtest_discover_tests(${name} PROPERTIES TIMEOUT 60)
+  # Named without the parameter's printed value, which follows a space: ctest keeps no time
+  # for a name with a space, and would start these, the longest, last. COST starts them first
+  # on a tree that has not run its tests yet.
+  gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES TIMEOUT 60 COST 10)
 endforeach()
 target_link_libraries(pulse_server_loss_test PRIVATE dedale_sound)

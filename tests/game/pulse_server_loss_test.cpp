@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -198,8 +199,12 @@ void levelWaitsForTheSound(const LossCase& c) {
     server.cut(c.outage);
     killed = now();
   }
-  run.drain(1);
-  run.send(c.after);
+  // Keys after the kill come a second later, once the game has surely seen the loss; without
+  // them the line for the loss is all there is to wait for.
+  if (*c.after != '\0') {
+    run.drain(1);
+    run.send(c.after);
+  }
   const SteadyTime keysAfter = now();
   const size_t lostLine = run.waitFor(LostLine, Patience, levelLine);
   ASSERT_NE(lostLine, std::string::npos) << "no line for the lost sound:\n" << run.transcript();
@@ -240,96 +245,108 @@ void levelWaitsForTheSound(const LossCase& c) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-class ServerKilled : public ::testing::TestWithParam<ServerKind> {};
-
-// Every moment on PulseAudio; on PipeWire, mid-level, once for each of its outages: the
-// moment in the game does not depend on which server it was.
-TEST_P(ServerKilled, TheLevelWaitsForTheSoundUntilThePauseKeyPlaysOnWithoutIt) {
+// The level whose server comes back: heard again within BackWithin of the server's start,
+// with the outage given back to the level.
+void soundComesBack(const Outage& outage) {
+  // Longer than the play before the cut and the checks once the sound is back (a key half a
+  // second after it, its footstep within KeyPatience), so that the level is lost only after.
+  constexpr double LevelSeconds = 3;
+  PulseServer server(outage.kind);
+  ASSERT_TRUE(server.start()) << server.log();
+  GameRun run;
+  run.separateErrorOutput();
   std::string why;
-  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
-  std::vector<LossCase> cases;
-  for (const OutageCase& o : outagesOf(GetParam())) {
-    cases.push_back({o.name, o.outage, false, "", "", HeldFrom::Kill, true});
-  }
-  if (GetParam() == ServerKind::PulseAudio) {
-    const Outage outage = cases.front().outage;
-    // The level starts held: the intro is no play time and ran out meanwhile.
-    cases.push_back({"DuringTheIntro", outage, true, "", "", HeldFrom::LevelLine, false});
-    // The player's own pause, from before the kill, ends with one key.
-    cases.push_back({"WhilePaused", outage, false, " ", "", HeldFrom::KeysBefore, false});
-    // The timer runs on while the quit prompt waits for its answer; the loss is seen once the
-    // prompt is answered.
-    cases.push_back({"AtTheQuitPrompt", outage, false, Escape, "x", HeldFrom::KeysAfter, false});
-  }
-  testing_support::runAtOnce(cases, levelWaitsForTheSound);
+  ASSERT_TRUE(startGameOn(run, server, tonePack(LevelSeconds), why)) << why;
+  const size_t levelLine = run.transcript().size();
+  const SteadyTime levelAt = now();
+  run.drain(0.5);
+  const std::string errorsBefore = run.errorOutput();
+  server.cut(outage);
+  const SteadyTime cut = now();
+  ASSERT_NE(run.waitFor(LostLine, KeyPatience, levelLine), std::string::npos) << run.transcript();
+  // An outage longer than the game's look for a device, once a second: a look finds none.
+  run.drain(1.2);
+
+  SteadyTime heardAt;
+  const double back = expectHeardOnceStarted(run, server, &heardAt);
+  ::testing::Test::RecordProperty(std::string("sound_back_seconds_") + outage.name,
+                                  std::to_string(back));
+  EXPECT_EQ(occurrences(run.transcript(), BackLine), 1) << run.transcript();
+  const std::string errors = run.errorOutput().substr(errorsBefore.size());
+  EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
+  // The outage as the player lived it: from the cut to the first cue heard again.
+  ASSERT_NO_FATAL_FAILURE(
+      expectLostAfter(run, levelLine, levelAt, LevelSeconds + secondsBetween(heardAt, cut)));
+  EXPECT_EQ(occurrences(run.transcript(), LostLine), 1) << run.transcript();
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerKilled,
-                         ::testing::ValuesIn(testing_support::everyServer()), kindName);
-
-class ServerBack : public ::testing::TestWithParam<ServerKind> {};
-
-TEST_P(ServerBack, AServerStartedAgainIsHeardWithinTwoSecondsAndTheLevelMakesUpTheOutage) {
+// A game started before any server: silent, then heard once one starts. Found through ALSA's
+// default device, as OpenAL Soft gives up its PulseAudio driver for good when no server
+// answers at the game's start; without that route the case is skipped.
+void heardOnceAServerStarts(ServerKind kind) {
   std::string why;
-  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
-  testing_support::runAtOnce(outagesOf(GetParam()), [](const OutageCase& c) {
-    constexpr double LevelSeconds = 7;  // longer than the outage and the checks after it
-    PulseServer server(c.outage.kind);
-    ASSERT_TRUE(server.start()) << server.log();
-    GameRun run;
-    run.separateErrorOutput();
-    std::string why;
-    ASSERT_TRUE(startGameOn(run, server, tonePack(LevelSeconds), why)) << why;
-    const size_t levelLine = run.transcript().size();
-    const SteadyTime levelAt = now();
-    run.drain(0.5);
-    const std::string errorsBefore = run.errorOutput();
-    server.cut(c.outage);
-    const SteadyTime cut = now();
-    ASSERT_NE(run.waitFor(LostLine, KeyPatience, levelLine), std::string::npos) << run.transcript();
-    run.drain(1.2);
-
-    SteadyTime heardAt;
-    const double back = expectHeardOnceStarted(run, server, &heardAt);
-    ::testing::Test::RecordProperty(std::string("sound_back_seconds_") + c.name,
-                                    std::to_string(back));
-    EXPECT_EQ(occurrences(run.transcript(), BackLine), 1) << run.transcript();
-    const std::string errors = run.errorOutput().substr(errorsBefore.size());
-    EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
-    // The outage as the player lived it: from the cut to the first cue heard again.
-    ASSERT_NO_FATAL_FAILURE(
-        expectLostAfter(run, levelLine, levelAt, LevelSeconds + secondsBetween(heardAt, cut)));
-    EXPECT_EQ(occurrences(run.transcript(), LostLine), 1) << run.transcript();
-    run.quit();
-    EXPECT_EQ(run.waitExit(Patience), 0);
-  });
-}
-
-INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerBack,
-                         ::testing::ValuesIn(testing_support::everyServer()), kindName);
-
-class ServerLate : public ::testing::TestWithParam<ServerKind> {};
-
-TEST_P(ServerLate, AGameStartedBeforeAnyServerIsHeardOnceOneStarts) {
-  std::string why;
-  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
-  // Found through ALSA's default device: OpenAL Soft gives up its PulseAudio driver for good
-  // when no server answers at the game's start.
-  if (!PulseServer::alsaRouteInstalled(GetParam(), why)) GTEST_SKIP() << why;
-  PulseServer server(GetParam());  // not started yet: the game finds no server
+  if (!PulseServer::alsaRouteInstalled(kind, why)) GTEST_SKIP() << why;
+  PulseServer server(kind);  // not started yet: the game finds no server
   GameRun run;
   ASSERT_TRUE(startGameOn(run, server, tonePack(20), why)) << why;
   ASSERT_NO_FATAL_FAILURE(expectMovesAnswered(run));
 
   const double pickedUp = expectHeardOnceStarted(run, server);
-  RecordProperty("picked_up_seconds", std::to_string(pickedUp));
+  ::testing::Test::RecordProperty("picked_up_seconds", std::to_string(pickedUp));
   // Without a device from the start there was no sound to wait for.
   EXPECT_EQ(run.transcript().find(LostLine), std::string::npos) << run.transcript();
   run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerLate,
+// One case of a server's loss, named by what happens and the outage.
+struct ServerCase {
+  std::string name;
+  std::function<void()> run;
+};
+
+class ServerLost : public ::testing::TestWithParam<ServerKind> {};
+
+// On each outage of the server, the level waits until the pause key plays on without sound,
+// and again until the server is back; on PulseAudio, the moments of the game that the loss can
+// meet, once, as they do not depend on which server it was; and a game started before its
+// server. All at once: each case's time is the level's timer, the outage and the game's looks
+// for a device.
+TEST_P(ServerLost, TheLevelWaitsForTheSoundUntilThePauseKeyOrTheServerAndALateServerIsHeard) {
+  std::string why;
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
+  std::vector<ServerCase> cases;
+  for (const OutageCase& o : outagesOf(GetParam())) {
+    const LossCase killed{o.name, o.outage, false, "", "", HeldFrom::Kill, true};
+    cases.push_back(
+        {std::string("PauseKey/") + o.name, [killed] { levelWaitsForTheSound(killed); }});
+    const Outage outage = o.outage;
+    cases.push_back({std::string("ServerBack/") + o.name, [outage] { soundComesBack(outage); }});
+  }
+  if (GetParam() == ServerKind::PulseAudio) {
+    const Outage outage = outagesOf(GetParam()).front().outage;
+    const std::vector<LossCase> moments{
+        // The level starts held: the intro is no play time and ran out meanwhile.
+        {"DuringTheIntro", outage, true, "", "", HeldFrom::LevelLine, false},
+        // The player's own pause, from before the kill, ends with one key.
+        {"WhilePaused", outage, false, " ", "", HeldFrom::KeysBefore, false},
+        // The timer runs on while the quit prompt waits for its answer; the loss is seen once
+        // the prompt is answered.
+        {"AtTheQuitPrompt", outage, false, Escape, "x", HeldFrom::KeysAfter, false}};
+    for (const LossCase& moment : moments) {
+      cases.push_back(
+          {std::string("PauseKey/") + moment.name, [moment] { levelWaitsForTheSound(moment); }});
+    }
+  }
+  const ServerKind kind = GetParam();
+  cases.push_back({"ServerLate", [kind] { heardOnceAServerStarts(kind); }});
+  testing_support::runAtOnce(
+      cases, [](const ServerCase& c) { c.run(); }, testing_support::casesAtOnce());
+}
+
+INSTANTIATE_TEST_SUITE_P(OnEachServer, ServerLost,
                          ::testing::ValuesIn(testing_support::everyServer()), kindName);
 
 }  // namespace

@@ -10,8 +10,11 @@
 #include <thread>
 #include <vector>
 
+#include "audio/audio.h"
+#include "audio/sound_file.h"
 #include "game/game_runner.h"
 #include "game/pulse_game.h"
+#include "support/at_once.h"
 #include "support/pulse_server.h"
 #include "support/speech_server.h"
 
@@ -58,13 +61,19 @@ std::string openMap(int r1, int c1, int goalRow, int goalColumn) {
   return MapText().set(r1, c1, '1').set(20, 20, '2').set(goalRow, goalColumn, '@').text();
 }
 
-// Level 0 won with one step, level 1 out of reach before its timer ends.
+// Level 0 won with one step, level 1 out of reach before its timer, a shorter one of its own,
+// ends.
 void writeTwoLevels(GameRun& run) {
+  constexpr double LevelOneTimerSeconds = 1;
   SoundPack pack;
   pack.timerSeconds = 3;
   run.writeSounds(pack);
   run.writeMap(0, openMap(10, 10, 10, 11));
   run.writeMap(1, openMap(3, 3, 25, 25));
+  const std::vector<float> silence(static_cast<size_t>(LevelOneTimerSeconds * pack.sampleRate));
+  ASSERT_EQ(audio::writeSoundFile(run.folder().file("Niveau/level1/son0.wav"), silence,
+                                  pack.sampleRate, audio::SoundFileFormat::Wav16),
+            audio::Ok);
 }
 
 size_t countOf(const std::string& text, const std::string& part) {
@@ -75,12 +84,11 @@ size_t countOf(const std::string& text, const std::string& part) {
   return count;
 }
 
-TEST(SpeechScenario, APlayedGameSaysItsStatusInOrder) {
-  SKIP_WITHOUT_SERVER();
+void playedGameSaysItsStatus() {
   SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
-  writeTwoLevels(run);
+  ASSERT_NO_FATAL_FAILURE(writeTwoLevels(run));
   for (const auto& [name, value] : server.clientEnvironment()) run.setEnvironment(name, value);
   run.setArguments({"--parole", "--sans-intro"});
   run.separateErrorOutput();
@@ -127,8 +135,7 @@ TEST(SpeechScenario, APlayedGameSaysItsStatusInOrder) {
   EXPECT_EQ(run.errorOutput(), "");
 }
 
-TEST(SpeechScenario, TheFirstAtTheGoalIsSaidWhileTheOtherPlaysThenTheEndOfThePack) {
-  SKIP_WITHOUT_SERVER();
+void firstAtTheGoalIsSaid() {
   SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
@@ -159,8 +166,9 @@ TEST(SpeechScenario, TheFirstAtTheGoalIsSaidWhileTheOtherPlaysThenTheEndOfThePac
   EXPECT_EQ(received[4].priority, Message);
 }
 
-TEST(SpeechScenario, TheSoundOutputLostAndBackIsSaid) {
-  SKIP_WITHOUT_SERVER();
+// On a sound server of its own too: without one the case is skipped, and the test shows as
+// skipped once its other cases have run.
+void soundOutputLostAndBackIsSaid() {
   std::string why;
   if (!testing_support::PulseServer::installed(why)) GTEST_SKIP() << why;
   SpeechServer speech;
@@ -198,10 +206,9 @@ TEST(SpeechScenario, TheSoundOutputLostAndBackIsSaid) {
   EXPECT_EQ(received[back].priority, Message);
 }
 
-TEST(SpeechScenario, WithoutAServerOneLineAndThePlayGoesOn) {
-  SKIP_WITHOUT_SERVER();  // the client library comes with the server's packages
+void withoutAServer() {
   GameRun run;
-  writeTwoLevels(run);
+  ASSERT_NO_FATAL_FAILURE(writeTwoLevels(run));
   run.setEnvironment("SPEECHD_ADDRESS", "unix_socket:" + run.folder().file("no-server.sock"));
   run.setEnvironment("SPEECHD_CMD", "/bin/false");  // and no server of the machine's started
   run.setArguments({"--parole", "--sans-intro"});
@@ -219,8 +226,7 @@ TEST(SpeechScenario, WithoutAServerOneLineAndThePlayGoesOn) {
             "parole.\n");
 }
 
-TEST(SpeechScenario, AServerThatStopsAnsweringCostsOneLine) {
-  SKIP_WITHOUT_SERVER();
+void aServerThatStops() {
   SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
@@ -253,6 +259,27 @@ TEST(SpeechScenario, AServerThatStopsAnsweringCostsOneLine) {
   server.resume();
   EXPECT_EQ(run.errorOutput(),
             "Parole : speech-dispatcher ne répond plus ; le jeu continue sans parole.\n");
+}
+
+// The games of a speech server of their own, or of none, at once: each waits on its timer, its
+// keys and its server far more than it works.
+struct SpeechCase {
+  const char* name;
+  void (*play)();
+};
+
+TEST(SpeechScenario, ThePlayAndTheSoundsLossAreSaidAndAServerMissingOrStoppedCostsOneLine) {
+  // Without a server, the client library is missing too: it comes with the server's packages.
+  SKIP_WITHOUT_SERVER();
+  const std::vector<SpeechCase> cases{
+      {"APlayedGameSaysItsStatusInOrder", playedGameSaysItsStatus},
+      {"TheFirstAtTheGoalIsSaidWhileTheOtherPlaysThenTheEndOfThePack", firstAtTheGoalIsSaid},
+      {"WithoutAServerOneLineAndThePlayGoesOn", withoutAServer},
+      {"AServerThatStopsAnsweringCostsOneLine", aServerThatStops},
+      {"TheSoundOutputLostAndBackIsSaid", soundOutputLostAndBackIsSaid},
+  };
+  testing_support::runAtOnce(
+      cases, [](const SpeechCase& c) { c.play(); }, testing_support::casesAtOnce());
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/shell_command.h"
@@ -15,6 +16,7 @@ using testing_support::CommandOutput;
 using testing_support::TempDir;
 
 constexpr const char* Programs[] = {DEDALE_GAME, DEDALE_CHECK, DEDALE_GEN};
+constexpr int LostLineTicks = 600;  // of 50 ms: how long a level lost to its timer may take
 
 // Runs `program arguments` with no locale variable but those of `locale` ("LANG=C.UTF-8").
 CommandOutput runIn(const std::string& locale, const std::string& program,
@@ -51,57 +53,105 @@ TEST(Languages, HelpIsFrenchByteForByteUnlessTheLocaleOrTheOptionSaysEnglish) {
   }
 }
 
-// The game's lines with no sound device and keys that end: a load error, a level's start, a
+// The game's lines with no sound device: a load error and a level's start with keys that end, a
 // level lost to a one-second timer.
 TEST(Languages, TheGamesLinesAreFrenchByteForByteOrAllEnglish) {
-  TempDir state;
-  const std::string quiet = "ALSOFT_DRIVERS=null XDG_STATE_HOME='" + state.path() +
-                            "' XDG_CONFIG_HOME='" + state.path() + "' ";
-  const std::string pack = std::string("cd '") + DEDALE_PACK_DIR + "' && ";
   const struct {
     std::string command;  // after the locale
     std::vector<std::string> french, english;
+    bool timed;  // a timed run prints a board that depends on the timing
   } runs[] = {
       {"'" DEDALE_GAME "'",
        {"ERREUR DE CHARGEMENT : fichier liste_son.txt manquant",
         "Aucun dossier de niveaux trouvé ; cherché dans : ./Niveau"},
-       {"LOAD ERROR: file liste_son.txt missing", "No level folder found; looked in: ./Niveau"}},
+       {"LOAD ERROR: file liste_son.txt missing", "No level folder found; looked in: ./Niveau"},
+       false},
       {"'" DEDALE_GAME "' --sans-intro",
        {"Fichier de son initialise\n", "Initialisation plateau terminee\n", "\nNiveau : 0\n",
         "Fin de l'entrée"},
        {"Sound file initialised\n", "Board initialisation complete\n", "\nLevel: 0\n",
-        "End of input"}},
+        "End of input"},
+       false},
       {"DEDALE_TIMER_SECONDS=1 '" DEDALE_TEST_GAME "' --aleatoire 7 --sans-intro",
        {"\nNiveau : 0\n", "\nPERDU\n"},
-       {"\nLevel: 0\n", "\nLOST\n"}},
+       {"\nLevel: 0\n", "\nLOST\n"},
+       true},
   };
+  enum class Expect { Reference, SameAsReference, English };
+  const struct {
+    const char* locale;
+    const char* more;  // after the command
+    Expect expect;
+  } settings[] = {{"", "", Expect::Reference},
+                  {"LANG=C.UTF-8", "", Expect::SameAsReference},
+                  {"LANG=fr_FR.UTF-8", "", Expect::SameAsReference},
+                  {"LC_ALL=C LANGUAGE=en", "", Expect::SameAsReference},
+                  {"LANG=en_US.UTF-8", "", Expect::English},
+                  {"LANG=C", " --langue en", Expect::English}};
+
+  // Every run at once, each with a state of its own.
+  CommandOutput outputs[std::size(runs)][std::size(settings)];
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < std::size(runs); ++i) {
+    for (size_t k = 0; k < std::size(settings); ++k) {
+      if (runs[i].timed && settings[k].expect == Expect::SameAsReference) continue;
+      threads.emplace_back([&outputs, &runs, &settings, i, k] {
+        TempDir dir, state;
+        const std::string where = i == 0 ? "cd '" + dir.path() + "' && "
+                                         : std::string("cd '") + DEDALE_PACK_DIR + "' && ";
+        const std::string quiet = "ALSOFT_DRIVERS=null XDG_STATE_HOME='" + state.path() +
+                                  "' XDG_CONFIG_HOME='" + state.path() + "' ";
+        const std::string game = "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
+                                 std::string(settings[k].locale) + " " + quiet + runs[i].command +
+                                 settings[k].more;
+        if (!runs[i].timed) {
+          outputs[i][k] = testing_support::runShellCommand(where + game);
+          return;
+        }
+        // The lost level needs keys that last past its timer: its input stays open until the
+        // lost line, then the game is stopped, as it holds the lost sound a few seconds before
+        // the level starts again.
+        const std::string keys = dir.file("keys"), out = dir.file("out"), err = dir.file("err");
+        const std::string lines[] = {
+            where + "mkfifo '" + keys + "' || exit 1",
+            game + " <'" + keys + "' >'" + out + "' 2>'" + err + "' &",
+            "game=$!",
+            "exec 3>'" + keys + "'",  // the game's input open, and nothing written to it
+            "waited=0",
+            "until grep -qs -e PERDU -e LOST '" + out + "' || [ $waited -ge " +
+                std::to_string(LostLineTicks) + " ]; do",
+            "  sleep 0.05; waited=$((waited + 1))",
+            "done",
+            "kill $game; wait $game",
+            "exec 3>&-",
+            "cat '" + out + "'; cat '" + err + "' >&2"};
+        std::string script;
+        for (const std::string& line : lines) script += (script.empty() ? "" : "\n") + line;
+        outputs[i][k] = testing_support::runShellCommand(script);
+      });
+    }
+  }
+  for (std::thread& thread : threads) thread.join();
+
   for (size_t i = 0; i < std::size(runs); ++i) {
     const auto& r = runs[i];
-    // The lost level needs keys that last past its timer; the others end with their input.
-    const std::string keys = i == 2 ? "sleep 3 | " : "";
-    const auto run = [&](const std::string& locale, const std::string& more = "") {
-      TempDir dir;
-      const std::string where = i == 0 ? "cd '" + dir.path() + "' && " : pack;
-      return testing_support::runShellCommand(where + keys +
-                                              "env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG " +
-                                              locale + " " + quiet + r.command + more);
-    };
-    const CommandOutput reference = run("");
+    const CommandOutput& reference = outputs[i][0];
     const std::string frenchText = reference.out + reference.err;
     for (const std::string& line : r.french) {
       EXPECT_NE(frenchText.find(line), std::string::npos) << r.command << ": " << frenchText;
     }
-    if (i < 2) {  // a timed run prints a board that depends on the timing
-      for (const char* locale : {"LANG=C.UTF-8", "LANG=fr_FR.UTF-8", "LC_ALL=C LANGUAGE=en"}) {
-        const CommandOutput again = run(locale);
-        EXPECT_EQ(again.out, reference.out) << r.command << " " << locale;
-        EXPECT_EQ(again.err, reference.err) << r.command << " " << locale;
+    for (size_t k = 1; k < std::size(settings); ++k) {
+      const CommandOutput& output = outputs[i][k];
+      const std::string name = r.command + " " + settings[k].locale + settings[k].more;
+      if (settings[k].expect == Expect::SameAsReference && !r.timed) {
+        EXPECT_EQ(output.out, reference.out) << name;
+        EXPECT_EQ(output.err, reference.err) << name;
       }
-    }
-    for (const CommandOutput& english : {run("LANG=en_US.UTF-8"), run("LANG=C", " --langue en")}) {
-      const std::string text = english.out + english.err;
-      for (const std::string& line : r.english) {
-        EXPECT_NE(text.find(line), std::string::npos) << r.command << ": " << text;
+      if (settings[k].expect == Expect::English) {
+        const std::string text = output.out + output.err;
+        for (const std::string& line : r.english) {
+          EXPECT_NE(text.find(line), std::string::npos) << name << ": " << text;
+        }
       }
     }
   }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "support/apt_simulation.h"
@@ -23,20 +25,17 @@ struct Packages {
   std::string game, data;  // paths of the two .deb files
 };
 
-// Packs the build into `out`; false, with the test failed, when a package is missing.
-bool pack(const TempDir& out, Packages& packages) {
-  std::string output;
-  EXPECT_EQ(runShellCommand(std::string("'") + CPACK_COMMAND_PATH + "' -G DEB --config '" +
-                                BUILD_DIR + "/CPackConfig.cmake' -B '" + out.path() + "'",
-                            output),
-            0)
-      << output;
+// The packages that the fixture test made for this build; false, with the test failed, when one
+// is missing.
+bool packed(Packages& packages) {
   std::string architecture;
   EXPECT_EQ(runShellCommand("dpkg --print-architecture | tr -d '\\n'", architecture), 0);
-  packages.game = out.file("dedale_" DEDALE_VERSION "_" + architecture + ".deb");
-  packages.data = out.file("dedale-data_" DEDALE_VERSION "_all.deb");
-  EXPECT_TRUE(std::filesystem::exists(packages.game)) << packages.game << "\n" << output;
-  EXPECT_TRUE(std::filesystem::exists(packages.data)) << packages.data << "\n" << output;
+  packages.game = PACKAGES_DIR "/dedale_" DEDALE_VERSION "_" + architecture + ".deb";
+  packages.data = PACKAGES_DIR "/dedale-data_" DEDALE_VERSION "_all.deb";
+  for (const std::string& deb : {packages.game, packages.data}) {
+    EXPECT_TRUE(std::filesystem::exists(deb))
+        << deb << " is missing: ctest makes it first (Package.MadeOnceForTheTestsThatReadThem)";
+  }
   return std::filesystem::exists(packages.game) && std::filesystem::exists(packages.data);
 }
 
@@ -47,9 +46,8 @@ std::string shellOutput(const std::string& command) {
 }
 
 TEST(Package, TheProgramsDependOnTheirLevelPackWhichIsForEveryArchitecture) {
-  TempDir out;
   Packages packages;
-  ASSERT_TRUE(pack(out, packages));
+  ASSERT_TRUE(packed(packages));
 
   const struct {
     const std::string& deb;
@@ -110,22 +108,14 @@ TEST(Package, TheProgramsDependOnTheirLevelPackWhichIsForEveryArchitecture) {
 // machine gets PipeWire's ALSA route and no PulseAudio, a PulseAudio machine has its route
 // already and gets nothing of PipeWire's.
 TEST(Package, AptInstallsBothBesideEitherDesktopsServerWithItsAlsaRoute) {
-  TempDir out;
   Packages packages;
-  ASSERT_TRUE(pack(out, packages));
+  ASSERT_TRUE(packed(packages));
+  TempDir out;
   out.write("empty-status", "");
   const std::string empty = out.file("empty-status");
+  testing_support::AptLists lists;
   std::string why;
-  if (!testing_support::aptCanSimulate(empty, why)) GTEST_SKIP() << why;
-
-  const auto here = testing_support::simulateInstall({packages.game, packages.data}, true);
-  ASSERT_EQ(here.status, 0) << here.output;
-  EXPECT_EQ(here.removed, std::set<std::string>{}) << here.output;
-  EXPECT_EQ(here.installed.count("dedale") + here.installed.count("dedale-data"), 2u)
-      << here.output;
-  const auto alone = testing_support::simulateInstall({packages.game}, true, empty);
-  EXPECT_NE(alone.status, 0) << alone.output;
-  EXPECT_NE(alone.output.find("dedale-data"), std::string::npos) << alone.output;
+  if (!lists.load(why)) GTEST_SKIP() << why;
 
   // A PipeWire desktop without pipewire-audio (which would bring pipewire-alsa itself).
   const struct {
@@ -134,10 +124,30 @@ TEST(Package, AptInstallsBothBesideEitherDesktopsServerWithItsAlsaRoute) {
     const char* never;
   } desktops[] = {{{"pipewire-pulse", "wireplumber"}, "pipewire-alsa", "pulseaudio"},
                   {{"pulseaudio"}, "libasound2-plugins", "pipewire-alsa"}};
+  // Both packages here, the game alone on a fresh machine, then both beside each desktop's server
+  // on a fresh machine: all at once.
+  std::vector<testing_support::InstallRequest> requests = {
+      {{packages.game, packages.data}, true, ""}, {{packages.game}, true, empty}};
   for (const auto& d : desktops) {
     std::vector<std::string> request = d.server;
     request.insert(request.end(), {packages.game, packages.data});
-    const auto fresh = testing_support::simulateInstall(request, true, empty);
+    requests.push_back({request, true, empty});
+  }
+  const std::vector<testing_support::SimulatedInstall> results =
+      testing_support::simulateAtOnce(lists, requests);
+
+  const auto& here = results[0];
+  ASSERT_EQ(here.status, 0) << here.output;
+  EXPECT_EQ(here.removed, std::set<std::string>{}) << here.output;
+  EXPECT_EQ(here.installed.count("dedale") + here.installed.count("dedale-data"), 2u)
+      << here.output;
+  const auto& alone = results[1];
+  EXPECT_NE(alone.status, 0) << alone.output;
+  EXPECT_NE(alone.output.find("dedale-data"), std::string::npos) << alone.output;
+
+  for (size_t i = 0; i < std::size(desktops); ++i) {
+    const auto& d = desktops[i];
+    const auto& fresh = results[2 + i];
     ASSERT_EQ(fresh.status, 0) << fresh.output;
     EXPECT_EQ(fresh.installed.count(d.route), 1u) << d.server[0] << ":\n" << fresh.output;
     EXPECT_EQ(fresh.installed.count(d.never), 0u) << d.server[0] << ":\n" << fresh.output;
@@ -145,9 +155,23 @@ TEST(Package, AptInstallsBothBesideEitherDesktopsServerWithItsAlsaRoute) {
 }
 
 TEST(Package, ProgramsAreHardenedAndLintianFindsNothingToSay) {
-  TempDir out;
   Packages packages;
-  ASSERT_TRUE(pack(out, packages));
+  ASSERT_TRUE(packed(packages));
+  // The packages have no source in common, so lintian reads each on its own: one run for each,
+  // both at once, while the programs' sections are read.
+  std::string output;
+  const bool lintian = runShellCommand("command -v lintian", output) == 0;
+  const std::string debs[] = {packages.game, packages.data};
+  testing_support::CommandOutput verdicts[std::size(debs)];
+  std::vector<std::thread> runs;
+  for (size_t i = 0; lintian && i < std::size(debs); ++i) {
+    runs.emplace_back([&verdicts, &debs, i] {
+      verdicts[i] = runShellCommand("lintian --pedantic --display-info --fail-on error,warning '" +
+                                    debs[i] + "'");
+    });
+  }
+
+  TempDir out;
   const std::string tree = out.file("tree");
   shellOutput("dpkg-deb -x '" + packages.game + "' '" + tree + "'");
   for (const char* program : Programs) {
@@ -166,19 +190,16 @@ TEST(Package, ProgramsAreHardenedAndLintianFindsNothingToSay) {
     EXPECT_NE(symbols.find("_chk@"), std::string::npos) << program << ": no fortified call";
   }
 
-  std::string output;
-  if (runShellCommand("command -v lintian", output) != 0) {
-    GTEST_SKIP() << "lintian is not installed (scripts/install-deps test installs it)";
+  for (std::thread& run : runs) run.join();
+  if (!lintian) GTEST_SKIP() << "lintian is not installed (scripts/install-deps test installs it)";
+  for (size_t i = 0; i < std::size(debs); ++i) {
+    const std::string said = verdicts[i].out + verdicts[i].err;
+    EXPECT_EQ(verdicts[i].status, 0) << debs[i] << ":\n" << said;
+    for (const char* tag : {"hardening-no-bindnow", "hardening-no-fortify-functions",
+                            "hardening-no-pie", "hardening-no-relro", "binary-has-unneeded-section",
+                            "arch-dep-package-has-big-usr-share", "unused-override"})
+      EXPECT_EQ(said.find(tag), std::string::npos) << tag << " in " << debs[i] << ":\n" << said;
   }
-  const std::string both = "'" + packages.game + "' '" + packages.data + "'";
-  EXPECT_EQ(
-      runShellCommand("lintian --pedantic --display-info --fail-on error,warning " + both, output),
-      0)
-      << output;
-  for (const char* tag : {"hardening-no-bindnow", "hardening-no-fortify-functions",
-                          "hardening-no-pie", "hardening-no-relro", "binary-has-unneeded-section",
-                          "arch-dep-package-has-big-usr-share", "unused-override"})
-    EXPECT_EQ(output.find(tag), std::string::npos) << tag << " in " << output;
 }
 
 }  // namespace

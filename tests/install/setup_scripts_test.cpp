@@ -102,61 +102,110 @@ TEST(SetupScripts, TestingAddsASoundServerOnlyWhereNoneIsInstalled) {
   }
 }
 
+// The lists a simulation reads keep every package its request can reach, whatever the relation,
+// and drop only those that nothing asked for reaches.
+TEST(AptLists, ACutKeepsEveryPackageARequestCanReach) {
+  const std::string list =
+      "Package: game\nVersion: 1\nDepends: libc6 (>= 2.36), libsound1 | libsound-alt,\n"
+      " sound-api\nRecommends: route:any\nConflicts: oldgame (<< 1)\n\n"
+      "Package: libsound1\nDepends: libsound-data\n\n"
+      "Package: libsound-alt\n\n"
+      "Package: libsound-data\n\n"
+      "Package: impl\nProvides: sound-api (= 2)\n\n"
+      "Package: route\n\nPackage: oldgame\n\nPackage: libc6\n\n"
+      "Package: breaker\nBreaks: game\n\n"
+      "Package: user\nDepends: libc6, game\n\n"
+      "Package: base-files\nEssential: yes\nPre-Depends: tiny\n\n"
+      "Package: tiny\n\n"
+      "Package: required-one\nPriority: required\n\n"
+      "Package: libsound1\nVersion: 2\nDepends: libsound-next\n\n"
+      "Package: libsound-next\n";
+  testing_support::AptLists lists;
+  lists.add("example_Packages", list);
+  ASSERT_EQ(lists.entryCount(), 15u);
+  const std::set<std::string> kept = {"game",         "libsound1",  "libsound-alt", "libsound-data",
+                                      "sound-api",    "impl",       "route",        "oldgame",
+                                      "libc6",        "base-files", "tiny",         "required-one",
+                                      "libsound-next"};
+  EXPECT_EQ(lists.reachable({"game"}), kept);
+
+  TempDir cut;
+  ASSERT_TRUE(lists.writeCut(kept, cut.path()));
+  const std::string written = testing_support::readWholeFile(cut.file("example_Packages"));
+  std::set<std::string> names;
+  for (const auto& entry : testing_support::readEntries(written)) names.insert(entry.package);
+  std::set<std::string> packages = kept;
+  packages.erase("sound-api");  // a name only provided has no entry of its own
+  EXPECT_EQ(names, packages) << written;
+  EXPECT_NE(written.find("Package: game\nVersion: 1\nDepends: libc6 (>= 2.36), libsound1 | "
+                         "libsound-alt,\n sound-api\n"),
+            std::string::npos)
+      << written;
+}
+
 class AptSimulation : public testing::Test {
  protected:
   void SetUp() override {
     empty_.write("status", "");
     std::string why;
-    if (!testing_support::aptCanSimulate(emptyStatus(), why)) GTEST_SKIP() << why;
+    if (!lists_.load(why)) GTEST_SKIP() << why;
   }
   std::string emptyStatus() const { return empty_.file("status"); }
+  const testing_support::AptLists& lists() const { return lists_; }
 
  private:
   TempDir empty_;
+  testing_support::AptLists lists_;
 };
 
-// scripts/install-deps installs without recommends.
-SimulatedInstall simulate(const std::vector<std::string>& packages,
-                          const std::string& dpkgStatus = "") {
-  return testing_support::simulateInstall(packages, false, dpkgStatus);
-}
-
-TEST_F(AptSimulation, PlayingInstallsNoSoundServerEvenThroughDependencies) {
-  const SimulatedInstall fresh = simulate(listFor(""), emptyStatus());
-  ASSERT_EQ(fresh.status, 0) << fresh.output;
-  ASSERT_FALSE(fresh.installed.empty()) << fresh.output;
-  for (const std::string& server : SoundServers)
-    EXPECT_EQ(fresh.installed.count(server), 0u) << server << " installed by:\n" << fresh.output;
-}
-
-// A PipeWire desktop (Debian 12's GNOME depends on pipewire-audio, which conflicts with
-// pulseaudio): playing and testing take nothing away from it, and both resolve beside it.
-TEST_F(AptSimulation, NeitherPlayingNorTestingRemovesAPackageBesidePipewireAudio) {
-  const std::vector<std::string> desktop = {"pipewire-audio"};
-  const SimulatedInstall alone = simulate(desktop);
-  ASSERT_EQ(alone.status, 0) << alone.output;
+// Every list simulated at once, without recommends as scripts/install-deps installs: playing
+// installs no sound server, even through dependencies; on a PipeWire desktop (Debian 12's GNOME
+// depends on pipewire-audio, which conflicts with pulseaudio) neither playing nor testing takes
+// anything away, and both resolve beside it on a fresh machine; a fresh CI machine takes both
+// servers side by side.
+TEST_F(AptSimulation, PlayingAddsNoServerNeitherListDisturbsPipewireAudioAndCITakesBoth) {
+  const std::vector<std::string> desktop = {"pipewire-audio"}, play = listFor("");
   std::vector<std::string> test;  // a machine with PipeWire is given no other server
   for (const std::string& p : listFor("test"))
     if (SoundServers.count(p) == 0) test.push_back(p);
-  for (const auto& list : {listFor(""), test}) {
+  // Playing on a fresh machine, CI on a fresh machine, the desktop alone here, then each list
+  // beside it here and on a fresh machine.
+  std::vector<testing_support::InstallRequest> requests = {
+      {play, false, emptyStatus()}, {listFor("ci"), false, emptyStatus()}, {desktop, false, ""}};
+  for (const auto& list : {play, test}) {
     std::vector<std::string> request = desktop;
     request.insert(request.end(), list.begin(), list.end());
-    const SimulatedInstall here = simulate(request);
-    ASSERT_EQ(here.status, 0) << here.output;
-    EXPECT_EQ(here.removed, alone.removed) << here.output;
-    const SimulatedInstall fresh = simulate(request, emptyStatus());
-    ASSERT_EQ(fresh.status, 0) << fresh.output;
-    EXPECT_EQ(fresh.removed, std::set<std::string>{}) << fresh.output;
-    EXPECT_EQ(fresh.installed.count("pulseaudio"), 0u) << fresh.output;
+    requests.push_back({request, false, ""});
+    requests.push_back({request, false, emptyStatus()});
   }
-}
+  const std::vector<SimulatedInstall> results = testing_support::simulateAtOnce(lists(), requests);
 
-// A fresh CI machine takes both servers side by side.
-TEST_F(AptSimulation, BothServersInstallSideBySideForCI) {
-  const SimulatedInstall s = simulate(listFor("ci"), emptyStatus());
-  ASSERT_EQ(s.status, 0) << s.output;
-  for (const char* server : {"pulseaudio", "pipewire-pulse", "wireplumber"})
-    EXPECT_EQ(s.installed.count(server), 1u) << server << " in\n" << s.output;
+  [&fresh = results[0]] {
+    SCOPED_TRACE("playing installs no sound server, even through dependencies");
+    ASSERT_EQ(fresh.status, 0) << fresh.output;
+    ASSERT_FALSE(fresh.installed.empty()) << fresh.output;
+    for (const std::string& server : SoundServers)
+      EXPECT_EQ(fresh.installed.count(server), 0u) << server << " installed by:\n" << fresh.output;
+  }();
+  [&s = results[1]] {
+    SCOPED_TRACE("a fresh CI machine takes both servers side by side");
+    ASSERT_EQ(s.status, 0) << s.output;
+    for (const char* server : {"pulseaudio", "pipewire-pulse", "wireplumber"})
+      EXPECT_EQ(s.installed.count(server), 1u) << server << " in\n" << s.output;
+  }();
+  [&results] {
+    SCOPED_TRACE("neither playing nor testing removes a package beside pipewire-audio");
+    const SimulatedInstall& alone = results[2];
+    ASSERT_EQ(alone.status, 0) << alone.output;
+    for (size_t i = 3; i < results.size(); i += 2) {
+      const SimulatedInstall &here = results[i], &fresh = results[i + 1];
+      ASSERT_EQ(here.status, 0) << here.output;
+      EXPECT_EQ(here.removed, alone.removed) << here.output;
+      ASSERT_EQ(fresh.status, 0) << fresh.output;
+      EXPECT_EQ(fresh.removed, std::set<std::string>{}) << fresh.output;
+      EXPECT_EQ(fresh.installed.count("pulseaudio"), 0u) << fresh.output;
+    }
+  }();
 }
 
 }  // namespace

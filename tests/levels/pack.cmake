@@ -13,11 +13,11 @@ target_compile_definitions(level_pack_test PRIVATE
   DEDALE_PACK_TOOL="$<TARGET_FILE:make_sound_pack>")
 # The tests read the pack in the build tree; make sure it is there and current.
 add_dependencies(level_pack_test level_pack)
-gtest_discover_tests(level_pack_test)
+dedale_suite_tests(level_pack_test)
 
 # The pack's walls, corners and beacon played by the game's own cues into memory.
 add_executable(pack_cues_test ${CMAKE_CURRENT_LIST_DIR}/pack_cues_test.cpp)
 target_link_libraries(pack_cues_test PRIVATE dedale_cues dedale_sound_distance GTest::gtest_main)
 target_compile_definitions(pack_cues_test PRIVATE DEDALE_PACK_DIR="${CMAKE_BINARY_DIR}/pack")
 add_dependencies(pack_cues_test level_pack)
-gtest_discover_tests(pack_cues_test)
+dedale_suite_tests(pack_cues_test)

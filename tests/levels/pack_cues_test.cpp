@@ -233,31 +233,53 @@ TEST_F(PackCues, EachWallKeepsItsBandClearOfTheCornersAndTheBeacon) {
 // Near against far of one direction and each direction against the others: a player who
 // hears one of them must not take it for another while a corner chord sounds.
 TEST_F(PackCues, WallsStayApartUnderEveryCornerChord) {
+  struct Chord {
+    int combination;
+    double lead;
+  };
+  std::vector<Chord> chords;
+  for (int c = NoCorner; c < cues::CornerCombinations; ++c) {
+    for (double lead : ChordLeads) {
+      if (c != NoCorner || lead == 0) chords.push_back({c, lead});
+    }
+  }
   for (int player : {1, 2}) {
-    std::vector<Spectrogram> alone;
+    // Every wall alone, then under each chord: rendered one after another on the one mixer,
+    // their spectrograms worked out at once.
+    std::vector<std::vector<float>> mixes;
     for (int sense = 0; sense < WallSenses; ++sense) {
-      alone.push_back(spectrogramOf(wallScene(player, sense), WallSeconds));
+      mixes.push_back(render(wallScene(player, sense), WallSeconds));
+    }
+    for (const Chord& chord : chords) {
+      for (int sense = 0; sense < WallSenses; ++sense) {
+        mixes.push_back(
+            render(wallScene(player, sense, chord.combination, chord.lead), WallSeconds));
+      }
+    }
+    const std::vector<Spectrogram> heard = testing_support::spectrogramsOf(mixes, 2, MixRate);
+    mixes.clear();
+    const Spectrogram* alone = heard.data();
+    // Where either wall of a pair is heard on its own: the cells compared under every chord.
+    std::vector<std::vector<bool>> cells(WallSenses * WallSenses);
+    for (int a = 0; a < WallSenses; ++a) {
+      for (int b = a + 1; b < WallSenses; ++b) {
+        cells[a * WallSenses + b] = testing_support::heardCells(alone[a], alone[b]);
+      }
     }
     double closest = 1e9;
     std::vector<std::string> confused;
-    for (int c = NoCorner; c < cues::CornerCombinations; ++c) {
-      for (double lead : ChordLeads) {
-        if (c == NoCorner && lead > 0) continue;
-        std::vector<Spectrogram> under;
-        for (int sense = 0; sense < WallSenses; ++sense) {
-          under.push_back(spectrogramOf(wallScene(player, sense, c, lead), WallSeconds));
-        }
-        for (int a = 0; a < WallSenses; ++a) {
-          for (int b = a + 1; b < WallSenses; ++b) {
-            const double d = testing_support::levelDistance(
-                under[a], under[b], testing_support::heardCells(alone[a], alone[b]));
-            closest = std::min(closest, d);
-            if (d >= testing_support::ConfusableDistanceDb) continue;
-            char line[120];
-            std::snprintf(line, sizeof line, "\n  %s against %s: %.1f dB, corner %d from %.1f s",
-                          SenseNames[a], SenseNames[b], d, c, lead);
-            confused.push_back(line);
-          }
+    for (size_t k = 0; k < chords.size(); ++k) {
+      const Spectrogram* under = heard.data() + (k + 1) * WallSenses;
+      for (int a = 0; a < WallSenses; ++a) {
+        for (int b = a + 1; b < WallSenses; ++b) {
+          const double d =
+              testing_support::levelDistance(under[a], under[b], cells[a * WallSenses + b]);
+          closest = std::min(closest, d);
+          if (d >= testing_support::ConfusableDistanceDb) continue;
+          char line[120];
+          std::snprintf(line, sizeof line, "\n  %s against %s: %.1f dB, corner %d from %.1f s",
+                        SenseNames[a], SenseNames[b], d, chords[k].combination, chords[k].lead);
+          confused.push_back(line);
         }
       }
     }

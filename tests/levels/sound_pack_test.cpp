@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/audio.h"
@@ -341,8 +342,15 @@ TEST(SoundPack, EveryLevelHasItsMapAndATimerAsLongAsTheRuleSays) {
 
 TEST(SoundPackGenerator, GivesTheSameBytesOnEveryRun) {
   testing_support::TempDir first, second;
-  ASSERT_EQ(runGenerator({"--levels", LevelsDir, "--out", first.path()}), 0);
-  ASSERT_EQ(runGenerator({"--levels", LevelsDir, "--out", second.path()}), 0);
+  // The two runs at once, each into its own folder.
+  int secondStatus = -1;
+  std::thread secondRun([&] {
+    secondStatus = runGenerator({"--levels", LevelsDir, "--out", second.path()});
+  });
+  const int firstStatus = runGenerator({"--levels", LevelsDir, "--out", first.path()});
+  secondRun.join();
+  ASSERT_EQ(firstStatus, 0);
+  ASSERT_EQ(secondStatus, 0);
   const std::vector<std::string> files = filesUnder(first.path());
   ASSERT_EQ(files, filesUnder(second.path()));
   EXPECT_GT(files.size(), static_cast<size_t>(slots::MinimumSoundCount));

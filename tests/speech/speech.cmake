@@ -2,7 +2,7 @@
 # the test's own (skipped where speech-dispatcher is not installed).
 add_executable(speech_queue_test ${CMAKE_CURRENT_LIST_DIR}/speech_queue_test.cpp)
 target_link_libraries(speech_queue_test PRIVATE dedale_speech GTest::gtest_main)
-gtest_discover_tests(speech_queue_test)
+dedale_suite_tests(speech_queue_test)
 
 add_executable(speaker_test ${CMAKE_CURRENT_LIST_DIR}/speaker_test.cpp)
 target_link_libraries(speaker_test PRIVATE dedale_speech dedale_speech_server GTest::gtest_main)

@@ -36,7 +36,10 @@ constexpr auto PollStep = std::chrono::milliseconds(10);
 constexpr double TimingSpanSeconds = 0.25;    // of the blocks after a frame that time it
 constexpr double RecorderInSeconds = 0.05;    // of frames that say a recorder is in
 constexpr double RecorderStallSeconds = 0.5;  // without a frame: a recorder dropped at its start
-constexpr double NudgeAfterSeconds = 0.1;     // time for a recorder to connect to the server
+// Time for a recorder to connect to the server: the first nudge comes soon, as a recorder
+// usually connects within a few tens of milliseconds, and the next ones further apart.
+constexpr double FirstNudgeSeconds = 0.03;
+constexpr double NudgeAfterSeconds = 0.1;
 
 double secondsSince(SteadyTime start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -642,6 +645,7 @@ bool PulseServer::recordOnce(const std::string& sink, double patienceSeconds) {
   const size_t inFrames = static_cast<size_t>(RecorderInSeconds * monitorRate);
   const SteadyTime begun = std::chrono::steady_clock::now();
   SteadyTime nudged = begun;
+  double nudgeAfter = FirstNudgeSeconds;
   size_t lastFrames = 0;
   SteadyTime lastGrowth = begun;
   for (;;) {
@@ -663,12 +667,13 @@ bool PulseServer::recordOnce(const std::string& sink, double patienceSeconds) {
     // PulseAudio's null sink, idle, renders its monitor in blocks of 2 s, and a recorder that
     // asks for less waits for the end of the block under way: a sink woken from suspension
     // starts its blocks afresh, at the recorder's length.
-    if (kind_ == ServerKind::PulseAudio && secondsSince(nudged) > NudgeAfterSeconds) {
+    if (kind_ == ServerKind::PulseAudio && secondsSince(nudged) > nudgeAfter) {
       const auto control = environmentFor(controlPath());
       const std::string pactl = findInPath("pactl");
       runTool({pactl, "suspend-sink", sink, "1"}, control, dir_.file("pactl.stderr"));
       runTool({pactl, "suspend-sink", sink, "0"}, control, dir_.file("pactl.stderr"));
       nudged = std::chrono::steady_clock::now();
+      nudgeAfter = NudgeAfterSeconds;
     }
     std::this_thread::sleep_for(PollStep);
   }

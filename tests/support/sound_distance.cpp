@@ -1,8 +1,12 @@
 #include "support/sound_distance.h"
 
+#include <sched.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
+#include <thread>
 
 namespace testing_support {
 
@@ -17,6 +21,9 @@ constexpr double SpanFrameSeconds = 0.085;
 constexpr double PowerFrameSeconds = 0.02;
 constexpr double LowestSpanHz = 20.0;  // below: the offset of the signal, not a sound
 constexpr double SilentPower = 1e-30;
+// Threads that work out spectrograms at once: a few, so that the tests that time what they
+// hear, running beside, keep their processors.
+constexpr size_t MostWorkers = 4;
 
 // The power of two nearest to `seconds` at `rate`.
 size_t frameLength(double seconds, int rate) {
@@ -29,14 +36,24 @@ size_t frameLength(double seconds, int rate) {
 // Hann-windowed power spectra of frames of one length (a power of two).
 class FrameSpectrum {
  public:
-  explicit FrameSpectrum(size_t n) : n_(n), window_(n), twiddles_(n / 2), x_(n) {
+  explicit FrameSpectrum(size_t n)
+      : n_(n), window_(n), cosines_(n / 2), sines_(n / 2), reversed_(n), re_(n), im_(n) {
     double windowPower = 0;
     for (size_t i = 0; i < n; ++i) {
       window_[i] = 0.5 - 0.5 * std::cos(2 * Pi * static_cast<double>(i) / static_cast<double>(n));
       windowPower += window_[i] * window_[i];
     }
     for (size_t k = 0; k < n / 2; ++k) {
-      twiddles_[k] = std::polar(1.0, -2 * Pi * static_cast<double>(k) / static_cast<double>(n));
+      const std::complex<double> twiddle =
+          std::polar(1.0, -2 * Pi * static_cast<double>(k) / static_cast<double>(n));
+      cosines_[k] = twiddle.real();
+      sines_[k] = twiddle.imag();
+    }
+    for (size_t i = 1, j = 0; i < n; ++i) {
+      size_t bit = n >> 1;
+      for (; j & bit; bit >>= 1) j ^= bit;
+      j ^= bit;
+      reversed_[i] = j;
     }
     // A sine of amplitude A then sums to about A^2 / 2 over its bins.
     scale_ = 2.0 / (static_cast<double>(n) * windowPower);
@@ -48,47 +65,63 @@ class FrameSpectrum {
   void power(const std::vector<float>& interleaved, int channels, size_t first,
              std::vector<std::vector<double>>& out) {
     const size_t frames = interleaved.size() / static_cast<size_t>(channels);
-    auto sample = [&](size_t i, int channel) {
-      const size_t at = first + i;
-      if (channel >= channels || at >= frames) return 0.0;
-      return static_cast<double>(
-          interleaved[at * static_cast<size_t>(channels) + static_cast<size_t>(channel)]);
-    };
-    out.resize(static_cast<size_t>(channels));
+    const size_t width = static_cast<size_t>(channels);
+    // Frames past the end of the signal are silence.
+    const size_t present = first < frames ? std::min(n_, frames - first) : 0;
+    out.resize(width);
     for (int c = 0; c < channels; c += 2) {
+      const size_t own = static_cast<size_t>(c);
+      const bool pair = c + 1 < channels;
+      const float* at = interleaved.data() + first * width + own;
+      // Each sample goes straight to its bit-reversed place, ready for the butterflies.
       for (size_t i = 0; i < n_; ++i) {
-        x_[i] = std::complex<double>(sample(i, c), sample(i, c + 1)) * window_[i];
+        const size_t to = reversed_[i];
+        if (i < present) {
+          const float* frame = at + i * width;
+          re_[to] = static_cast<double>(frame[0]) * window_[i];
+          im_[to] = pair ? static_cast<double>(frame[1]) * window_[i] : 0.0;
+        } else {
+          re_[to] = 0.0;
+          im_[to] = 0.0;
+        }
       }
       transform();
-      std::vector<double>& own = out[static_cast<size_t>(c)];
-      own.resize(n_ / 2);
-      std::vector<double>* second = c + 1 < channels ? &out[static_cast<size_t>(c + 1)] : nullptr;
+      std::vector<double>& mine = out[own];
+      mine.resize(n_ / 2);
+      std::vector<double>* second = pair ? &out[own + 1] : nullptr;
       if (second != nullptr) second->resize(n_ / 2);
       for (size_t k = 0; k < n_ / 2; ++k) {
-        const std::complex<double> mirror = std::conj(x_[k == 0 ? 0 : n_ - k]);
-        own[k] = std::norm(0.5 * (x_[k] + mirror)) * scale_;
-        if (second != nullptr) (*second)[k] = std::norm(0.5 * (x_[k] - mirror)) * scale_;
+        // The spectrum of the real part and of the imaginary part, each from bin k and its
+        // mirror.
+        const size_t m = k == 0 ? 0 : n_ - k;
+        const double sumRe = 0.5 * (re_[k] + re_[m]), sumIm = 0.5 * (im_[k] - im_[m]);
+        mine[k] = (sumRe * sumRe + sumIm * sumIm) * scale_;
+        if (second != nullptr) {
+          const double diffRe = 0.5 * (re_[k] - re_[m]), diffIm = 0.5 * (im_[k] + im_[m]);
+          (*second)[k] = (diffRe * diffRe + diffIm * diffIm) * scale_;
+        }
       }
     }
   }
 
  private:
-  // In-place radix-2 transform of x_.
+  // Radix-2 butterflies over re_ and im_, already in bit-reversed order.
   void transform() {
-    for (size_t i = 1, j = 0; i < n_; ++i) {
-      size_t bit = n_ >> 1;
-      for (; j & bit; bit >>= 1) j ^= bit;
-      j ^= bit;
-      if (i < j) std::swap(x_[i], x_[j]);
-    }
+    double* re = re_.data();
+    double* im = im_.data();
     for (size_t len = 2; len <= n_; len <<= 1) {
+      const size_t half = len / 2;
       const size_t stride = n_ / len;
       for (size_t i = 0; i < n_; i += len) {
-        for (size_t k = 0; k < len / 2; ++k) {
-          const std::complex<double> u = x_[i + k];
-          const std::complex<double> v = x_[i + k + len / 2] * twiddles_[k * stride];
-          x_[i + k] = u + v;
-          x_[i + k + len / 2] = u - v;
+        for (size_t k = 0; k < half; ++k) {
+          const double wr = cosines_[k * stride], wi = sines_[k * stride];
+          const size_t a = i + k, b = a + half;
+          const double vr = re[b] * wr - im[b] * wi;
+          const double vi = re[b] * wi + im[b] * wr;
+          re[b] = re[a] - vr;
+          im[b] = im[a] - vi;
+          re[a] += vr;
+          im[a] += vi;
         }
       }
     }
@@ -96,8 +129,9 @@ class FrameSpectrum {
 
   size_t n_;
   std::vector<double> window_;
-  std::vector<std::complex<double>> twiddles_;
-  std::vector<std::complex<double>> x_;
+  std::vector<double> cosines_, sines_;  // the twiddle factors
+  std::vector<size_t> reversed_;         // the bit-reversed index of each
+  std::vector<double> re_, im_;
   double scale_ = 1;
 };
 
@@ -118,15 +152,26 @@ size_t cellIndex(int frame, int channel, int band, int channels) {
 // mask each cell up to the higher of their two floors.
 std::vector<float> maskFloors(const Spectrogram& s) {
   std::vector<float> floors(s.levels.size());
+  // The masking of a band by those at or below it, then by those above it, each carried one
+  // band on at a time: the same maxima as over every pair, in a pass each way.
+  std::vector<double> fromBelow(SpectrogramBands), fromAbove(SpectrogramBands);
   for (int f = 0; f < s.frames; ++f) {
     for (int c = 0; c < s.channels; ++c) {
+      const float* level = s.levels.data() + cellIndex(f, c, 0, s.channels);
+      double carried = -HUGE_VAL;
       for (int band = 0; band < SpectrogramBands; ++band) {
-        double floor = AbsoluteFloorDb;
-        for (int m = 0; m < SpectrogramBands; ++m) {
-          const double slope = m > band ? MaskSlopeBelowDb : MaskSlopeAboveDb;
-          floor = std::max(floor, s.at(f, c, m) - MaskOffsetDb - slope * std::abs(m - band));
-        }
-        floors[cellIndex(f, c, band, s.channels)] = static_cast<float>(floor);
+        carried = std::max(carried - MaskSlopeAboveDb, level[band] - MaskOffsetDb);
+        fromBelow[static_cast<size_t>(band)] = carried;
+      }
+      carried = -HUGE_VAL;
+      for (int band = SpectrogramBands - 1; band >= 0; --band) {
+        fromAbove[static_cast<size_t>(band)] = carried;
+        carried = std::max(carried, level[band] - MaskOffsetDb) - MaskSlopeBelowDb;
+      }
+      float* floor = floors.data() + cellIndex(f, c, 0, s.channels);
+      for (int band = 0; band < SpectrogramBands; ++band) {
+        const size_t b = static_cast<size_t>(band);
+        floor[band] = static_cast<float>(std::max({AbsoluteFloorDb, fromBelow[b], fromAbove[b]}));
       }
     }
   }
@@ -185,6 +230,28 @@ Spectrogram spectrogramOf(const std::vector<float>& interleaved, int channels, i
   }
   s.floors = maskFloors(s);
   return s;
+}
+
+std::vector<Spectrogram> spectrogramsOf(const std::vector<std::vector<float>>& signals,
+                                        int channels, int rate) {
+  std::vector<Spectrogram> out(signals.size());
+  std::atomic<size_t> next{0};
+  const auto work = [&] {
+    for (size_t i = next++; i < signals.size(); i = next++) {
+      out[i] = spectrogramOf(signals[i], channels, rate);
+    }
+  };
+  // The processors this process may run on (a CI job may be given two of many).
+  cpu_set_t allowed;
+  CPU_ZERO(&allowed);
+  const size_t processors =
+      sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? CPU_COUNT(&allowed) : 1;
+  const size_t workers = std::min({signals.size(), MostWorkers, std::max<size_t>(1, processors)});
+  std::vector<std::thread> threads;
+  for (size_t w = 1; w < workers; ++w) threads.emplace_back(work);
+  work();
+  for (std::thread& thread : threads) thread.join();
+  return out;
 }
 
 std::vector<bool> heardCells(const Spectrogram& a, const Spectrogram& b) {

@@ -36,6 +36,9 @@ struct Spectrogram {
 constexpr int SpectrogramBands = 44;  // 100 Hz .. 16 kHz
 
 Spectrogram spectrogramOf(const std::vector<float>& interleaved, int channels, int rate);
+// The spectrogram of each signal, a few worked out at once.
+std::vector<Spectrogram> spectrogramsOf(const std::vector<std::vector<float>>& signals,
+                                        int channels, int rate);
 
 // The cells where `a` or `b` is heard: above the floor that the louder of the two sets in
 // each cell. Laid out like Spectrogram::levels, over the longer of the two.
