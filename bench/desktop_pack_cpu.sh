@@ -9,6 +9,10 @@
 # after scripts/build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[ -x build/dedale ] && [ -d build/pack ] || {
+  echo "desktop_pack_cpu: build/dedale and build/pack are made by scripts/build" >&2
+  exit 1
+}
 server=${1:-pipewire}
 runs=${2:-3}
 seconds=${3:-10}
@@ -73,6 +77,10 @@ one_run() {  # way: stream | openal
   for _ in $(seq 100); do [ -s "$dir/pids" ] && break; sleep 0.1; done
   sleep 0.5
   read -r game ref <"$dir/pids"
+  if [ "$game" = 0 ]; then
+    echo "desktop_pack_cpu: the game did not start (is build/pack there? scripts/build makes it)" >&2
+    exit 1
+  fi
   threads "$game" >"$dir/g1"; local r1; r1=$(total "$ref")
   sleep "$seconds"
   threads "$game" >"$dir/g2"; local r2; r2=$(total "$ref")
