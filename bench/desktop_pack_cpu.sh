@@ -1,16 +1,28 @@
 #!/usr/bin/env bash
-# Processor use of an idle level on a private PipeWire server (pipewire, wireplumber and
-# pipewire-pulse under a D-Bus session of their own, a null sink), thread by thread, beside
-# `pacat --latency-msec=13` in the same run: the layer's own stream, then OpenAL Soft's own
-# PulseAudio driver with the game's periods. Each run's line, then the medians over the runs
-# with their spread, and the machine's load average at the start and the end.
-# `bench/desktop_pipewire_cpu.sh [runs [seconds]]`, from the source tree, after scripts/build.
+# Processor use of an idle level of the shipped pack (level 0, nobody in play) on a private
+# sound server with a null sink, thread by thread, beside `pacat --latency-msec=13` in the same
+# run: the layer's own stream, then OpenAL Soft's own PulseAudio driver with the game's periods.
+# The server is PipeWire (pipewire, wireplumber and pipewire-pulse) or PulseAudio, each under a
+# D-Bus session of its own. Each run's line, then the medians over the runs with their spread,
+# and the machine's load average at the start and the end.
+# `bench/desktop_pack_cpu.sh [pipewire|pulseaudio [runs [seconds]]]`, from the source tree,
+# after scripts/build.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-runs=${1:-3}
-seconds=${2:-10}
-for p in pipewire wireplumber pipewire-pulse pactl pacat dbus-run-session script; do
-  command -v "$p" >/dev/null || { echo "desktop_pipewire_cpu: $p is missing" >&2; exit 1; }
+[ -x build/dedale ] && [ -d build/pack ] || {
+  echo "desktop_pack_cpu: build/dedale and build/pack are made by scripts/build" >&2
+  exit 1
+}
+server=${1:-pipewire}
+runs=${2:-3}
+seconds=${3:-10}
+case $server in
+  pipewire) needed="pipewire wireplumber pipewire-pulse" ;;
+  pulseaudio) needed="pulseaudio" ;;
+  *) echo "desktop_pack_cpu: the server is pipewire or pulseaudio, not $server" >&2; exit 2 ;;
+esac
+for p in $needed pactl pacat dbus-run-session script; do
+  command -v "$p" >/dev/null || { echo "desktop_pack_cpu: $p is missing" >&2; exit 1; }
 done
 
 # Seconds on a processor of each thread of a process, by name: "name seconds" lines.
@@ -30,11 +42,18 @@ one_run() {  # way: stream | openal
   export PULSE_SERVER=unix:$dir/pulse/native PULSE_RUNTIME_PATH=$dir/pulse
   unset ALSOFT_CONF ALSOFT_DRIVERS
   dbus-run-session -- bash -c 2>/dev/null '
-    pipewire >"$XDG_RUNTIME_DIR/pw.log" 2>&1 &
-    sleep 0.5; wireplumber >"$XDG_RUNTIME_DIR/wp.log" 2>&1 &
-    pipewire-pulse >"$XDG_RUNTIME_DIR/pp.log" 2>&1 &
+    if [ "'"$server"'" = pipewire ]; then
+      pipewire >"$XDG_RUNTIME_DIR/pw.log" 2>&1 &
+      sleep 0.5; wireplumber >"$XDG_RUNTIME_DIR/wp.log" 2>&1 &
+      pipewire-pulse >"$XDG_RUNTIME_DIR/pp.log" 2>&1 &
+    else
+      mkdir -p "$PULSE_RUNTIME_PATH"
+      pulseaudio -n --daemonize=no --use-pid-file=no --system=no --exit-idle-time=-1 \
+        --realtime=no --high-priority=no --load=module-native-protocol-unix \
+        "--load=module-null-sink sink_name=bench" >"$XDG_RUNTIME_DIR/pa.log" 2>&1 &
+    fi
     for i in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
-    pactl load-module module-null-sink sink_name=bench >/dev/null
+    [ "'"$server"'" = pipewire ] && pactl load-module module-null-sink sink_name=bench >/dev/null
     pactl set-default-sink bench
     if [ "'"$way"'" = openal ]; then
       printf "[general]\ndrivers = pulse\nperiod_size = 256\nperiods = 3\nrt-prio = 1\n" \
@@ -58,6 +77,10 @@ one_run() {  # way: stream | openal
   for _ in $(seq 100); do [ -s "$dir/pids" ] && break; sleep 0.1; done
   sleep 0.5
   read -r game ref <"$dir/pids"
+  if [ "$game" = 0 ]; then
+    echo "desktop_pack_cpu: the game did not start (is build/pack there? scripts/build makes it)" >&2
+    exit 1
+  fi
   threads "$game" >"$dir/g1"; local r1; r1=$(total "$ref")
   sleep "$seconds"
   threads "$game" >"$dir/g2"; local r2; r2=$(total "$ref")
@@ -78,7 +101,7 @@ medians() {
   done
 }
 
-echo "load average $(cut -d' ' -f1 /proc/loadavg) at the start"
+echo "$server; load average $(cut -d' ' -f1 /proc/loadavg) at the start"
 for way in stream openal; do
   echo "$way:"
   lines=""
