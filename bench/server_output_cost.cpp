@@ -4,8 +4,8 @@
 // through libpulse by a stream that the server drives. Each plays what an idle level plays: a
 // short tick each second. Figures: processor time of the whole process (% of one core), and
 // from each tick's play to its sound on the server's monitor (key to ear, ms).
-// `server_output_cost [runs [seconds]]`; each way runs in a process of its own, since OpenAL
-// reads its configuration once a process.
+// `server_output_cost [runs [seconds [pipewire]]]`, on PulseAudio unless `pipewire` is given;
+// each way runs in a process of its own, since OpenAL reads its configuration once a process.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -155,8 +155,11 @@ int main(int argc, char** argv) {
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const int seconds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 10;
+  const testing_support::ServerKind kind = argc > 3 && std::strcmp(argv[3], "pipewire") == 0
+                                               ? testing_support::ServerKind::PipeWire
+                                               : testing_support::ServerKind::PulseAudio;
   std::string why;
-  if (!testing_support::PulseServer::installed(why)) {
+  if (!testing_support::PulseServer::installed(kind, why)) {
     std::fprintf(stderr, "server_output_cost: %s\n", why.c_str());
     return 1;
   }
@@ -164,7 +167,7 @@ int main(int argc, char** argv) {
   Figures figures[2];
   for (int r = 0; r < runs; ++r) {
     for (int w = 0; w < 2; ++w) {
-      testing_support::PulseServer server;
+      testing_support::PulseServer server(kind);
       if (!server.start() || !server.startRecording()) {
         std::fprintf(stderr, "the server did not start:\n%s\n", server.log().c_str());
         return 1;
