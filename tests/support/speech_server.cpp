@@ -82,41 +82,11 @@ bool SpeechServer::start(double patienceSeconds) {
                                 dir_.file("speechd.pid"),
                                 "--timeout",
                                 "0"};
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> entries;
-  for (char** e = environ; *e != nullptr; ++e) {
-    const std::string entry = *e;
-    if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_RUNTIME_DIR=", 0) != 0) {
-      entries.push_back(entry);
-    }
-  }
-  entries.push_back("HOME=" + dir_.path());
-  entries.push_back("XDG_RUNTIME_DIR=" + dir_.file("run"));
-  std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  const std::string output = dir_.file("server.out");
-  posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  // Its own process group, so that the module it starts ends with it.
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  const int spawned =
-      posix_spawn(&pid_, ServerProgram, &actions, &attributes, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) {
-    pid_ = -1;
-    return false;
-  }
+  pid_ =
+      startServer(std::move(args),
+                  environmentWith({"HOME=" + dir_.path(), "XDG_RUNTIME_DIR=" + dir_.file("run")}),
+                  {dir_.file("server.out"), LogStart::Emptied, true});
+  if (pid_ < 0) return false;
   if (waitForSocket(pid_, dir_.file("speechd.sock"), patienceSeconds, PollStep) !=
       SocketWait::Answered) {
     kill();

@@ -53,26 +53,9 @@ constexpr const char* GrantingRule = R"(polkit.addRule(function(action, subject)
 )";
 
 pid_t spawn(std::vector<std::string> args, const std::string& address, const std::string& log) {
-  std::vector<char*> argv;
-  for (std::string& arg : args) argv.push_back(arg.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> entries;
-  for (char** e = environ; *e != nullptr; ++e) {
-    if (std::string(*e).rfind("DBUS_SYSTEM_BUS_ADDRESS=", 0) != 0) entries.push_back(*e);
-  }
-  entries.push_back("DBUS_SYSTEM_BUS_ADDRESS=" + address);
-  std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  return spawned == 0 ? pid : -1;
+  return testing_support::startServer(
+      std::move(args), testing_support::environmentWith({"DBUS_SYSTEM_BUS_ADDRESS=" + address}),
+      {log});
 }
 
 void end(pid_t& pid) {
