@@ -11,6 +11,7 @@
 #include "audio/audio.h"
 #include "support/pulse_layer.h"
 #include "support/pulse_server.h"
+#include "support/slowness.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ using testing_support::ServerKind;
 constexpr double ToneHz = 550;
 constexpr double HeardPower = 0.01;
 // The layer looks once a second, and is heard once the new server takes its sound.
-constexpr double HeardWithin = 2.5;
+const double HeardWithin = testing_support::allowed(2.5);
 
 class PulseLate : public ::testing::TestWithParam<ServerKind> {};
 

@@ -14,6 +14,7 @@
 #include "support/channel_wait.h"
 #include "support/pulse_layer.h"
 #include "support/pulse_server.h"
+#include "support/slowness.h"
 
 namespace {
 
@@ -27,9 +28,11 @@ constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
 constexpr double TimerSeconds =
     2.5;  // still playing when the server is back, a second after its loss
-constexpr double PlaceTolerance = 0.35;  // seconds a sound may lag the clock through a loss
-constexpr double FirstHeardWithin = 2;   // seconds from the first sound played to it heard
-constexpr double BackWithin = 2.5;       // seconds from the server's return to the loop heard
+// Seconds a sound may lag the clock through a loss; from the first sound played to it heard;
+// from the server's return to the loop heard.
+const double PlaceTolerance = testing_support::allowed(0.35);
+const double FirstHeardWithin = testing_support::allowed(2);
+const double BackWithin = testing_support::allowed(2.5);
 
 class PulseLoss : public ::testing::TestWithParam<Outage> {};
 
@@ -92,7 +95,7 @@ TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBac
     ASSERT_EQ(system.update(), audio::Ok);
   }
   EXPECT_GT(secondsSince(timerStarted), TimerSeconds - 0.05);
-  EXPECT_LT(secondsSince(timerStarted), TimerSeconds + 1);
+  EXPECT_LT(secondsSince(timerStarted), TimerSeconds + testing_support::allowed(1));
   do {
     gamePasses(system, looping, 0.05);
     heard = server.recording();

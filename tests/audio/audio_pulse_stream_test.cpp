@@ -14,6 +14,7 @@
 #include "support/channel_wait.h"
 #include "support/pulse_layer.h"
 #include "support/pulse_server.h"
+#include "support/slowness.h"
 
 namespace {
 
@@ -24,7 +25,8 @@ using testing_support::secondsSince;
 
 constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
-constexpr double BackWithin = 2.5;  // seconds from the server's return to the loop heard
+const double BackWithin =
+    testing_support::allowed(2.5);  // seconds from the server's return to the loop heard
 constexpr double LongSeconds = audio::StreamedSoundSeconds + 1.0;
 constexpr std::size_t StreamedBytesBound = std::size_t{512} << 10;
 

@@ -17,6 +17,7 @@
 #include "support/channel_wait.h"
 #include "support/pulse_layer.h"
 #include "support/pulse_server.h"
+#include "support/slowness.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ TEST_F(SlowOpen, CloseDoesNotWaitOnAWatchStuckInADeviceOpen) {
   const auto closing = std::chrono::steady_clock::now();
   ASSERT_EQ(system.close(), audio::Ok);
   ASSERT_EQ(system.release(), audio::Ok);
-  EXPECT_LT(secondsSince(closing), 1.0);
+  EXPECT_LT(secondsSince(closing), testing_support::allowed(1.0));
   testing::internal::GetCapturedStderr();
 }
 

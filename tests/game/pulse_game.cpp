@@ -3,13 +3,15 @@
 #include <chrono>
 
 #include "sound/slot_plan.h"
+#include "support/slowness.h"
 
 namespace game_test {
 
 using testing_support::SteadyTime;
 
 namespace {
-constexpr double LevelPatience = 5;   // seconds from the start to the level line
+// Seconds from the start to the level line.
+const double LevelPatience = testing_support::allowed(5);
 constexpr double PollSeconds = 0.03;  // each look copies the recording so far
 // Steps of PollSeconds for the frames of the time looked at, however late the recorder is.
 constexpr int RecorderLagSteps = 100;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "game/pulse_game.h"
+#include "support/slowness.h"
 
 namespace game_test {
 namespace {
@@ -17,12 +18,13 @@ using testing_support::Recording;
 using testing_support::ServerKind;
 using testing_support::toneOnset;
 
-constexpr double Patience = 5;  // seconds for any expected line
+const double Patience = testing_support::allowed(5);  // seconds for any expected line
 constexpr const char* Headphones = "dedale_headphones";
-constexpr double FirstHeardWithin = 2;  // seconds from the level's start to its timer heard
+// Seconds from the level's start to its timer heard.
+const double FirstHeardWithin = testing_support::allowed(2);
 // Seconds from the move to the timer heard on the new sink: PipeWire's session manager, which
 // links the stream anew, takes a few tens of milliseconds, and more on a busy machine.
-constexpr double MovedWithin = 1;
+const double MovedWithin = testing_support::allowed(1);
 
 testing_support::SteadyTime now() { return std::chrono::steady_clock::now(); }
 
@@ -53,8 +55,9 @@ TEST_P(PulseScenario, TheGamesCuesAreHeardAndFollowItsStreamToOtherSpeakers) {
            secondsBetween(levelAt, now()) < FirstHeardWithin);
   EXPECT_LT(toneOnset(start, TimerHz, 0, HeardPower), start.frames()) << "no timer heard";
   EXPECT_EQ(toneOnset(start, StepHz, 0, HeardPower), start.frames()) << "a step before any key";
+  const double stepWithin = testing_support::allowed(StepHeardWithin);
   for (int step = 0; step < 2; ++step) {
-    EXPECT_GE(stepHeardAfter(run, server, step % 2 == 0, StepHeardWithin), 0) << "step " << step;
+    EXPECT_GE(stepHeardAfter(run, server, step % 2 == 0, stepWithin), 0) << "step " << step;
   }
   const Recording before = server.recording(Headphones);
   EXPECT_EQ(toneOnset(before, TimerHz, 0, HeardPower), before.frames())
@@ -96,7 +99,7 @@ TEST_P(PulseScenario, TheGamesCuesAreHeardAndFollowItsStreamToOtherSpeakers) {
   RecordProperty("move_seconds", std::to_string(moveSeconds));
   EXPECT_LT(moveSeconds, MovedWithin);
   const auto stepSent = now();
-  EXPECT_GE(stepHeardAfter(run, server, Headphones, true, StepHeardWithin), 0)
+  EXPECT_GE(stepHeardAfter(run, server, Headphones, true, stepWithin), 0)
       << "the next footstep was not heard on the new sink";
   const Recording left = server.recording();
   EXPECT_EQ(toneOnset(left, StepHz, left.frameAt(stepSent), HeardPower), left.frames())

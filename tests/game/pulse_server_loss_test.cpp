@@ -16,6 +16,7 @@
 #include "game/pulse_game.h"
 #include "sound/slot_plan.h"
 #include "support/at_once.h"
+#include "support/slowness.h"
 
 namespace game_test {
 namespace {
@@ -27,15 +28,15 @@ using testing_support::ServerKind;
 using testing_support::SteadyTime;
 using testing_support::toneOnset;
 
-constexpr double Patience = 5;          // seconds for any expected line
-constexpr double KeyPatience = 1;       // seconds for a move's echo
+const double Patience = testing_support::allowed(5);     // seconds for any expected line
+const double KeyPatience = testing_support::allowed(1);  // seconds for a move's echo
 constexpr double KeyAfterReturn = 0.5;  // seconds from the sound heard back to a key
 constexpr double TimerSeconds = 3;      // the level's time limit
 // A level ends this close to its timer's length plus the time it was held.
 constexpr double EndTolerance = 0.5;
 // Seconds from a server's start to the cues on it: the game looks once a second, then needs
 // a moment to connect, so 2 s on a quiet machine; a busy test machine gets half a second more.
-constexpr double BackWithin = 2.5;
+const double BackWithin = testing_support::allowed(2.5);
 
 // The game's lines for the sound's loss and return, and for going on without it.
 constexpr const char* LostLine = "\nPlus de son : le niveau est en pause";
@@ -164,7 +165,8 @@ struct LossCase {
 void levelWaitsForTheSound(const LossCase& c) {
   constexpr double IntroSeconds = 1.5;
   constexpr double IntroKillAt = 0.5;
-  constexpr double StartAllowance = 1;  // the game's start and connection, on a busy machine
+  // The game's start and connection, on a busy machine.
+  const double StartAllowance = testing_support::allowed(1);
   PulseServer server(c.outage.kind);
   ASSERT_TRUE(server.start()) << server.log();
   SoundPack pack = tonePack(TimerSeconds);
