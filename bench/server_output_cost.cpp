@@ -3,7 +3,9 @@
 // (OpenAL Soft's own PulseAudio driver) and the layer's loopback mixer written to the server
 // through libpulse by a stream that the server drives. Each plays what an idle level plays: a
 // short tick each second. Figures: processor time of the whole process (% of one core), and
-// from each tick's play to its sound on the server's monitor (key to ear, ms).
+// from each tick's play to its sound on the server's monitor (key to ear, ms); and the latency
+// the server reports for each stream, the game's beside pacat's, which tells how much of the key
+// to ear lies in the server rather than in the game.
 // `server_output_cost [runs [seconds [pipewire]]]`, on PulseAudio unless `pipewire` is given;
 // each way runs in a process of its own, since OpenAL reads its configuration once a process.
 #include <signal.h>
@@ -109,7 +111,13 @@ int playChild(bool sink, int seconds) {
       if (mixer.system.playSound(tick, channel) != audio::Ok) return 1;
       std::printf("tick %.6f\n", monotonicSeconds());
       std::fflush(stdout);
+      double latency = 0;
+      if (!sink && mixer.system.outputLatency(latency) == audio::Ok) {
+        std::printf("latency %.6f\n", latency);
+      }
     }
+    // Outside the pass: the stream's render takes the mixer's lock under libpulse's own.
+    if (sink) std::printf("latency %.6f\n", output.latency());
     const double next = start + s + 1;
     while (monotonicSeconds() < next) {
       {
@@ -125,10 +133,21 @@ int playChild(bool sink, int seconds) {
 }
 
 struct Figures {
-  std::vector<double> cpu, reference, ratio, keyToEarMs;
+  std::vector<double> cpu, reference, ratio, keyToEarMs, latencyMs, referenceLatencyMs;
 };
 
 extern "C" char** environ;
+
+// The latencies pacat reports in `log` (verbose, each second: its stream's buffer and its
+// sink's, as the server tells them), in ms.
+std::vector<double> pacatLatenciesMs(const std::string& log) {
+  std::vector<double> ms;
+  constexpr const char* Field = "Latency: ";
+  for (size_t at = log.find(Field); at != std::string::npos; at = log.find(Field, at + 1)) {
+    ms.push_back(std::atof(log.c_str() + at + std::strlen(Field)) / 1000);
+  }
+  return ms;
+}
 
 pid_t spawnShell(const std::string& command) {
   const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
@@ -173,9 +192,11 @@ int main(int argc, char** argv) {
         return 1;
       }
       server.exportForOpenAl();
+      const std::string pacatLog = server.folder() + "/pacat.log";
       const pid_t pacat = spawnShell(
-          "exec pacat --playback --raw --format=s16le --rate=48000 --channels=2 "
-          "--latency-msec=13 </dev/zero >/dev/null 2>&1");
+          "exec pacat --verbose --playback --raw --format=s16le --rate=48000 --channels=2 "
+          "--latency-msec=13 </dev/zero >/dev/null 2>'" +
+          pacatLog + "'");
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       const double pacatBefore = pacatCpu(pacat);
       const double wallBefore = monotonicSeconds();
@@ -187,6 +208,9 @@ int main(int argc, char** argv) {
       const double reference = 100 * (pacatCpu(pacat) - pacatBefore) / wall;
       kill(pacat, SIGTERM);
       waitpid(pacat, nullptr, 0);
+      for (double ms : pacatLatenciesMs(testing_support::readWholeFile(pacatLog))) {
+        figures[w].referenceLatencyMs.push_back(ms);
+      }
       const testing_support::Recording heard = server.recording();
       double cpu = -1;
       size_t at = 0;
@@ -195,6 +219,10 @@ int main(int argc, char** argv) {
         const std::string line = out.substr(at, end - at);
         at = end == std::string::npos ? out.size() : end + 1;
         if (line.rfind("cpu ", 0) == 0) cpu = std::atof(line.c_str() + 4);
+        // 0: the stream had no timing yet to tell it.
+        if (line.rfind("latency ", 0) == 0 && std::atof(line.c_str() + 8) > 0) {
+          figures[w].latencyMs.push_back(1000 * std::atof(line.c_str() + 8));
+        }
         if (line.rfind("tick ", 0) != 0) continue;
         const double played = std::atof(line.c_str() + 5);
         const auto when = std::chrono::steady_clock::time_point(
@@ -229,6 +257,9 @@ int main(int argc, char** argv) {
     std::printf("  ratio         %s\n", spread(figures[w].ratio).c_str());
     std::printf("  key to ear    %s ms (%zu ticks heard)\n", spread(figures[w].keyToEarMs).c_str(),
                 figures[w].keyToEarMs.size());
+    std::printf("  latency       %s ms as the server reports it; pacat's %s ms\n",
+                spread(figures[w].latencyMs).c_str(),
+                spread(figures[w].referenceLatencyMs).c_str());
   }
   return 0;
 }
