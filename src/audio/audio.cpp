@@ -24,6 +24,7 @@ const char* const ResultTexts[] = {
     "Cannot call this command after System::init.",
     "The mixer refused the operation (out of sources or buffers).",
     "A command issued was not supported by the mixer.",
+    "The sound server does not answer.",
 };
 static_assert(sizeof(ResultTexts) / sizeof(ResultTexts[0]) == ResultCount,
               "every result code needs its own text");

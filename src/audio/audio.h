@@ -26,6 +26,7 @@ enum Result : int {
   ErrAlreadyInitialised = 10,  // init() twice
   ErrMixer = 11,               // the mixer refused an operation (out of sources or buffers)
   ErrUnsupported = 12,         // the mixer lacks a feature this call needs (loopback rendering)
+  ErrOutputTimeout = 13,       // the sound server took the connection and never answered
   ResultCount                  // one past the last code: the text table holds this many texts
 };
 

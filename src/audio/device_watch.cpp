@@ -153,10 +153,12 @@ void DeviceWatch::run(std::shared_ptr<Shared> held) {
 bool DeviceWatch::prepare(PreparedOutput& ready, int sources, int pairs,
                           std::vector<SoundCopy> sounds) {
   ready.output = std::make_unique<Output>();
-  // The sound server first, as at the start; OpenAL Soft's own drivers where none answers.
-  const bool server = serverRouteChosen() && ready.output->reopenServer(sources) == Ok;
+  // The sound server first, as at the start; OpenAL Soft's own drivers where none is there.
+  // A server there that never answers is looked for again at the next look, as at the start.
+  const int opened = serverRouteChosen() ? ready.output->reopenServer(sources) : ErrOutputDevice;
+  const bool server = opened == Ok;
   if (!server) forgetAlsaConfiguration();
-  if (!server && ready.output->reopenDevice(sources) != Ok) {
+  if (!server && (opened == ErrOutputTimeout || ready.output->reopenDevice(sources) != Ok)) {
     ready.output.reset();
     return false;
   }

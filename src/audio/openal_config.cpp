@@ -198,6 +198,22 @@ LowLatencyOverride::~LowLatencyOverride() {
   unlink(path_.c_str());
 }
 
+PulseDriverLeftOut::PulseDriverLeftOut() {
+  const char* user = getenv("ALSOFT_DRIVERS");
+  userSet_ = user != nullptr;
+  if (userSet_) userValue_ = user;
+  // The final comma keeps every other driver, in OpenAL Soft's own order.
+  setenv("ALSOFT_DRIVERS", "-pulse,", 1);
+}
+
+PulseDriverLeftOut::~PulseDriverLeftOut() {
+  if (userSet_) {
+    setenv("ALSOFT_DRIVERS", userValue_.c_str(), 1);
+  } else {
+    unsetenv("ALSOFT_DRIVERS");
+  }
+}
+
 bool serverRouteChosen() {
   const char* config = getenv("ALSOFT_CONF");
   if (config != nullptr && config[0] != '\0') return false;

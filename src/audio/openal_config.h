@@ -26,6 +26,23 @@ class LowLatencyOverride {
   std::string path_;
 };
 
+// Leaves OpenAL Soft's own PulseAudio driver out of the drivers it starts, for as long as it
+// lives (ALSOFT_DRIVERS, the user's value given back after). OpenAL Soft starts its drivers
+// once, at its first device, and that driver's start connects to the server: a server that
+// took the connection and never answers would hold it there half a minute. Sets the
+// environment: only on the game's thread, before the layer's own threads start.
+class PulseDriverLeftOut {
+ public:
+  PulseDriverLeftOut();
+  ~PulseDriverLeftOut();
+  PulseDriverLeftOut(const PulseDriverLeftOut&) = delete;
+  PulseDriverLeftOut& operator=(const PulseDriverLeftOut&) = delete;
+
+ private:
+  bool userSet_ = false;
+  std::string userValue_;
+};
+
 // Whether the layer writes its mix to the desktop's sound server itself, through libpulse,
 // rather than through OpenAL Soft's own drivers: unless ALSOFT_CONF names a configuration, or
 // ALSOFT_DRIVERS (else the `drivers` of the user's alsoft.conf files) names another driver

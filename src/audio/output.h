@@ -39,7 +39,8 @@ class Output {
   int openLoopback(int sources, int rate, bool mastered = false);
   int openSilent(int sources);
   // A stream of the desktop's sound server at the server's rate, with the headroom and the
-  // limiter of a device, fed by a loopback mix; ErrOutputDevice when no server answers.
+  // limiter of a device, fed by a loopback mix; ErrOutputDevice when there is no server,
+  // ErrOutputTimeout when one took the connection and never answered.
   int openServer(int sources);
   // The same later in the process, from any thread: the environment is left as it is.
   int reopenServer(int sources);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <optional>
 
 #include "audio/openal_config.h"
 #include "i18n/translation.h"
@@ -65,22 +66,29 @@ int OutputSwitch::openDefault(int slots) {
   // The desktop's sound server, written to by the layer itself, costs a fraction of OpenAL
   // Soft's own driver for it; OpenAL Soft's drivers serve a machine without a server, and a
   // user who chose them.
-  if (serverRouteChosen() && next->openServer(sources_) == Ok &&
+  const int server = serverRouteChosen() ? next->openServer(sources_) : ErrOutputDevice;
+  if (server == Ok && makePairs(*next, slots, pairs_) == Ok) {
+    output_ = std::move(next);
+    attachFeeder();
+    return Ok;
+  }
+  next->close();
+  // A server that took the connection and never answered would keep OpenAL Soft's drivers,
+  // which lead to it too, waiting half a minute each: the game starts silent at once instead,
+  // and the watch keeps looking for the server.
+  if (server != ErrOutputTimeout && next->openDevice(sources_) == Ok &&
       makePairs(*next, slots, pairs_) == Ok) {
     output_ = std::move(next);
     attachFeeder();
     return Ok;
   }
   next->close();
-  if (next->openDevice(sources_) == Ok && makePairs(*next, slots, pairs_) == Ok) {
-    output_ = std::move(next);
-    attachFeeder();
-    return Ok;
-  }
-  next->close();
+  std::optional<PulseDriverLeftOut> notThatServer;
+  if (server == ErrOutputTimeout) notThatServer.emplace();
   if (next->openSilent(sources_) != Ok || makePairs(*next, slots, pairs_) != Ok) {
     return ErrOutputDevice;
   }
+  notThatServer.reset();
   output_ = std::move(next);
   attachFeeder();
   std::fprintf(stderr, "%s\n", i18n::tr(NoOutputWarning));

@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <errno.h>  // program_invocation_short_name
 #include <pulse/pulseaudio.h>
+#include <sys/time.h>
 #include <unistd.h>  // gettid
 
 #include <algorithm>
@@ -109,6 +110,7 @@ struct PulseStreamState {
   std::atomic<int> underflows{0};
   std::atomic<pid_t> loopThread{0};  // libpulse's thread, which renders: told by its callbacks
   ThreadPriority priority = ThreadPriority::Normal;
+  bool timedOut = false;  // under the loop's lock: the server's answers took too long
 
   static void onContextState(pa_context* c, void* self) {
     auto* state = static_cast<PulseStreamState*>(self);
@@ -184,16 +186,24 @@ struct PulseStreamState {
   void askServerRate() {
     pa_operation* asking = pa.pa_context_get_server_info(context, onServerInfo, this);
     if (asking == nullptr) return;
-    while (pa.pa_operation_get_state(asking) == PA_OPERATION_RUNNING &&
+    while (pa.pa_operation_get_state(asking) == PA_OPERATION_RUNNING && !timedOut &&
            PA_CONTEXT_IS_GOOD(pa.pa_context_get_state(context))) {
       pa.pa_threaded_mainloop_wait(loop);
     }
     pa.pa_operation_unref(asking);
   }
 
-  // Waits, the loop locked, until the context or the stream is ready or has failed.
+  static void onPatienceOver(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    auto* state = static_cast<PulseStreamState*>(self);
+    state->timedOut = true;
+    state->pa.pa_threaded_mainloop_signal(state->loop, 0);
+  }
+
+  // Waits, the loop locked, until the context or the stream is ready or has failed, or the
+  // server's time is up.
   bool waitReady() {
     for (;;) {
+      if (timedOut) return false;
       const pa_context_state_t c = pa.pa_context_get_state(context);
       if (!PA_CONTEXT_IS_GOOD(c)) return false;
       if (stream == nullptr) {
@@ -220,9 +230,16 @@ struct PulseStreamState {
     pa.pa_proplist_free(props);
     if (context == nullptr) return ErrOutputDevice;
     pa.pa_context_set_state_callback(context, onContextState, this);
+    pa_mainloop_api* api = pa.pa_threaded_mainloop_get_api(loop);
+    timeval deadline{};
+    gettimeofday(&deadline, nullptr);  // libpulse's time events are on the wall clock
+    deadline.tv_sec += PulseSink::PatienceSeconds;
+    pa_time_event* patience = api->time_new(api, &deadline, onPatienceOver, this);
     // No autospawn: a game never starts a sound server of its own.
-    if (pa.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
+    if (patience == nullptr ||
+        pa.pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0 ||
         pa.pa_threaded_mainloop_start(loop) < 0) {
+      if (patience != nullptr) api->time_free(patience);
       return ErrOutputDevice;
     }
     pa.pa_threaded_mainloop_lock(loop);
@@ -258,8 +275,10 @@ struct PulseStreamState {
       const pa_buffer_attr* got = pa.pa_stream_get_buffer_attr(stream);
       if (got != nullptr) requestSeconds = static_cast<double>(got->minreq) / BytesPerFrame / rate;
     }
+    api->time_free(patience);
+    const bool silentServer = timedOut;
     pa.pa_threaded_mainloop_unlock(loop);
-    if (!ready) return ErrOutputDevice;
+    if (!ready) return silentServer ? ErrOutputTimeout : ErrOutputDevice;
     // The thread that renders is the one a busy machine must not keep waiting.
     if (loopThread != 0) priority = raiseThread(loopThread, PriorityWish{}, RealtimeKitTimeoutMs);
     return Ok;

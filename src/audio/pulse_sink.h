@@ -23,10 +23,16 @@ class PulseSink {
   PulseSink(const PulseSink&) = delete;
   PulseSink& operator=(const PulseSink&) = delete;
 
+  // How long an opening waits for the server's answers in all. A running server answers in
+  // milliseconds; one that took the connection and never answers (stopped, or stuck) would
+  // otherwise keep the game waiting for libpulse's own 30 s, and again for each driver after.
+  static constexpr int PatienceSeconds = 5;
+
   // Connects to the server the environment names and starts a stream of `rate` Hz (0: the
   // server's own rate, which spares it a resampling) that the
   // server keeps about `latencySeconds` ahead of what is heard, fed from `render`. Ok, or
-  // ErrOutputDevice when libpulse or the server is missing (nothing is left open then).
+  // ErrOutputDevice when libpulse or the server is missing, ErrOutputTimeout when the server
+  // did not answer within PatienceSeconds (nothing is left open then).
   int open(const std::string& streamName, int rate, double latencySeconds, Render render,
            void* context);
   void close();

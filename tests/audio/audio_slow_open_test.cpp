@@ -1,8 +1,9 @@
-// Closing the layer while its device watch is inside the open of a device that never answers:
-// after the server's loss, a socket takes the server's place that accepts every connection and
-// never says a word, as a frozen server's does.
+// A sound server that takes every connection and never says a word, as a frozen one does: the
+// layer starts without it at once, and closing the layer does not wait on its device watch
+// stuck inside an open of it after the real server's loss.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <stdlib.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,10 +15,12 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "audio/pulse_sink.h"
 #include "support/channel_wait.h"
 #include "support/pulse_layer.h"
 #include "support/pulse_server.h"
 #include "support/slowness.h"
+#include "support/temp_dir.h"
 
 namespace {
 
@@ -88,6 +91,43 @@ TEST_F(SlowOpen, CloseDoesNotWaitOnAWatchStuckInADeviceOpen) {
   ASSERT_EQ(system.release(), audio::Ok);
   EXPECT_LT(secondsSince(closing), testing_support::allowed(1.0));
   testing::internal::GetCapturedStderr();
+}
+
+// Found at the start: the game goes on in silence with its one warning once the server's
+// patience is out, rather than after libpulse's 30 s and OpenAL Soft's drivers' as long again.
+TEST(MuteServer, TheStartGoesOnInSilenceOnceTheServersPatienceIsOut) {
+  testing_support::TempDir dir;
+  MuteSocket mute(dir.file("native"));
+  ASSERT_TRUE(mute.listening());
+  setenv("PULSE_SERVER", ("unix:" + dir.file("native")).c_str(), 1);
+  unsetenv("ALSOFT_CONF");
+  unsetenv("ALSOFT_DRIVERS");
+  audio::System system;
+  ASSERT_EQ(system.create(), audio::Ok);
+  testing::internal::CaptureStderr();
+  const auto starting = std::chrono::steady_clock::now();
+  const int started = system.init(8);
+  const double took = secondsSince(starting);
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  ASSERT_EQ(started, audio::Ok);
+  EXPECT_TRUE(mute.called()) << "the server was never asked";
+  EXPECT_LT(took, audio::detail::PulseSink::PatienceSeconds + testing_support::allowed(2));
+  EXPECT_EQ(warnings, "Attention : aucune sortie audio disponible, le jeu continue sans son.\n");
+  EXPECT_EQ(getenv("ALSOFT_DRIVERS"), nullptr) << "the environment was not given back";
+
+  // Silent, the sounds still end in their time; and the watch, now inside its own wait on the
+  // server, holds up no close.
+  int rate = 0;
+  ASSERT_EQ(system.outputRate(rate), audio::Ok);
+  audio::Sound sound;
+  audio::Channel channel;
+  ASSERT_NO_FATAL_FAILURE(testing_support::playSamples(system, std::vector<float>(rate / 10, 0.5f),
+                                                       rate, audio::ModeLoopOff, sound, channel));
+  EXPECT_GE(testing_support::secondsUntilEnded(channel), 0.08);
+  const auto closing = std::chrono::steady_clock::now();
+  ASSERT_EQ(system.close(), audio::Ok);
+  EXPECT_LT(secondsSince(closing), testing_support::allowed(1.0));
+  unsetenv("PULSE_SERVER");
 }
 
 }  // namespace
