@@ -83,12 +83,14 @@ int OutputSwitch::openDefault(int slots) {
     return Ok;
   }
   next->close();
-  std::optional<PulseDriverLeftOut> notThatServer;
-  if (server == ErrOutputTimeout) notThatServer.emplace();
-  if (next->openSilent(sources_) != Ok || makePairs(*next, slots, pairs_) != Ok) {
-    return ErrOutputDevice;
+  int silent = ErrOutputDevice;
+  {
+    // Only while OpenAL Soft starts: the watch, started below, reads the user's own drivers.
+    std::optional<PulseDriverLeftOut> notThatServer;
+    if (server == ErrOutputTimeout) notThatServer.emplace();
+    silent = next->openSilent(sources_);
   }
-  notThatServer.reset();
+  if (silent != Ok || makePairs(*next, slots, pairs_) != Ok) return ErrOutputDevice;
   output_ = std::move(next);
   attachFeeder();
   std::fprintf(stderr, "%s\n", i18n::tr(NoOutputWarning));
