@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "audio/pipewire_sink.h"
 #include "audio/pulse_sink.h"
 #include "figures.h"
 #include "support/pulse_layer.h"
@@ -38,6 +40,7 @@ constexpr int Voices = 32;
 constexpr double TickHz = 1320;
 constexpr double TickSeconds = 0.05;
 constexpr double SinkLatencySeconds = 0.013;  // as `pacat --latency-msec=13`
+constexpr int NativeQuantum = 256;            // frames, as `pw-cat --latency 256`
 constexpr double UpdateSeconds = 0.01;        // the game loop's pass
 constexpr double HeardPower = 1e-3;
 constexpr const char* OpenAlDriverConfig =
@@ -67,16 +70,23 @@ void renderMix(void* context, float* stereo, int frames) {
 
 // The child: plays a tick a second for `seconds` on the way named, prints each tick's time of
 // play, then its processor use.
-int playChild(bool sink, int seconds) {
+int playChild(const std::string& way, int seconds) {
   Mixer mixer;
   audio::detail::PulseSink output;
+  audio::detail::PipeWireSink native;
+  const bool sink = way != "device";
   std::unique_lock<std::mutex> hold(mixer.lock);
   if (mixer.system.create() != audio::Ok) return 1;
   if (sink) {
     if (mixer.system.initLoopback(Voices, Rate, true) != audio::Ok) return 1;
     hold.unlock();
-    if (output.open("Dédale", Rate, SinkLatencySeconds, renderMix, &mixer) != audio::Ok) {
-      std::fprintf(stderr, "the stream did not open\n");
+    const int opened = way == "native"
+                           ? (native.connect("Dédale") == audio::Ok
+                                  ? native.start("Dédale", Rate, NativeQuantum, renderMix, &mixer)
+                                  : audio::ErrOutputDevice)
+                           : output.open("Dédale", Rate, SinkLatencySeconds, renderMix, &mixer);
+    if (opened != audio::Ok) {
+      std::fprintf(stderr, "the stream did not open: %d\n", opened);
       return 1;
     }
     hold.lock();
@@ -117,7 +127,9 @@ int playChild(bool sink, int seconds) {
       }
     }
     // Outside the pass: the stream's render takes the mixer's lock under libpulse's own.
-    if (sink) std::printf("latency %.6f\n", output.latency());
+    if (sink) {
+      std::printf("latency %.6f\n", way == "native" ? native.latency() : output.latency());
+    }
     const double next = start + s + 1;
     while (monotonicSeconds() < next) {
       {
@@ -158,6 +170,29 @@ pid_t spawnShell(const std::string& command) {
   return pid;
 }
 
+// `seconds` of 16-bit stereo silence at 48 kHz, as a WAV file for pw-cat, which reads files.
+bool writeSilence(const std::string& path, int seconds) {
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) return false;
+  const std::uint32_t bytes = static_cast<std::uint32_t>(seconds) * Rate * 4;
+  auto word = [&](std::uint32_t v, int size) { std::fwrite(&v, size, 1, file); };
+  std::fputs("RIFF", file);
+  word(36 + bytes, 4);
+  std::fputs("WAVEfmt ", file);
+  word(16, 4);
+  word(1, 2);  // PCM
+  word(2, 2);
+  word(Rate, 4);
+  word(Rate * 4, 4);
+  word(4, 2);
+  word(16, 2);
+  std::fputs("data", file);
+  word(bytes, 4);
+  const std::vector<char> zeros(Rate * 4, 0);
+  for (int s = 0; s < seconds; ++s) std::fwrite(zeros.data(), 1, zeros.size(), file);
+  return std::fclose(file) == 0;
+}
+
 double pacatCpu(pid_t pid) {
   const std::string stat =
       testing_support::runShellCommand("cat /proc/" + std::to_string(pid) +
@@ -170,7 +205,7 @@ double pacatCpu(pid_t pid) {
 
 int main(int argc, char** argv) {
   if (argc == 4 && std::strcmp(argv[1], "--child") == 0) {
-    return playChild(std::strcmp(argv[2], "sink") == 0, std::atoi(argv[3]));
+    return playChild(argv[2], std::atoi(argv[3]));
   }
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   const int seconds = argc > 2 ? std::max(2, std::atoi(argv[2])) : 10;
@@ -182,10 +217,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "server_output_cost: %s\n", why.c_str());
     return 1;
   }
-  const char* ways[] = {"device", "sink"};
-  Figures figures[2];
+  std::vector<std::string> ways = {"device", "sink"};
+  if (kind == testing_support::ServerKind::PipeWire) ways.push_back("native");
+  const int wayCount = static_cast<int>(ways.size());
+  Figures figures[3];
   for (int r = 0; r < runs; ++r) {
-    for (int w = 0; w < 2; ++w) {
+    for (int w = 0; w < wayCount; ++w) {
       testing_support::PulseServer server(kind);
       if (!server.start() || !server.startRecording()) {
         std::fprintf(stderr, "the server did not start:\n%s\n", server.log().c_str());
@@ -193,10 +230,16 @@ int main(int argc, char** argv) {
       }
       server.exportForOpenAl();
       const std::string pacatLog = server.folder() + "/pacat.log";
-      const pid_t pacat = spawnShell(
-          "exec pacat --verbose --playback --raw --format=s16le --rate=48000 --channels=2 "
-          "--latency-msec=13 </dev/zero >/dev/null 2>'" +
-          pacatLog + "'");
+      // A native stream is weighed against PipeWire's own player at its quantum.
+      const std::string silence = server.folder() + "/silence.wav";
+      if (ways[w] == "native" && !writeSilence(silence, seconds + 5)) return 1;
+      const pid_t pacat =
+          spawnShell(ways[w] == "native"
+                         ? "exec pw-cat --playback --latency " + std::to_string(NativeQuantum) +
+                               " '" + silence + "' >/dev/null 2>'" + pacatLog + "'"
+                         : "exec pacat --verbose --playback --raw --format=s16le --rate=48000 "
+                           "--channels=2 --latency-msec=13 </dev/zero >/dev/null 2>'" +
+                               pacatLog + "'");
       std::this_thread::sleep_for(std::chrono::milliseconds(500));
       const double pacatBefore = pacatCpu(pacat);
       const double wallBefore = monotonicSeconds();
@@ -235,7 +278,7 @@ int main(int argc, char** argv) {
         if (ms < 500) figures[w].keyToEarMs.push_back(ms);
       }
       if (cpu < 0) {
-        std::fprintf(stderr, "the %s run failed:\n%s\n", ways[w], out.c_str());
+        std::fprintf(stderr, "the %s run failed:\n%s\n", ways[w].c_str(), out.c_str());
         return 1;
       }
       figures[w].cpu.push_back(cpu);
@@ -250,10 +293,11 @@ int main(int argc, char** argv) {
                   *std::min_element(v.begin(), v.end()), *std::max_element(v.begin(), v.end()));
     return std::string(text);
   };
-  for (int w = 0; w < 2; ++w) {
-    std::printf("%s, %d runs of %d s:\n", ways[w], runs, seconds);
+  for (int w = 0; w < wayCount; ++w) {
+    std::printf("%s, %d runs of %d s:\n", ways[w].c_str(), runs, seconds);
     std::printf("  process       %s %% of one core\n", spread(figures[w].cpu).c_str());
-    std::printf("  pacat 13 ms   %s %%\n", spread(figures[w].reference).c_str());
+    std::printf("  %s %s %%\n", ways[w] == "native" ? "pw-cat 256   " : "pacat 13 ms  ",
+                spread(figures[w].reference).c_str());
     std::printf("  ratio         %s\n", spread(figures[w].ratio).c_str());
     std::printf("  key to ear    %s ms (%zu ticks heard)\n", spread(figures[w].keyToEarMs).c_str(),
                 figures[w].keyToEarMs.size());

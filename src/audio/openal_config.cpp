@@ -233,6 +233,12 @@ void nameStreamForTheMixer() {
   setenv("PULSE_PROP_OVERRIDE", StreamProperties, 1);
 }
 
+bool userNamedTheStream() {
+  const char* override = getenv("PULSE_PROP_OVERRIDE");
+  return getenv("PULSE_PROP") != nullptr ||
+         (override != nullptr && std::strcmp(override, StreamProperties) != 0);
+}
+
 void quietOpenAlLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
 
 QuietAlsa::QuietAlsa() {

@@ -54,6 +54,9 @@ bool serverRouteChosen();
 // client library takes them from the environment when it connects. A user who set those
 // variables keeps their own. Call it before any thread starts: it sets the environment.
 void nameStreamForTheMixer();
+// Whether the user named the stream for PulseAudio's client library themselves (PULSE_PROP or
+// PULSE_PROP_OVERRIDE other than the layer's own): names that only libpulse reads.
+bool userNamedTheStream();
 
 // Turns OpenAL Soft's own log off for the rest of the process, unless the user set its level:
 // a device lost while the game runs, or looked for where there is none, makes it print errors

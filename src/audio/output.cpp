@@ -26,6 +26,7 @@ constexpr int SilentOutputRate = 22050;  // Hz
 constexpr double ServerLatencySeconds = 0.013;
 // The stream's name under the game's name in the desktop's volume control.
 constexpr const char* ServerStreamName = "Son du jeu";
+constexpr const char* ServerApplicationName = "Dédale";
 // The name of the silent output's thread.
 constexpr const char* SilentThreadName = "dedale-silent";
 
@@ -110,7 +111,8 @@ int Output::openServer(int sources) {
 
 int Output::reopenServer(int sources) {
   if (isOpen()) return ErrAlreadyInitialised;
-  int result = sink_.open(ServerStreamName, 0, ServerLatencySeconds, renderForServer, this);
+  int result = sink_.open(ServerStreamName, ServerApplicationName, ServerLatencySeconds,
+                          renderForServer, this);
   if (result == Ok) result = openLoopback(sources, sink_.rate(), true);
   if (result != Ok) {
     sink_.close();

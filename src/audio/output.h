@@ -11,7 +11,7 @@
 
 #include "audio/annotated_mutex.h"
 #include "audio/peak_limiter.h"
-#include "audio/pulse_sink.h"
+#include "audio/server_stream.h"
 
 namespace audio::detail {
 
@@ -81,7 +81,7 @@ class Output {
   PeakLimiter limiter_;
   // The server's stream, and the device it renders once its context is made (until then it
   // gets silence).
-  PulseSink sink_;
+  ServerStream sink_;
   std::atomic<ALCdevice*> serverMix_{nullptr};
   // The silent output's thread renders on device_, which stays open until it has ended.
   std::thread silentThread_;

@@ -104,6 +104,7 @@ struct PulseStreamState {
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
   int serverRate = 0;         // Hz, 0 until the server said it
+  bool onPipeWire = false;    // the server said it is PipeWire's
   double requestSeconds = 0;  // the least the server asks for at a time
   // On libpulse's thread, or under its loop's lock: the buffer length asked now.
   StreamBuffer buffer{0, 0};
@@ -178,7 +179,12 @@ struct PulseStreamState {
 
   static void onServerInfo(pa_context*, const pa_server_info* info, void* self) {
     auto* state = static_cast<PulseStreamState*>(self);
-    if (info != nullptr) state->serverRate = static_cast<int>(info->sample_spec.rate);
+    if (info != nullptr) {
+      state->serverRate = static_cast<int>(info->sample_spec.rate);
+      // pipewire-pulse calls itself "PulseAudio (on PipeWire 0.3.65)".
+      state->onPipeWire =
+          info->server_name != nullptr && std::strstr(info->server_name, "PipeWire") != nullptr;
+    }
     state->pa.pa_threaded_mainloop_signal(state->loop, 0);
   }
 
@@ -217,7 +223,8 @@ struct PulseStreamState {
     }
   }
 
-  int open(const std::string& streamName, int rate, double latencySeconds) {
+  // Connects; then, `withStream`, starts the stream, else only asks the server what it is.
+  int open(const std::string& streamName, int rate, double latencySeconds, bool withStream) {
     if (!pa.load()) return ErrOutputDevice;
     loop = pa.pa_threaded_mainloop_new();
     if (loop == nullptr) return ErrOutputDevice;
@@ -244,11 +251,11 @@ struct PulseStreamState {
     }
     pa.pa_threaded_mainloop_lock(loop);
     bool ready = waitReady();
-    if (ready && rate == 0) {
+    if (ready && (rate == 0 || !withStream)) {
       askServerRate();
-      rate = serverRate > 0 ? serverRate : FallbackRate;
+      if (rate == 0) rate = serverRate > 0 ? serverRate : FallbackRate;
     }
-    if (ready) {
+    if (ready && withStream) {
       sampleFormat.format = PA_SAMPLE_FLOAT32NE;
       sampleFormat.rate = static_cast<uint32_t>(rate);
       sampleFormat.channels = 2;
@@ -256,7 +263,7 @@ struct PulseStreamState {
                                               nullptr);
       ready = stream != nullptr;
     }
-    if (ready) {
+    if (ready && withStream) {
       pa.pa_stream_set_state_callback(stream, onStreamState, this);
       pa.pa_stream_set_write_callback(stream, onWrite, this);
       pa.pa_stream_set_underflow_callback(stream, onUnderflow, this);
@@ -271,7 +278,7 @@ struct PulseStreamState {
       ready = pa.pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) >= 0 &&
               waitReady();
     }
-    if (ready) {
+    if (ready && withStream) {
       const pa_buffer_attr* got = pa.pa_stream_get_buffer_attr(stream);
       if (got != nullptr) requestSeconds = static_cast<double>(got->minreq) / BytesPerFrame / rate;
     }
@@ -279,6 +286,7 @@ struct PulseStreamState {
     const bool silentServer = timedOut;
     pa.pa_threaded_mainloop_unlock(loop);
     if (!ready) return silentServer ? ErrOutputTimeout : ErrOutputDevice;
+    if (!withStream) return Ok;
     // The thread that renders is the one a busy machine must not keep waiting.
     if (loopThread != 0) priority = raiseThread(loopThread, PriorityWish{}, RealtimeKitTimeoutMs);
     return Ok;
@@ -296,9 +304,19 @@ int PulseSink::open(const std::string& streamName, int rate, double latencySecon
   if (state == nullptr) return ErrNoMemory;
   state->render = render;
   state->renderContext = context;
-  const int opened = state->open(streamName, rate, latencySeconds);
+  const int opened = state->open(streamName, rate, latencySeconds, true);
   if (opened != Ok) return opened;
   state_ = std::move(state);
+  return Ok;
+}
+
+int PulseSink::askServer(PulseServerFacts& facts) {
+  std::unique_ptr<PulseStreamState> state(new (std::nothrow) PulseStreamState);
+  if (state == nullptr) return ErrNoMemory;
+  const int asked = state->open("", 0, 0, false);
+  if (asked != Ok) return asked;
+  facts.rate = state->serverRate > 0 ? state->serverRate : FallbackRate;
+  facts.onPipeWire = state->onPipeWire;
   return Ok;
 }
 

@@ -13,6 +13,12 @@ namespace audio::detail {
 struct PulseLibrary;
 struct PulseStreamState;
 
+// What the server that the environment names says of itself.
+struct PulseServerFacts {
+  int rate = 0;             // Hz
+  bool onPipeWire = false;  // PipeWire's server for PulseAudio's clients (pipewire-pulse)
+};
+
 class PulseSink {
  public:
   // Fills `frames` interleaved stereo float frames; called on the sink's own thread.
@@ -35,6 +41,8 @@ class PulseSink {
   // did not answer within PatienceSeconds (nothing is left open then).
   int open(const std::string& streamName, int rate, double latencySeconds, Render render,
            void* context);
+  // Connects to the same server only to ask what it is, and leaves: the same results as open().
+  static int askServer(PulseServerFacts& facts);
   void close();
   bool isOpen() const;
   // False once the server went away or refused the stream.

@@ -1,12 +1,15 @@
 // The layer on a real sound server of the test's own, PulseAudio or PipeWire: the server
-// killed while sounds play (on PipeWire, pipewire-pulse alone or pipewire itself), then
-// started again. The sounds play on in silence and end on time, one line says so, and the
-// loop is heard on the monitor again once the server is back.
+// killed while sounds play, then started again. The sounds play on in silence and end on
+// time, one line says so, and the loop is heard on the monitor again once the server is back.
+// On PipeWire, the layer speaks PipeWire's own protocol: pipewire-pulse killed alone costs
+// its stream nothing.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +26,7 @@ using testing_support::Outage;
 using testing_support::PulseServer;
 using testing_support::Recording;
 using testing_support::secondsSince;
+using testing_support::ServerKind;
 
 constexpr double ToneHz = 660;
 constexpr double HeardPower = 0.01;
@@ -69,7 +73,7 @@ TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBac
   gamePasses(system, timing, 0.5);
 
   testing::internal::CaptureStderr();
-  server.cut(outage);
+  server.kill();
   gamePasses(system, timing, 1.0);
   bool playing = false;
   ASSERT_EQ(timing.isPlaying(playing), audio::Ok);
@@ -77,8 +81,7 @@ TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBac
   double left = 0;
   ASSERT_EQ(timing.timeToEnd(left), audio::Ok);
   // The sounds stand still from the kill until the layer is told of the loss: at once on a
-  // quiet machine, up to a third of a second on a busy one (and on PipeWire, whose
-  // pipewire-pulse outlives pipewire and cuts its clients off a moment later).
+  // quiet machine, up to a third of a second on a busy one.
   EXPECT_NEAR(left, TimerSeconds - secondsSince(timerStarted), PlaceTolerance);
   ASSERT_EQ(looping.isPlaying(playing), audio::Ok);
   EXPECT_TRUE(playing);
@@ -114,6 +117,63 @@ TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBac
   EXPECT_TRUE(playing);
   ASSERT_EQ(system.outputLost(lost), audio::Ok);
   EXPECT_FALSE(lost) << "the output is back, yet the layer says it is lost";
+}
+
+// The threads of this process named `name`.
+int threadsNamed(const std::string& name) {
+  DIR* tasks = opendir("/proc/self/task");
+  if (tasks == nullptr) return 0;
+  int found = 0;
+  while (const dirent* entry = readdir(tasks)) {
+    std::string comm;
+    std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm") >> comm;
+    if (comm == name) ++found;
+  }
+  closedir(tasks);
+  return found;
+}
+
+TEST(PipeWireFront, KilledAloneItCostsTheLayersStreamNothing) {
+  std::string why;
+  if (!PulseServer::installed(ServerKind::PipeWire, why)) GTEST_SKIP() << why;
+  PulseServer server(ServerKind::PipeWire);
+  audio::System system;
+  int rate = 0;
+  ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 8, rate));
+  EXPECT_EQ(threadsNamed("dedale-pipewire"), 1) << "the layer does not speak PipeWire's protocol";
+  EXPECT_EQ(threadsNamed("dedale-pulse"), 0);
+  audio::Sound loop;
+  ASSERT_EQ(system.createSoundFromSamples(testing_support::sineTone(ToneHz, rate, rate), rate,
+                                          audio::ModeLoopNormal, loop),
+            audio::Ok);
+  audio::Channel looping;
+  ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
+  const auto played = std::chrono::steady_clock::now();
+  Recording heard;
+  size_t onset = 0;
+  do {
+    gamePasses(system, looping, 0.05);
+    heard = server.recording();
+    onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
+  } while (onset >= heard.frames() && secondsSince(played) < FirstHeardWithin);
+  ASSERT_LT(onset, heard.frames()) << "the loop was never heard:\n" << server.streamsReport();
+
+  testing::internal::CaptureStderr();
+  server.killPulseFront();
+  const auto killed = std::chrono::steady_clock::now();
+  gamePasses(system, looping, 1.0);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  bool lost = true;
+  ASSERT_EQ(system.outputLost(lost), audio::Ok);
+  EXPECT_FALSE(lost);
+  // Heard all along, from the kill to now: sounding at each tenth of a second.
+  heard = server.recording();
+  const size_t from = heard.frameAt(killed);
+  ASSERT_LT(from + rate / 2, heard.frames()) << "the recording stopped";
+  for (size_t at = from; at + rate / 10 < heard.frames(); at += rate / 10) {
+    EXPECT_LT(testing_support::toneOnset(heard, ToneHz, at, HeardPower), at + rate / 50)
+        << "silent " << static_cast<double>(at - from) / rate << " s after the kill";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, PulseLoss,

@@ -1,5 +1,5 @@
-// The real game when its sound server goes away and comes back, on PulseAudio and on PipeWire
-// (pipewire-pulse alone, or pipewire itself): the level waits for the sound, with one line on
+// The real game when its sound server goes away and comes back, on PulseAudio and on PipeWire:
+// the level waits for the sound, with one line on
 // the console and one on stderr, and goes on when the sound is back or when the pause key says
 // to play without it, so that the timer gives the level its whole length of heard play; the
 // game's cues are heard again once a server answers, even one that was not there at the start,
@@ -182,7 +182,7 @@ void levelWaitsForTheSound(const LossCase& c) {
     run.drain(IntroKillAt);
     ASSERT_EQ(run.transcript().find("Niveau : 0"), std::string::npos) << "the intro was short";
     errorsBefore = run.errorOutput();
-    server.cut(c.outage);
+    server.kill();
     killed = now();
   }
   const size_t levelLine = run.waitFor("\nNiveau : 0\n", Patience);
@@ -198,7 +198,7 @@ void levelWaitsForTheSound(const LossCase& c) {
     keysBefore = now();
     run.drain(0.3);
     errorsBefore = run.errorOutput();
-    server.cut(c.outage);
+    server.kill();
     killed = now();
   }
   // Keys after the kill come a second later, once the game has surely seen the loss; without
@@ -263,7 +263,7 @@ void soundComesBack(const Outage& outage) {
   const SteadyTime levelAt = now();
   run.drain(0.5);
   const std::string errorsBefore = run.errorOutput();
-  server.cut(outage);
+  server.kill();
   const SteadyTime cut = now();
   ASSERT_NE(run.waitFor(LostLine, KeyPatience, levelLine), std::string::npos) << run.transcript();
   // An outage longer than the game's look for a device, once a second: a look finds none.

@@ -201,9 +201,8 @@ const char* serverName(ServerKind kind) {
 }
 
 const std::vector<Outage>& everyOutage() {
-  static const std::vector<Outage> outages{{"PulseAudioKilled", ServerKind::PulseAudio, true},
-                                           {"PipeWirePulseKilled", ServerKind::PipeWire, false},
-                                           {"PipeWireKilled", ServerKind::PipeWire, true}};
+  static const std::vector<Outage> outages{{"PulseAudioKilled", ServerKind::PulseAudio},
+                                           {"PipeWireKilled", ServerKind::PipeWire}};
   return outages;
 }
 

@@ -49,15 +49,14 @@ const char* serverName(ServerKind kind);  // "PulseAudio", "PipeWire": fit for a
 // How a test's parameter is shown: its name.
 inline void PrintTo(ServerKind kind, std::ostream* os) { *os << serverName(kind); }
 
-// A server's loss as a test makes it: which server, and whether all of it ends or only what
-// answers the clients (pipewire-pulse, on PipeWire).
+// A server's loss as a test makes it: which server ends, as a crash would (see kill()).
 struct Outage {
   const char* name;  // fit for a test's name
   ServerKind kind;
-  bool whole;
 };
 inline void PrintTo(const Outage& outage, std::ostream* os) { *os << outage.name; }
-// PulseAudio killed; pipewire-pulse alone killed; pipewire itself killed (see kill()).
+// PulseAudio killed; pipewire itself killed. pipewire-pulse killed alone is no loss: the
+// layer speaks PipeWire's own protocol to PipeWire.
 const std::vector<Outage>& everyOutage();
 // Both servers.
 const std::vector<ServerKind>& everyServer();
@@ -102,8 +101,6 @@ class PulseServer {
   // Ends at once only what answers the clients: pipewire-pulse on PipeWire, whose sinks and
   // recorders live on; the whole server on PulseAudio.
   void killPulseFront();
-  // kill() or killPulseFront(), as `outage` says.
-  void cut(const Outage& outage) { outage.whole ? kill() : killPulseFront(); }
   // Asks the server to end and waits for it.
   void stop();
   bool running() const { return pid_ > 0 && (kind_ == ServerKind::PulseAudio || frontPid_ > 0); }

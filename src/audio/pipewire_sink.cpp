@@ -1,0 +1,336 @@
+#include "audio/pipewire_sink.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <pipewire/pipewire.h>
+#include <sched.h>
+#include <spa/param/audio/format-utils.h>
+#include <sys/resource.h>
+#include <unistd.h>  // gettid
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "audio/audio.h"
+
+namespace audio::detail {
+
+namespace {
+
+constexpr const char* LibraryName = "libpipewire-0.3.so.0";
+constexpr int Channels = 2;
+constexpr int BytesPerFrame = Channels * sizeof(float);
+// The name of the thread that answers the server's messages (not the one that renders, which
+// is PipeWire's data thread).
+constexpr const char* ThreadName = "dedale-pipewire";
+// How long the opening waits for each of RealtimeKit's answers, as for libpulse's stream.
+constexpr int RealtimeKitTimeoutMs = 1000;
+// Room in the builder of the stream's format.
+constexpr size_t FormatBytes = 1024;
+
+}  // namespace
+
+// The calls of libpipewire that the sink makes, found in the library at run time, so that the
+// game runs where PipeWire is not installed. The rest of PipeWire's API is inline in its headers.
+struct PipeWireLibrary {
+  void* handle = nullptr;
+// clang-format off
+#define DEDALE_PIPEWIRE_CALLS(X) \
+  X(pw_init) \
+  X(pw_thread_loop_new) \
+  X(pw_thread_loop_destroy) \
+  X(pw_thread_loop_start) \
+  X(pw_thread_loop_stop) \
+  X(pw_thread_loop_lock) \
+  X(pw_thread_loop_unlock) \
+  X(pw_thread_loop_timed_wait) \
+  X(pw_thread_loop_signal) \
+  X(pw_thread_loop_get_loop) \
+  X(pw_context_new) \
+  X(pw_context_destroy) \
+  X(pw_context_connect) \
+  X(pw_core_disconnect) \
+  X(pw_properties_new) \
+  X(pw_properties_set) \
+  X(pw_stream_new) \
+  X(pw_stream_destroy) \
+  X(pw_stream_add_listener) \
+  X(pw_stream_connect) \
+  X(pw_stream_disconnect) \
+  X(pw_stream_get_state) \
+  X(pw_stream_dequeue_buffer) \
+  X(pw_stream_queue_buffer) \
+  X(pw_stream_get_time_n)
+// clang-format on
+#define DEDALE_PIPEWIRE_POINTER(name) decltype(&::name) name = nullptr;
+  DEDALE_PIPEWIRE_CALLS(DEDALE_PIPEWIRE_POINTER)
+#undef DEDALE_PIPEWIRE_POINTER
+
+  bool load() {
+    handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return false;
+    bool found = true;
+#define DEDALE_PIPEWIRE_FIND(name)                                  \
+  name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+  found = found && name != nullptr;
+    DEDALE_PIPEWIRE_CALLS(DEDALE_PIPEWIRE_FIND)
+#undef DEDALE_PIPEWIRE_FIND
+    return found;
+  }
+  ~PipeWireLibrary() {
+    if (handle != nullptr) dlclose(handle);
+  }
+};
+
+struct PipeWireStreamState {
+  PipeWireLibrary pw;
+  pw_thread_loop* loop = nullptr;
+  pw_context* context = nullptr;
+  pw_core* core = nullptr;
+  pw_stream* stream = nullptr;
+  spa_hook coreListener{};
+  spa_hook streamListener{};
+  pw_core_events coreEvents{};
+  pw_stream_events streamEvents{};
+  int rate = 0;  // Hz
+  PipeWireSink::Render render = nullptr;
+  void* renderContext = nullptr;
+  std::atomic<bool> lost{false};
+  std::atomic<bool> ready{false};         // the graph runs it
+  std::atomic<pid_t> dataThread{0};       // told by the first cycle
+  std::atomic<std::uint32_t> quantum{0};  // frames of the last cycle
+  ThreadPriority priority = ThreadPriority::Normal;
+
+  static void onCoreError(void* self, uint32_t id, int, int res, const char*) {
+    auto* state = static_cast<PipeWireStreamState*>(self);
+    // The connection itself broke: the server is gone.
+    if (id == PW_ID_CORE && res == -EPIPE) state->lost = true;
+    state->pw.pw_thread_loop_signal(state->loop, false);
+  }
+
+  static void onStreamState(void* self, pw_stream_state, pw_stream_state now, const char*) {
+    auto* state = static_cast<PipeWireStreamState*>(self);
+    if (now == PW_STREAM_STATE_ERROR || now == PW_STREAM_STATE_UNCONNECTED) state->lost = true;
+    // Linked to a sink and running: a stream merely made may still find no sink to play on, as
+    // when the session manager has not yet taken a server that has just started.
+    if (now == PW_STREAM_STATE_STREAMING) state->ready = true;
+    state->pw.pw_thread_loop_signal(state->loop, false);
+  }
+
+  // A cycle of the graph: the quantum it asks for, rendered straight into the buffer it will
+  // play. On PipeWire's real-time thread: no lock of the loop, no allocation.
+  static void onProcess(void* self) {
+    auto* state = static_cast<PipeWireStreamState*>(self);
+    if (state->dataThread.load(std::memory_order_relaxed) == 0) state->dataThread = gettid();
+    pw_buffer* buffer = state->pw.pw_stream_dequeue_buffer(state->stream);
+    if (buffer == nullptr) return;
+    spa_data& data = buffer->buffer->datas[0];
+    if (data.data == nullptr) {
+      state->pw.pw_stream_queue_buffer(state->stream, buffer);
+      return;
+    }
+    std::uint32_t frames = data.maxsize / BytesPerFrame;
+    if (buffer->requested > 0) frames = std::min<std::uint32_t>(frames, buffer->requested);
+    state->quantum.store(frames, std::memory_order_relaxed);
+    state->render(state->renderContext, static_cast<float*>(data.data), static_cast<int>(frames));
+    data.chunk->offset = 0;
+    data.chunk->stride = BytesPerFrame;
+    data.chunk->size = frames * BytesPerFrame;
+    state->pw.pw_stream_queue_buffer(state->stream, buffer);
+  }
+
+  // Waits, the loop locked, until the stream is linked or has failed, or until `deadline`.
+  bool waitReady(std::chrono::steady_clock::time_point deadline) {
+    while (!ready && !lost) {
+      const auto left = std::chrono::duration_cast<std::chrono::seconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pw.pw_thread_loop_timed_wait(loop, static_cast<int>(left.count()));
+    }
+    return ready && !lost;
+  }
+
+  void tearDown() {
+    if (loop != nullptr) pw.pw_thread_loop_stop(loop);
+    if (stream != nullptr) {
+      pw.pw_stream_destroy(stream);
+      stream = nullptr;
+    }
+    if (core != nullptr) {
+      pw.pw_core_disconnect(core);
+      core = nullptr;
+    }
+    if (context != nullptr) {
+      pw.pw_context_destroy(context);
+      context = nullptr;
+    }
+    if (loop != nullptr) {
+      pw.pw_thread_loop_destroy(loop);
+      loop = nullptr;
+    }
+  }
+  ~PipeWireStreamState() { tearDown(); }
+
+  // Reaches the server; the loop runs from then on.
+  int connectServer(const std::string& applicationName) {
+    if (!pw.load()) return ErrOutputDevice;
+    pw.pw_init(nullptr, nullptr);
+    loop = pw.pw_thread_loop_new(ThreadName, nullptr);
+    if (loop == nullptr) return ErrOutputDevice;
+    // The configuration of PipeWire's players and of its ALSA plugin, whose module raises the
+    // data thread to real time through RealtimeKit where the desktop allows it.
+    pw_properties* contextProps = pw.pw_properties_new(nullptr, nullptr);
+    if (contextProps == nullptr) return ErrNoMemory;
+    pw.pw_properties_set(contextProps, PW_KEY_CONFIG_NAME, "client-rt.conf");
+    pw.pw_properties_set(contextProps, PW_KEY_APP_NAME, applicationName.c_str());
+    context = pw.pw_context_new(pw.pw_thread_loop_get_loop(loop), contextProps, 0);
+    if (context == nullptr || pw.pw_thread_loop_start(loop) < 0) return ErrOutputDevice;
+    pw.pw_thread_loop_lock(loop);
+    // No server is started on the game's behalf: an absent one says so at once.
+    core = pw.pw_context_connect(context, nullptr, 0);
+    if (core != nullptr) {
+      coreEvents.version = PW_VERSION_CORE_EVENTS;
+      coreEvents.error = onCoreError;
+      pw_core_add_listener(core, &coreListener, &coreEvents, this);
+    }
+    pw.pw_thread_loop_unlock(loop);
+    return core != nullptr ? Ok : ErrOutputDevice;
+  }
+
+  int start(const std::string& mediaName, const std::string& applicationName, int quantumFrames) {
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(PipeWireSink::PatienceSeconds);
+    pw.pw_thread_loop_lock(loop);
+    const int started = startStream(mediaName, applicationName, quantumFrames, deadline);
+    pw.pw_thread_loop_unlock(loop);
+    if (started != Ok) return started;
+    // The data thread renders; PipeWire raises it itself where the desktop lets it, and where
+    // it could not, the layer asks the same way as for its other threads.
+    for (int wait = 0; dataThread == 0 && wait < 100 && !lost; ++wait) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    if (dataThread != 0) {
+      priority = currentPriority(dataThread);
+      if (priority == ThreadPriority::Normal) {
+        priority = raiseThread(dataThread, PriorityWish{}, RealtimeKitTimeoutMs);
+      }
+    }
+    return Ok;
+  }
+
+  static ThreadPriority currentPriority(pid_t tid) {
+    const int policy = sched_getscheduler(tid);
+    if (policy == SCHED_FIFO || policy == SCHED_RR) return ThreadPriority::RealTime;
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+    return errno == 0 && nice < 0 ? ThreadPriority::High : ThreadPriority::Normal;
+  }
+
+  // The loop locked.
+  int startStream(const std::string& mediaName, const std::string& applicationName,
+                  int quantumFrames, std::chrono::steady_clock::time_point deadline) {
+    pw_properties* props = pw.pw_properties_new(nullptr, nullptr);
+    if (props == nullptr) return ErrNoMemory;
+    char latency[32];
+    std::snprintf(latency, sizeof latency, "%d/%d", quantumFrames, rate);
+    pw.pw_properties_set(props, PW_KEY_MEDIA_TYPE, "Audio");
+    pw.pw_properties_set(props, PW_KEY_MEDIA_CATEGORY, "Playback");
+    pw.pw_properties_set(props, PW_KEY_MEDIA_ROLE, "Game");
+    pw.pw_properties_set(props, PW_KEY_MEDIA_NAME, mediaName.c_str());
+    pw.pw_properties_set(props, PW_KEY_APP_NAME, applicationName.c_str());
+    pw.pw_properties_set(props, PW_KEY_NODE_NAME, applicationName.c_str());
+    pw.pw_properties_set(props, PW_KEY_NODE_LATENCY, latency);
+    stream = pw.pw_stream_new(core, mediaName.c_str(), props);  // takes the properties
+    if (stream == nullptr) return ErrOutputDevice;
+    streamEvents.version = PW_VERSION_STREAM_EVENTS;
+    streamEvents.state_changed = onStreamState;
+    streamEvents.process = onProcess;
+    pw.pw_stream_add_listener(stream, &streamListener, &streamEvents, this);
+
+    spa_audio_info_raw format{};
+    format.format = SPA_AUDIO_FORMAT_F32;
+    format.rate = static_cast<uint32_t>(rate);
+    format.channels = Channels;
+    format.position[0] = SPA_AUDIO_CHANNEL_FL;
+    format.position[1] = SPA_AUDIO_CHANNEL_FR;
+    std::uint8_t room[FormatBytes];
+    spa_pod_builder builder{};
+    builder.data = room;
+    builder.size = sizeof room;
+    const spa_pod* params[1] = {
+        spa_format_audio_raw_build(&builder, SPA_PARAM_EnumFormat, &format)};
+    const auto flags = static_cast<pw_stream_flags>(
+        PW_STREAM_FLAG_AUTOCONNECT | PW_STREAM_FLAG_MAP_BUFFERS | PW_STREAM_FLAG_RT_PROCESS);
+    if (params[0] == nullptr ||
+        pw.pw_stream_connect(stream, PW_DIRECTION_OUTPUT, PW_ID_ANY, flags, params, 1) < 0) {
+      return ErrOutputDevice;
+    }
+    if (waitReady(deadline)) return Ok;
+    return lost ? ErrOutputDevice : ErrOutputTimeout;
+  }
+};
+
+PipeWireSink::PipeWireSink() = default;
+PipeWireSink::~PipeWireSink() { close(); }
+
+int PipeWireSink::connect(const std::string& applicationName) {
+  close();
+  std::unique_ptr<PipeWireStreamState> state(new (std::nothrow) PipeWireStreamState);
+  if (state == nullptr) return ErrNoMemory;
+  applicationName_ = applicationName;
+  const int connected = state->connectServer(applicationName);
+  if (connected != Ok) return connected;
+  state_ = std::move(state);
+  return Ok;
+}
+
+int PipeWireSink::start(const std::string& mediaName, int rate, int quantumFrames, Render render,
+                        void* context) {
+  if (state_ == nullptr || state_->stream != nullptr) return ErrNotInitialised;
+  if (render == nullptr || rate <= 0 || quantumFrames <= 0) return ErrInvalidParam;
+  state_->render = render;
+  state_->renderContext = context;
+  state_->rate = rate;
+  const int started = state_->start(mediaName, applicationName_, quantumFrames);
+  if (started != Ok) close();
+  return started;
+}
+
+void PipeWireSink::close() { state_.reset(); }
+
+bool PipeWireSink::isOpen() const { return state_ != nullptr && state_->stream != nullptr; }
+
+bool PipeWireSink::connected() const { return isOpen() && !state_->lost; }
+
+int PipeWireSink::rate() const { return state_ != nullptr ? state_->rate : 0; }
+
+double PipeWireSink::requestSeconds() const {
+  if (state_ == nullptr || state_->rate == 0) return 0;
+  return static_cast<double>(state_->quantum.load(std::memory_order_relaxed)) / state_->rate;
+}
+
+double PipeWireSink::latency() const {
+  if (state_ == nullptr) return 0;
+  pw_time time{};
+  state_->pw.pw_thread_loop_lock(state_->loop);
+  const int got = state_->pw.pw_stream_get_time_n(state_->stream, &time, sizeof time);
+  state_->pw.pw_thread_loop_unlock(state_->loop);
+  if (got < 0 || time.rate.denom == 0) return 0;
+  // The quantum rendered last is heard over the next cycle, then the sink's own delay.
+  const double tick = static_cast<double>(time.rate.num) / time.rate.denom;
+  const double queued = static_cast<double>(time.queued) / BytesPerFrame / state_->rate;
+  return requestSeconds() + time.delay * tick + queued +
+         static_cast<double>(time.buffered) / state_->rate;
+}
+
+ThreadPriority PipeWireSink::threadPriority() const {
+  return state_ != nullptr ? state_->priority : ThreadPriority::Normal;
+}
+
+}  // namespace audio::detail

@@ -1,0 +1,55 @@
+// A playback stream on PipeWire, in PipeWire's own protocol, loaded when first opened: each
+// cycle of the server's graph asks for a quantum of frames and a render call gives them, on
+// PipeWire's real-time thread. For a mix rendered by the layer's own loopback mixer.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "audio/thread_priority.h"
+
+namespace audio::detail {
+
+struct PipeWireStreamState;
+
+class PipeWireSink {
+ public:
+  // Fills `frames` interleaved stereo float frames; called on PipeWire's data thread.
+  using Render = void (*)(void* context, float* stereo, int frames);
+
+  // How long an opening waits for the server's answers in all, as for libpulse's stream.
+  static constexpr int PatienceSeconds = 5;
+
+  PipeWireSink();
+  ~PipeWireSink();  // closes
+  PipeWireSink(const PipeWireSink&) = delete;
+  PipeWireSink& operator=(const PipeWireSink&) = delete;
+
+  // Connects, as `applicationName`, to the PipeWire server the environment names: Ok, or
+  // ErrOutputDevice when libpipewire or the server is missing.
+  int connect(const std::string& applicationName);
+  // Starts a stream of `rate` Hz named `mediaName` on the server connected, linked by the
+  // session manager to the default sink, whose graph is asked to run in quanta of
+  // `quantumFrames`. Ok once the graph runs it; ErrOutputDevice when the server refused it or
+  // had no sink for it, ErrOutputTimeout when it did not answer within PatienceSeconds: the
+  // connection is closed then.
+  int start(const std::string& mediaName, int rate, int quantumFrames, Render render,
+            void* context);
+  void close();
+  bool isOpen() const;  // started
+  // False once the server went away or ended the stream.
+  bool connected() const;
+  int rate() const;  // Hz
+  // The quantum the graph ran in at its last cycle, in seconds: how far apart two renders are.
+  double requestSeconds() const;
+  // What the server says of the stream's delay to the sink now, in seconds (0 when unknown).
+  double latency() const;
+  // The priority that the data thread had at its first cycle (see thread_priority.h).
+  ThreadPriority threadPriority() const;
+
+ private:
+  std::unique_ptr<PipeWireStreamState> state_;
+  std::string applicationName_;
+};
+
+}  // namespace audio::detail
