@@ -71,7 +71,7 @@ void endLoad(pid_t pid) {
 
 Phase play(game_test::GameRun& run, const testing_support::PulseServer& server, int steps) {
   Phase phase;
-  const int underrunsBefore = server.countLogLines(server.underrunLine());
+  const int underrunsBefore = server.underruns();
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < steps; ++i) {
     // One key a second, so that a phase of 60 steps lasts the minute its underruns are told by.
@@ -85,7 +85,7 @@ Phase play(game_test::GameRun& run, const testing_support::PulseServer& server, 
     if (after >= 0) phase.keyToEarMs.push_back(after * 1000);
   }
   phase.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  phase.underruns = server.countLogLines(server.underrunLine()) - underrunsBefore;
+  phase.underruns = server.underruns() - underrunsBefore;
   return phase;
 }
 
@@ -110,7 +110,10 @@ void printRenderThread(pid_t game) {
     char name[64] = "";
     const bool read = std::fgets(name, sizeof name, comm) != nullptr;
     std::fclose(comm);
-    if (!read || std::string(name) != "dedale-pulse\n") continue;
+    // libpulse's thread, or PipeWire's data thread where the stream speaks PipeWire's protocol.
+    if (!read || (std::string(name) != "dedale-pulse\n" && std::string(name) != "data-loop.0\n")) {
+      continue;
+    }
     sched_param param{};
     sched_getparam(tid, &param);
     const int policy = sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK;
@@ -181,6 +184,8 @@ bool runAs(game_test::GameRun& run, const testing_support::PulseServer& server,
   }
   chmod(server.folder().c_str(), 0755);
   chmod((server.folder() + "/pulse").c_str(), 0755);  // pipewire-pulse's socket is there
+  // PipeWire's own socket, which a desktop's user owns as they own the server.
+  chmod((server.folder() + "/pipewire-0").c_str(), 0777);
   const std::string wrapper = run.folder().file("as-user");
   run.folder().write("as-user", "#!/bin/sh\nexport HOME='" + home + "' XDG_RUNTIME_DIR='" + home +
                                     "' PULSE_RUNTIME_PATH='" + home +

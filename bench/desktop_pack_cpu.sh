@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Processor use of an idle level of the shipped pack (level 0, nobody in play) on a private
 # sound server with a null sink, thread by thread, beside `pacat --latency-msec=13` in the same
-# run: the layer's own stream, then OpenAL Soft's own PulseAudio driver with the game's periods.
+# run, and on PipeWire beside `pw-cat --latency 256` (PipeWire's own player at the quantum the
+# game asks) too: the layer's own stream, then OpenAL Soft's own PulseAudio driver with the
+# game's periods.
 # The server is PipeWire (pipewire, wireplumber and pipewire-pulse) or PulseAudio, each under a
 # D-Bus session of its own. Each run's line, then the medians over the runs with their spread,
 # and the machine's load average at the start and the end.
@@ -21,6 +23,7 @@ case $server in
   pulseaudio) needed="pulseaudio" ;;
   *) echo "desktop_pack_cpu: the server is pipewire or pulseaudio, not $server" >&2; exit 2 ;;
 esac
+[ "$server" = pipewire ] && needed="$needed pw-cat"
 for p in $needed pactl pacat dbus-run-session script; do
   command -v "$p" >/dev/null || { echo "desktop_pack_cpu: $p is missing" >&2; exit 1; }
 done
@@ -64,11 +67,19 @@ one_run() {  # way: stream | openal
     (sleep '"$((seconds + 30))"' | script -qfc "build/dedale --niveaux build/pack --sans-intro" /dev/null >/dev/null 2>&1) &
     pacat --playback --raw --format=s16le --rate=48000 --channels=2 --latency-msec=13 </dev/zero >/dev/null 2>&1 &
     ref=$!
+    native=0
+    if [ "'"$server"'" = pipewire ]; then
+      # Silence as an AU stream of unknown length, 16-bit stereo at 48 kHz: pw-cat reads files.
+      { printf ".snd\0\0\0\030\377\377\377\377\0\0\0\003\0\0\273\200\0\0\0\002"
+        cat /dev/zero; } | pw-cat --playback --latency 256 - >/dev/null 2>&1 &
+      native=$(pgrep -n -x pw-cat || echo 0)
+    fi
     sleep 2
     game=$(pgrep -n -f "^build/dedale --niveaux build/pack" || echo 0)
-    echo "$game $ref" >"$XDG_RUNTIME_DIR/pids"
+    echo "$game $ref $native" >"$XDG_RUNTIME_DIR/pids"
     sleep '"$((seconds + 1))"'
     kill "$game" "$ref" 2>/dev/null || true
+    [ "$native" != 0 ] && kill "$native" 2>/dev/null || true
     sleep 0.5
     kill $(jobs -p) 2>/dev/null || true
     pkill -P $$ 2>/dev/null || true
@@ -76,18 +87,26 @@ one_run() {  # way: stream | openal
   local session=$!
   for _ in $(seq 100); do [ -s "$dir/pids" ] && break; sleep 0.1; done
   sleep 0.5
-  read -r game ref <"$dir/pids"
+  read -r game ref native <"$dir/pids"
   if [ "$game" = 0 ]; then
     echo "desktop_pack_cpu: the game did not start (is build/pack there? scripts/build makes it)" >&2
     exit 1
   fi
-  threads "$game" >"$dir/g1"; local r1; r1=$(total "$ref")
+  local r1 n1=0 r2 n2=0
+  threads "$game" >"$dir/g1"; r1=$(total "$ref"); [ "$native" != 0 ] && n1=$(total "$native")
   sleep "$seconds"
-  threads "$game" >"$dir/g2"; local r2; r2=$(total "$ref")
+  threads "$game" >"$dir/g2"; r2=$(total "$ref"); [ "$native" != 0 ] && n2=$(total "$native")
   wait "$session" || true
-  join "$dir/g1" "$dir/g2" | awk -v s="$seconds" -v r="$(echo "$r1 $r2" | awk -v s="$seconds" '{print 100 * ($2 - $1) / s}')" '
+  local per='{print 100 * ($2 - $1) / s}'
+  join "$dir/g1" "$dir/g2" | awk -v s="$seconds" \
+    -v r="$(echo "$r1 $r2" | awk -v s="$seconds" "$per")" \
+    -v n="$(echo "$n1 $n2" | awk -v s="$seconds" "$per")" '
     {p = 100 * ($3 - $2) / s; all += p; line = line sprintf(" %s=%.2f", $1, p)}
-    END {printf "game %.2f pacat %.2f ratio %.2f |%s\n", all, r, (r > 0 ? all / r : 0), line}'
+    END {
+      printf "game %.2f pacat %.2f ratio %.2f", all, r, (r > 0 ? all / r : 0)
+      if (n > 0) printf " pw-cat %.2f ratio %.2f", n, all / n
+      printf " |%s\n", line
+    }'
   rm -rf "$dir"
 }
 
@@ -108,7 +127,8 @@ for way in stream openal; do
   for r in $(seq "$runs"); do
     line=$(one_run "$way")
     echo "$line"
-    lines="$lines $(echo "$line" | sed 's/^game \([^ ]*\) pacat \([^ ]*\) ratio \([^ ]*\) |/game=\1 pacat=\2 game\/pacat=\3/')"
+    lines="$lines $(echo "$line" | sed -e 's/^game \([^ ]*\) pacat \([^ ]*\) ratio \([^ ]*\)/game=\1 pacat=\2 game\/pacat=\3/' \
+      -e 's/ pw-cat \([^ ]*\) ratio \([^ ]*\)/ pw-cat=\1 game\/pw-cat=\2/' -e 's/ |/ /')"
   done
   echo "$way, $runs runs, % of one core:"
   echo "$lines" | medians

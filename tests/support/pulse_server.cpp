@@ -410,7 +410,11 @@ bool PulseServer::startPipeWire(const Options& options, double patienceSeconds) 
   const std::string coreSocket = dir_.file("pipewire-0");
   unlink(coreSocket.c_str());
   unlink((coreSocket + ".lock").c_str());
-  pid_ = spawn({findInPath("pipewire")}, environment.get(), -1, dir_.file("pipewire.log"));
+  // The graph's own dry cycles, a native stream's underruns, are told at the info level.
+  std::vector<std::pair<std::string, std::string>> serverVariables = pipeWireEnvironment();
+  if (debugLog_) serverVariables.emplace_back("PIPEWIRE_DEBUG", "3");
+  Environment serverEnvironment(serverVariables);
+  pid_ = spawn({findInPath("pipewire")}, serverEnvironment.get(), -1, dir_.file("pipewire.log"));
   if (pid_ < 0 || !waitForSocket(pid_, coreSocket, patienceSeconds)) {
     kill();
     return false;
@@ -733,6 +737,12 @@ std::string PulseServer::log() const {
     text += std::string("== ") + file + "\n" + readWholeFile(dir_.file(file));
   }
   return text;
+}
+
+int PulseServer::underruns() const {
+  if (kind_ == ServerKind::PulseAudio) return countLogLines("underrun of '");
+  // pipewire-pulse's clients, and the graph's cycles that a native stream left dry.
+  return countLogLines("UNDERFLOW") + countLogLines("XRun!");
 }
 
 int PulseServer::countLogLines(const std::string& text) const {

@@ -79,8 +79,7 @@ class PulseServer {
   ServerKind kind() const { return kind_; }
 
   struct Options {
-    // Logs every underrun of a client's stream, among much else: PulseAudio as "underrun of
-    // 'name'", pipewire-pulse as "UNDERFLOW" (see underrunLine()).
+    // Logs every underrun of a client's stream, among much else (see underruns()).
     bool debugLog = false;
     // PulseAudio only: PipeWire keeps its own priorities.
     bool realTime = true;  // the mixing thread at a real-time priority, where granted
@@ -140,10 +139,8 @@ class PulseServer {
   std::string log() const;
   // Lines of the log that contain `text`.
   int countLogLines(const std::string& text) const;
-  // What a line of a debugLog server's log holds for each time a client's stream ran dry.
-  const char* underrunLine() const {
-    return kind_ == ServerKind::PulseAudio ? "underrun of '" : "UNDERFLOW";
-  }
+  // How often a client's stream ran dry so far, from a debugLog server's log.
+  int underruns() const;
 
   const std::string& folder() const { return dir_.path(); }
   // The clients' socket.
