@@ -4,9 +4,10 @@
 // `desktop_load [steps [setting [cores [user [server]]]]]` does it for each setting of the table
 // below (or the one numbered from 0; -1 for all): the layer's own stream, OpenAL Soft's own driver
 // for the server with the game's periods, and longer periods without a real-time priority, as
-// a desktop user's game and server may run. With `cores` (0: all), the server, the game and
-// the load are held to that many processors, as on a small machine. With `user` (the
-// benchmark run as root), the game runs as that user, without root's right to real-time
+// a desktop user's game and server may run, and last the layer's stream kept on libpulse (on
+// PipeWire, where it would otherwise speak PipeWire's own protocol). With `cores` (0: all), the
+// server, the game and the load are held to that many processors, as on a small machine. With
+// `user` (the benchmark run as root), the game runs as that user, without root's right to real-time
 // priorities, as a desktop player's game does. `server` is `pulseaudio` (the default) or
 // `pipewire` (through pipewire-pulse); with PipeWire the server's own priorities are its own.
 // With `rtkit` 1, the game finds RealtimeKit on a system bus of the benchmark's own, granting
@@ -111,7 +112,8 @@ void printRenderThread(pid_t game) {
     const bool read = std::fgets(name, sizeof name, comm) != nullptr;
     std::fclose(comm);
     // libpulse's thread, or PipeWire's data thread where the stream speaks PipeWire's protocol.
-    if (!read || (std::string(name) != "dedale-pulse\n" && std::string(name) != "data-loop.0\n")) {
+    if (!read ||
+        (std::string(name) != "dedale-pulse\n" && std::string(name) != "dedale-render\n")) {
       continue;
     }
     sched_param param{};
@@ -150,6 +152,9 @@ struct Setting {
   const char* name;
   const char* config;  // the game's ALSOFT_CONF text, or nullptr for the game's own
   bool serverRealTime;
+  // The stream's names for libpulse as a user gives them (PULSE_PROP), which keep the stream
+  // on libpulse on PipeWire too; nullptr for none.
+  const char* pulseNames = nullptr;
 };
 
 constexpr const char* NoRealTime256 = "[general]\nperiod_size = 256\nperiods = 3\nrt-prio = 0\n";
@@ -167,6 +172,8 @@ const Setting Settings[] = {
     {"256 x 3 not real-time, server not real-time", NoRealTime256, false},
     {"512 x 3 not real-time, server not real-time", NoRealTime512, false},
     {"1024 x 3 not real-time, server not real-time", NoRealTime1024, false},
+    {"layer's stream through libpulse (13 ms), server real-time", nullptr, true,
+     "application.name='Dédale' media.role=game"},
 };
 constexpr int SettingCount = sizeof Settings / sizeof Settings[0];
 
@@ -213,6 +220,9 @@ bool measure(const Setting& setting, int steps, int cores, const std::string& us
   testing_support::PulseServer::Options options;
   options.debugLog = true;
   options.realTime = setting.serverRealTime;
+  // On PipeWire, the graph's quantum is the game's to choose, and to lengthen on a busy
+  // machine, as on a desktop where nothing records.
+  if (kind == testing_support::ServerKind::PipeWire) options.recorderLatencyMs = 40;
   if (!server.start(options) || !server.startRecording()) {
     std::fprintf(stderr, "desktop_load: the server did not start:\n%s\n", server.log().c_str());
     return false;
@@ -225,6 +235,7 @@ bool measure(const Setting& setting, int steps, int cores, const std::string& us
   // Without RealtimeKit, no system bus at all: the machine's own would answer otherwise.
   run.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS",
                      realtimeKit ? bus.address() : "unix:path=" + run.folder().file("no-bus"));
+  if (setting.pulseNames != nullptr) run.setEnvironment("PULSE_PROP", setting.pulseNames);
   if (setting.config != nullptr) {
     run.folder().write("bench-alsoft.conf", setting.config);
     run.setEnvironment("ALSOFT_CONF", run.folder().file("bench-alsoft.conf"));

@@ -80,11 +80,12 @@ int playChild(const std::string& way, int seconds) {
   if (sink) {
     if (mixer.system.initLoopback(Voices, Rate, true) != audio::Ok) return 1;
     hold.unlock();
-    const int opened = way == "native"
-                           ? (native.connect("Dédale") == audio::Ok
-                                  ? native.start("Dédale", Rate, NativeQuantum, renderMix, &mixer)
-                                  : audio::ErrOutputDevice)
-                           : output.open("Dédale", Rate, SinkLatencySeconds, renderMix, &mixer);
+    const int opened =
+        way == "native"
+            ? (native.connect("Dédale") == audio::Ok
+                   ? native.start("Dédale", Rate, 2.0 * NativeQuantum / Rate, renderMix, &mixer)
+                   : audio::ErrOutputDevice)
+            : output.open("Dédale", Rate, SinkLatencySeconds, renderMix, &mixer);
     if (opened != audio::Ok) {
       std::fprintf(stderr, "the stream did not open: %d\n", opened);
       return 1;

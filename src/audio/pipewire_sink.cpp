@@ -5,12 +5,14 @@
 #include <pipewire/pipewire.h>
 #include <sched.h>
 #include <spa/param/audio/format-utils.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>  // gettid
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -18,6 +20,8 @@
 #include <thread>
 
 #include "audio/audio.h"
+#include "audio/stream_buffer.h"
+#include "audio/voice_record.h"
 
 namespace audio::detail {
 
@@ -26,9 +30,10 @@ namespace {
 constexpr const char* LibraryName = "libpipewire-0.3.so.0";
 constexpr int Channels = 2;
 constexpr int BytesPerFrame = Channels * sizeof(float);
-// The name of the thread that answers the server's messages (not the one that renders, which
-// is PipeWire's data thread).
+// The name of the thread that answers the server's messages, and of PipeWire's data thread,
+// which renders, as the system's tools list them.
 constexpr const char* ThreadName = "dedale-pipewire";
+constexpr const char* RenderThreadName = "dedale-render";
 // How long the opening waits for each of RealtimeKit's answers, as for libpulse's stream.
 constexpr int RealtimeKitTimeoutMs = 1000;
 // Room in the builder of the stream's format.
@@ -38,8 +43,9 @@ constexpr size_t FormatBytes = 1024;
 
 // The calls of libpipewire that the sink makes, found in the library at run time, so that the
 // game runs where PipeWire is not installed. The rest of PipeWire's API is inline in its headers.
+// Loaded once and kept for the process: the plugins that pw_init loads stay bound to it.
 struct PipeWireLibrary {
-  void* handle = nullptr;
+  bool found = false;
 // clang-format off
 #define DEDALE_PIPEWIRE_CALLS(X) \
   X(pw_init) \
@@ -62,34 +68,39 @@ struct PipeWireLibrary {
   X(pw_stream_destroy) \
   X(pw_stream_add_listener) \
   X(pw_stream_connect) \
-  X(pw_stream_disconnect) \
-  X(pw_stream_get_state) \
   X(pw_stream_dequeue_buffer) \
   X(pw_stream_queue_buffer) \
+  X(pw_stream_update_properties) \
   X(pw_stream_get_time_n)
 // clang-format on
 #define DEDALE_PIPEWIRE_POINTER(name) decltype(&::name) name = nullptr;
   DEDALE_PIPEWIRE_CALLS(DEDALE_PIPEWIRE_POINTER)
 #undef DEDALE_PIPEWIRE_POINTER
 
-  bool load() {
-    handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return false;
-    bool found = true;
+  PipeWireLibrary() {
+    void* handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) return;
+    found = true;
 #define DEDALE_PIPEWIRE_FIND(name)                                  \
   name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
   found = found && name != nullptr;
     DEDALE_PIPEWIRE_CALLS(DEDALE_PIPEWIRE_FIND)
 #undef DEDALE_PIPEWIRE_FIND
-    return found;
-  }
-  ~PipeWireLibrary() {
-    if (handle != nullptr) dlclose(handle);
+    if (found) pw_init(nullptr, nullptr);
   }
 };
 
+namespace {
+
+const PipeWireLibrary& pipeWireLibrary() {
+  static const PipeWireLibrary library;  // made once, whichever thread opens first
+  return library;
+}
+
+}  // namespace
+
 struct PipeWireStreamState {
-  PipeWireLibrary pw;
+  const PipeWireLibrary& pw = pipeWireLibrary();
   pw_thread_loop* loop = nullptr;
   pw_context* context = nullptr;
   pw_core* core = nullptr;
@@ -105,6 +116,15 @@ struct PipeWireStreamState {
   std::atomic<bool> ready{false};         // the graph runs it
   std::atomic<pid_t> dataThread{0};       // told by the first cycle
   std::atomic<std::uint32_t> quantum{0};  // frames of the last cycle
+  // On the data thread: the latency asked now, which a dry cycle lengthens, and the graph's
+  // clock at the last cycle (0 before the first).
+  StreamBuffer buffer{0, 0};
+  std::uint64_t lastTicks = 0;
+  std::atomic<int> underflows{0};
+  // The quantum to ask for next, set by the data thread and asked by the loop's thread, which
+  // `relatency` wakes.
+  std::atomic<int> wantedQuantum{0};
+  spa_source* relatency = nullptr;
   ThreadPriority priority = ThreadPriority::Normal;
 
   static void onCoreError(void* self, uint32_t id, int, int res, const char*) {
@@ -127,7 +147,11 @@ struct PipeWireStreamState {
   // play. On PipeWire's real-time thread: no lock of the loop, no allocation.
   static void onProcess(void* self) {
     auto* state = static_cast<PipeWireStreamState*>(self);
-    if (state->dataThread.load(std::memory_order_relaxed) == 0) state->dataThread = gettid();
+    if (state->dataThread.load(std::memory_order_relaxed) == 0) {
+      // PipeWire leaves its data thread with the program's name: the render gets its own.
+      prctl(PR_SET_NAME, RenderThreadName);
+      state->dataThread = gettid();
+    }
     pw_buffer* buffer = state->pw.pw_stream_dequeue_buffer(state->stream);
     if (buffer == nullptr) return;
     spa_data& data = buffer->buffer->datas[0];
@@ -137,12 +161,50 @@ struct PipeWireStreamState {
     }
     std::uint32_t frames = data.maxsize / BytesPerFrame;
     if (buffer->requested > 0) frames = std::min<std::uint32_t>(frames, buffer->requested);
+    state->followClock();
     state->quantum.store(frames, std::memory_order_relaxed);
     state->render(state->renderContext, static_cast<float*>(data.data), static_cast<int>(frames));
     data.chunk->offset = 0;
     data.chunk->stride = BytesPerFrame;
     data.chunk->size = frames * BytesPerFrame;
     state->pw.pw_stream_queue_buffer(state->stream, buffer);
+  }
+
+  // A cycle's clock a quantum and a half or more past the last one's means cycles that went by
+  // while this stream was still rendering, which the sink played dry: the stream then asks for
+  // a longer quantum, and for a shorter one again once the machine is calm (see
+  // stream_buffer.h). On the data thread.
+  void followClock() {
+    pw_time time{};
+    if (pw.pw_stream_get_time_n(stream, &time, sizeof time) < 0) return;
+    const std::int64_t now = steadyNanoseconds();
+    const std::uint32_t last = quantum.load(std::memory_order_relaxed);
+    bool changed = false;
+    if (lastTicks != 0 && last > 0 && time.ticks > lastTicks + last + last / 2) {
+      ++underflows;
+      changed = buffer.ranDry(now);
+    } else {
+      changed = buffer.asked(now);
+    }
+    lastTicks = time.ticks;
+    if (!changed) return;
+    wantedQuantum = quantumFor(buffer.seconds());
+    pw_loop_signal_event(pw.pw_thread_loop_get_loop(loop), relatency);
+  }
+
+  // The quantum asked for a latency: a render and the cycle that plays it.
+  int quantumFor(double latencySeconds) const {
+    return std::max(1, static_cast<int>(std::lround(latencySeconds * rate / 2)));
+  }
+
+  // On the loop's thread: asks the graph for the quantum the data thread wants.
+  static void onRelatency(void* self, std::uint64_t) {
+    auto* state = static_cast<PipeWireStreamState*>(self);
+    char latency[32];
+    std::snprintf(latency, sizeof latency, "%d/%d", state->wantedQuantum.load(), state->rate);
+    spa_dict_item item{PW_KEY_NODE_LATENCY, latency};
+    spa_dict dict{0, 1, &item};
+    state->pw.pw_stream_update_properties(state->stream, &dict);
   }
 
   // Waits, the loop locked, until the stream is linked or has failed, or until `deadline`.
@@ -158,6 +220,10 @@ struct PipeWireStreamState {
 
   void tearDown() {
     if (loop != nullptr) pw.pw_thread_loop_stop(loop);
+    if (relatency != nullptr) {
+      pw_loop_destroy_source(pw.pw_thread_loop_get_loop(loop), relatency);
+      relatency = nullptr;
+    }
     if (stream != nullptr) {
       pw.pw_stream_destroy(stream);
       stream = nullptr;
@@ -179,8 +245,7 @@ struct PipeWireStreamState {
 
   // Reaches the server; the loop runs from then on.
   int connectServer(const std::string& applicationName) {
-    if (!pw.load()) return ErrOutputDevice;
-    pw.pw_init(nullptr, nullptr);
+    if (!pw.found) return ErrOutputDevice;
     loop = pw.pw_thread_loop_new(ThreadName, nullptr);
     if (loop == nullptr) return ErrOutputDevice;
     // The configuration of PipeWire's players and of its ALSA plugin, whose module raises the
@@ -203,11 +268,14 @@ struct PipeWireStreamState {
     return core != nullptr ? Ok : ErrOutputDevice;
   }
 
-  int start(const std::string& mediaName, const std::string& applicationName, int quantumFrames) {
+  int start(const std::string& mediaName, const std::string& applicationName,
+            double latencySeconds) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(PipeWireSink::PatienceSeconds);
+    buffer = StreamBuffer(latencySeconds, steadyNanoseconds());
     pw.pw_thread_loop_lock(loop);
-    const int started = startStream(mediaName, applicationName, quantumFrames, deadline);
+    const int started =
+        startStream(mediaName, applicationName, quantumFor(latencySeconds), deadline);
     pw.pw_thread_loop_unlock(loop);
     if (started != Ok) return started;
     // The data thread renders; PipeWire raises it itself where the desktop lets it, and where
@@ -235,8 +303,9 @@ struct PipeWireStreamState {
   // The loop locked.
   int startStream(const std::string& mediaName, const std::string& applicationName,
                   int quantumFrames, std::chrono::steady_clock::time_point deadline) {
+    relatency = pw_loop_add_event(pw.pw_thread_loop_get_loop(loop), onRelatency, this);
     pw_properties* props = pw.pw_properties_new(nullptr, nullptr);
-    if (props == nullptr) return ErrNoMemory;
+    if (relatency == nullptr || props == nullptr) return ErrNoMemory;
     char latency[32];
     std::snprintf(latency, sizeof latency, "%d/%d", quantumFrames, rate);
     pw.pw_properties_set(props, PW_KEY_MEDIA_TYPE, "Audio");
@@ -279,6 +348,8 @@ struct PipeWireStreamState {
 PipeWireSink::PipeWireSink() = default;
 PipeWireSink::~PipeWireSink() { close(); }
 
+int PipeWireSink::underflows() const { return state_ != nullptr ? state_->underflows.load() : 0; }
+
 int PipeWireSink::connect(const std::string& applicationName) {
   close();
   std::unique_ptr<PipeWireStreamState> state(new (std::nothrow) PipeWireStreamState);
@@ -290,14 +361,14 @@ int PipeWireSink::connect(const std::string& applicationName) {
   return Ok;
 }
 
-int PipeWireSink::start(const std::string& mediaName, int rate, int quantumFrames, Render render,
-                        void* context) {
+int PipeWireSink::start(const std::string& mediaName, int rate, double latencySeconds,
+                        Render render, void* context) {
   if (state_ == nullptr || state_->stream != nullptr) return ErrNotInitialised;
-  if (render == nullptr || rate <= 0 || quantumFrames <= 0) return ErrInvalidParam;
+  if (render == nullptr || rate <= 0 || !(latencySeconds > 0)) return ErrInvalidParam;
   state_->render = render;
   state_->renderContext = context;
   state_->rate = rate;
-  const int started = state_->start(mediaName, applicationName_, quantumFrames);
+  const int started = state_->start(mediaName, applicationName_, latencySeconds);
   if (started != Ok) close();
   return started;
 }

@@ -29,11 +29,12 @@ class PipeWireSink {
   // ErrOutputDevice when libpipewire or the server is missing.
   int connect(const std::string& applicationName);
   // Starts a stream of `rate` Hz named `mediaName` on the server connected, linked by the
-  // session manager to the default sink, whose graph is asked to run in quanta of
-  // `quantumFrames`. Ok once the graph runs it; ErrOutputDevice when the server refused it or
-  // had no sink for it, ErrOutputTimeout when it did not answer within PatienceSeconds: the
-  // connection is closed then.
-  int start(const std::string& mediaName, int rate, int quantumFrames, Render render,
+  // session manager to the default sink, heard about `latencySeconds` after its render: the
+  // graph is asked for quanta of half that, which PipeWire rounds down to a power of two. Ok
+  // once the graph runs it; ErrOutputDevice when the server refused it or had no sink for it,
+  // ErrOutputTimeout when it did not answer within PatienceSeconds: the connection is closed
+  // then.
+  int start(const std::string& mediaName, int rate, double latencySeconds, Render render,
             void* context);
   void close();
   bool isOpen() const;  // started
@@ -42,6 +43,10 @@ class PipeWireSink {
   int rate() const;  // Hz
   // The quantum the graph ran in at its last cycle, in seconds: how far apart two renders are.
   double requestSeconds() const;
+  // How often the graph's cycles went by while the stream was still rendering, since it
+  // started. Each time, the quantum asked grows (see stream_buffer.h); it shrinks back to the
+  // one asked at the start when the stream stays calm.
+  int underflows() const;
   // What the server says of the stream's delay to the sink now, in seconds (0 when unknown).
   double latency() const;
   // The priority that the data thread had at its first cycle (see thread_priority.h).

@@ -27,12 +27,10 @@ int ServerStream::open(const std::string& streamName, const std::string& applica
   if (asked != Ok) return asked;
   if (protocolFor(facts, std::getenv("PULSE_SERVER"), userNamedTheStream()) ==
       ServerProtocol::PipeWire) {
-    // The quantum asked is the latency's, halved: a render and the cycle that plays it.
-    const int quantum = static_cast<int>(std::lround(latencySeconds * facts.rate / 2));
     // Reached, PipeWire has the last word: a stream it refuses now (no sink yet, on a server
     // that has just started) is tried again by the caller, in PipeWire's protocol again.
     if (pipeWire_.connect(applicationName) == Ok) {
-      const int started = pipeWire_.start(streamName, facts.rate, quantum, render, context);
+      const int started = pipeWire_.start(streamName, facts.rate, latencySeconds, render, context);
       if (started == Ok) protocol_ = ServerProtocol::PipeWire;
       return started;
     }

@@ -38,6 +38,20 @@ const double PlaceTolerance = testing_support::allowed(0.35);
 const double FirstHeardWithin = testing_support::allowed(2);
 const double BackWithin = testing_support::allowed(2.5);
 
+// Plays game passes until the loop on `looping` is heard on the server's monitor: once the
+// server has linked the new stream to its sink, soon but not at once on a busy machine.
+void hearTheLoop(PulseServer& server, audio::System& system, audio::Channel& looping) {
+  const auto played = std::chrono::steady_clock::now();
+  Recording heard;
+  size_t onset = 0;
+  do {
+    gamePasses(system, looping, 0.05);
+    heard = server.recording();
+    onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
+  } while (onset >= heard.frames() && secondsSince(played) < FirstHeardWithin);
+  ASSERT_LT(onset, heard.frames()) << "the loop was never heard:\n" << server.streamsReport();
+}
+
 class PulseLoss : public ::testing::TestWithParam<Outage> {};
 
 TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack) {
@@ -57,17 +71,10 @@ TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBac
             audio::Ok);
   audio::Channel looping, timing;
   ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
-  // Heard once the server has linked the new stream to its sink, soon but not at once on a
-  // busy machine; the timer starts then.
-  const auto played = std::chrono::steady_clock::now();
+  // The timer starts once the loop is heard.
+  ASSERT_NO_FATAL_FAILURE(hearTheLoop(server, system, looping));
   Recording heard;
   size_t onset = 0;
-  do {
-    gamePasses(system, looping, 0.05);
-    heard = server.recording();
-    onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
-  } while (onset >= heard.frames() && secondsSince(played) < FirstHeardWithin);
-  ASSERT_LT(onset, heard.frames()) << "the loop was never heard:\n" << server.streamsReport();
   ASSERT_EQ(system.playSound(timer, timing), audio::Ok);
   const auto timerStarted = std::chrono::steady_clock::now();
   gamePasses(system, timing, 0.5);
@@ -148,15 +155,7 @@ TEST(PipeWireFront, KilledAloneItCostsTheLayersStreamNothing) {
             audio::Ok);
   audio::Channel looping;
   ASSERT_EQ(system.playSound(loop, looping), audio::Ok);
-  const auto played = std::chrono::steady_clock::now();
-  Recording heard;
-  size_t onset = 0;
-  do {
-    gamePasses(system, looping, 0.05);
-    heard = server.recording();
-    onset = testing_support::toneOnset(heard, ToneHz, 0, HeardPower);
-  } while (onset >= heard.frames() && secondsSince(played) < FirstHeardWithin);
-  ASSERT_LT(onset, heard.frames()) << "the loop was never heard:\n" << server.streamsReport();
+  ASSERT_NO_FATAL_FAILURE(hearTheLoop(server, system, looping));
 
   testing::internal::CaptureStderr();
   server.killPulseFront();
@@ -167,7 +166,7 @@ TEST(PipeWireFront, KilledAloneItCostsTheLayersStreamNothing) {
   ASSERT_EQ(system.outputLost(lost), audio::Ok);
   EXPECT_FALSE(lost);
   // Heard all along, from the kill to now: sounding at each tenth of a second.
-  heard = server.recording();
+  const Recording heard = server.recording();
   const size_t from = heard.frameAt(killed);
   ASSERT_LT(from + rate / 2, heard.frames()) << "the recording stopped";
   for (size_t at = from; at + rate / 10 < heard.frames(); at += rate / 10) {

@@ -1,5 +1,6 @@
-// The layer's own stream on a real PulseAudio server of the test's own: a render that stalls
-// makes the stream run dry, and the stream asks for a longer buffer rather than crackle on.
+// The layer's own stream on a real server of the test's own, PulseAudio through libpulse and
+// PipeWire in its own protocol: a render that stalls makes the stream run dry, and the stream
+// asks for a longer buffer (on PipeWire, a longer quantum) rather than crackle on.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -7,6 +8,7 @@
 #include <thread>
 
 #include "audio/audio.h"
+#include "audio/pipewire_sink.h"
 #include "audio/pulse_sink.h"
 #include "audio/stream_buffer.h"
 #include "support/pulse_server.h"
@@ -14,6 +16,7 @@
 namespace {
 
 using testing_support::PulseServer;
+using testing_support::ServerKind;
 
 constexpr double AskedSeconds = 0.013;
 // One step of growth leaves the stream's own buffer this much longer at least.
@@ -55,6 +58,37 @@ TEST(PulseSinkBuffer, AStreamThatRanDryAsksForALongerBuffer) {
   ASSERT_GT(sink.underflows(), calm) << "a stalled render never ran the stream dry";
   EXPECT_GE(sink.bufferSeconds(), GrownBy * before);
   EXPECT_LE(sink.bufferSeconds(), audio::detail::StreamBuffer::LongestSeconds);
+  EXPECT_TRUE(sink.connected());
+}
+
+TEST(PipeWireSinkQuantum, AStreamLeftDryByASlowRenderAsksForALongerQuantum) {
+  std::string why;
+  if (!PulseServer::installed(ServerKind::PipeWire, why)) GTEST_SKIP() << why;
+  PulseServer server(ServerKind::PipeWire);
+  PulseServer::Options options;
+  options.recorderLatencyMs = 80;  // the quantum is the stream's to choose
+  ASSERT_TRUE(server.start(options)) << server.log();
+  ASSERT_TRUE(server.startRecording());  // the session manager has taken the sink by then
+  server.exportEnvironment();
+  Feed feed;
+  audio::detail::PipeWireSink sink;
+  ASSERT_EQ(sink.connect("test"), audio::Ok);
+  ASSERT_EQ(sink.start("test", 48000, AskedSeconds, render, &feed), audio::Ok);
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the start
+  const int calm = sink.underflows();
+  const double before = sink.requestSeconds();
+  ASSERT_GT(before, 0.0);
+  ASSERT_LE(before, AskedSeconds / 2);
+
+  feed.stall = true;
+  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while ((sink.underflows() == calm || sink.requestSeconds() < GrownBy * before) &&
+         std::chrono::steady_clock::now() < patience) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_GT(sink.underflows(), calm) << "a stalled render never left a cycle dry";
+  EXPECT_GE(sink.requestSeconds(), GrownBy * before);
+  EXPECT_LE(sink.requestSeconds(), audio::detail::StreamBuffer::LongestSeconds / 2);
   EXPECT_TRUE(sink.connected());
 }
 

@@ -28,9 +28,8 @@ constexpr const char* ProtocolModule = "module-native-protocol-unix auth-anonymo
 constexpr int MonitorRate = 44100;
 // PipeWire's graph runs at 48 kHz: a recorder at that rate is not resampled.
 constexpr int PipeWireMonitorRate = 48000;
-constexpr int RecorderLatencyMs = 10;  // blocks of about 441 frames reach us
-constexpr size_t ToneWindow = 512;     // frames: 11.6 ms at the monitor's rate
-constexpr size_t ToneHop = 32;         // frames between two windows looked at
+constexpr size_t ToneWindow = 512;  // frames: 11.6 ms at the monitor's rate
+constexpr size_t ToneHop = 32;      // frames between two windows looked at
 constexpr int RecorderNice = -10;
 constexpr auto PollStep = std::chrono::milliseconds(10);
 constexpr double TimingSpanSeconds = 0.25;    // of the blocks after a frame that time it
@@ -351,6 +350,7 @@ void PulseServer::exportForOpenAl() const {
 bool PulseServer::start(const Options& options, double patienceSeconds) {
   if (dir_.path().empty()) return false;
   debugLog_ = options.debugLog;
+  recorderLatencyMs_ = options.recorderLatencyMs;
   return kind_ == ServerKind::PulseAudio ? startPulseAudio(options, patienceSeconds)
                                          : startPipeWire(options, patienceSeconds);
 }
@@ -410,7 +410,7 @@ bool PulseServer::startPipeWire(const Options& options, double patienceSeconds) 
   const std::string coreSocket = dir_.file("pipewire-0");
   unlink(coreSocket.c_str());
   unlink((coreSocket + ".lock").c_str());
-  // The graph's own dry cycles, a native stream's underruns, are told at the info level.
+  // The graph's cycles that a native stream left dry are told at the info level.
   std::vector<std::pair<std::string, std::string>> serverVariables = pipeWireEnvironment();
   if (debugLog_) serverVariables.emplace_back("PIPEWIRE_DEBUG", "3");
   Environment serverEnvironment(serverVariables);
@@ -596,7 +596,7 @@ bool PulseServer::recordOnce(const std::string& sink, double patienceSeconds) {
   const int monitorRate = kind_ == ServerKind::PulseAudio ? MonitorRate : PipeWireMonitorRate;
   recorder->recording.sampleRate = monitorRate;
   const std::string rate = std::to_string(monitorRate);
-  const std::string latency = std::to_string(RecorderLatencyMs);
+  const std::string latency = std::to_string(recorderLatencyMs_);
   std::vector<std::string> args;
   std::vector<std::pair<std::string, std::string>> variables;
   if (kind_ == ServerKind::PulseAudio) {
@@ -741,8 +741,16 @@ std::string PulseServer::log() const {
 
 int PulseServer::underruns() const {
   if (kind_ == ServerKind::PulseAudio) return countLogLines("underrun of '");
-  // pipewire-pulse's clients, and the graph's cycles that a native stream left dry.
-  return countLogLines("UNDERFLOW") + countLogLines("XRun!");
+  // pipewire-pulse's clients, and the graph's cycles that found a native client still
+  // rendering, told for each such client; the recorder's own are not the game's.
+  std::istringstream lines(log());
+  int count = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const bool nativeLate = line.find("client too slow!") != std::string::npos &&
+                            line.find("(pw-record-") == std::string::npos;
+    if (nativeLate || line.find("UNDERFLOW") != std::string::npos) ++count;
+  }
+  return count;
 }
 
 int PulseServer::countLogLines(const std::string& text) const {

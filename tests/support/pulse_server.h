@@ -81,6 +81,10 @@ class PulseServer {
   struct Options {
     // Logs every underrun of a client's stream, among much else (see underruns()).
     bool debugLog = false;
+    // The latency the recorders ask, in ms. On PipeWire it is also a vote for the graph's
+    // quantum, which the smallest vote takes: one longer than the game's leaves the quantum to
+    // the game.
+    int recorderLatencyMs = 10;
     // PulseAudio only: PipeWire keeps its own priorities.
     bool realTime = true;  // the mixing thread at a real-time priority, where granted
     // Only the harness's own socket answers (for the recorder) until openToClients().
@@ -165,6 +169,7 @@ class PulseServer {
   pid_t sessionPid_ = -1;  // PipeWire: wireplumber, which links the streams to the sinks
   pid_t frontPid_ = -1;    // PipeWire: pipewire-pulse
   bool debugLog_ = false;  // pipewire-pulse logs what the server does with its clients' streams
+  int recorderLatencyMs_ = 10;
   std::map<std::string, std::unique_ptr<Recorder>> recorders_;  // by sink
 
   static void readRecorder(Recorder& recorder);
