@@ -89,7 +89,8 @@ one_run() {  # way: stream | libpulse | openal
     sleep 2
     game=$(pgrep -n -f "^build/dedale --niveaux build/pack" || echo 0)
     echo "$game $ref $native" >"$XDG_RUNTIME_DIR/pids"
-    sleep '"$((seconds + 1))"'
+    # Long enough for both of the measure's samples, whose reading takes a moment each.
+    sleep '"$((seconds + 3))"'
     kill "$game" 2>/dev/null || true
     [ "$ref" != 0 ] && kill "$ref" 2>/dev/null || true
     [ "$native" != 0 ] && kill "$native" 2>/dev/null || true
