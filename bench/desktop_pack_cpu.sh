@@ -89,7 +89,7 @@ one_run() {  # way: stream | libpulse | openal
     sleep 2
     game=$(pgrep -n -f "^build/dedale --niveaux build/pack" || echo 0)
     echo "$game $ref $native" >"$XDG_RUNTIME_DIR/pids"
-    # Long enough for both of the measure's samples, whose reading takes a moment each.
+    # Long enough for both samples of the measure, each of which takes a moment to read.
     sleep '"$((seconds + 3))"'
     kill "$game" 2>/dev/null || true
     [ "$ref" != 0 ] && kill "$ref" 2>/dev/null || true
