@@ -76,9 +76,11 @@ TEST(PipeWireSinkQuantum, AStreamLeftDryByASlowRenderAsksForALongerQuantum) {
   ASSERT_EQ(sink.start("test", 48000, AskedSeconds, render, &feed), audio::Ok);
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the start
   const int calm = sink.underflows();
+  // A busy machine may have lengthened it once already; twice leaves no longer power of two
+  // below the longest latency.
   const double before = sink.requestSeconds();
   ASSERT_GT(before, 0.0);
-  ASSERT_LE(before, AskedSeconds / 2);
+  ASSERT_LE(before, AskedSeconds) << "the quantum grew twice before the stall";
 
   feed.stall = true;
   const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
