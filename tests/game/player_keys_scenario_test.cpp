@@ -9,6 +9,7 @@
 
 #include "game/game_runner.h"
 #include "support/at_once.h"
+#include "support/slowness.h"
 #include "support/speech_server.h"
 #include "support/temp_dir.h"
 
@@ -226,8 +227,13 @@ void galleryArrowsEnterAndEsc() {
   EXPECT_EQ(run.transcript().find("Niveau"), std::string::npos);
   Mix mix;
   ASSERT_TRUE(run.readMix(mix));
-  EXPECT_GT(tonePower(mix.left, mix.sampleRate, 500),
-            10 * tonePower(mix.right, mix.sampleRate, 500));
+  // The second entry is cut at the game's next pass, long before its 80 ms are out, so that
+  // the mix is the first entry's, on the left. A machine slowed several times over (the
+  // ThreadSanitizer run) may take those 80 ms to its next pass: there only the lines hold.
+  if (testing_support::slowness() == 1) {
+    EXPECT_GT(tonePower(mix.left, mix.sampleRate, 500),
+              10 * tonePower(mix.right, mix.sampleRate, 500));
+  }
 }
 
 void galleryRowWithoutItsSound() {
