@@ -220,13 +220,14 @@ struct PipeWireStreamState {
 
   void tearDown() {
     if (loop != nullptr) pw.pw_thread_loop_stop(loop);
-    if (relatency != nullptr) {
-      pw_loop_destroy_source(pw.pw_thread_loop_get_loop(loop), relatency);
-      relatency = nullptr;
-    }
+    // The data thread renders, and may wake `relatency`, until the stream is gone.
     if (stream != nullptr) {
       pw.pw_stream_destroy(stream);
       stream = nullptr;
+    }
+    if (relatency != nullptr) {
+      pw_loop_destroy_source(pw.pw_thread_loop_get_loop(loop), relatency);
+      relatency = nullptr;
     }
     if (core != nullptr) {
       pw.pw_core_disconnect(core);
