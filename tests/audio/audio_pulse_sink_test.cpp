@@ -12,6 +12,7 @@
 #include "audio/pulse_sink.h"
 #include "audio/stream_buffer.h"
 #include "support/pulse_server.h"
+#include "support/slowness.h"
 
 namespace {
 
@@ -71,9 +72,17 @@ TEST(PipeWireSinkQuantum, AStreamLeftDryByASlowRenderAsksForALongerQuantum) {
   ASSERT_TRUE(server.startRecording());  // the session manager has taken the sink by then
   server.exportEnvironment();
   Feed feed;
+  // A busy session manager may not have the sink for a stream yet: asked again, as the
+  // layer's device watch asks.
   audio::detail::PipeWireSink sink;
-  ASSERT_EQ(sink.connect("test"), audio::Ok);
-  ASSERT_EQ(sink.start("test", 48000, AskedSeconds, render, &feed), audio::Ok);
+  const auto opening = std::chrono::steady_clock::now();
+  int started = audio::ErrOutputDevice;
+  while (started != audio::Ok && std::chrono::steady_clock::now() - opening <
+                                     std::chrono::duration<double>(testing_support::allowed(2))) {
+    ASSERT_EQ(sink.connect("test"), audio::Ok);
+    started = sink.start("test", 48000, AskedSeconds, render, &feed);
+  }
+  ASSERT_EQ(started, audio::Ok);
   std::this_thread::sleep_for(std::chrono::milliseconds(1200));  // past the start
   const int calm = sink.underflows();
   // A busy machine may have lengthened it once already; twice leaves no longer power of two
@@ -83,7 +92,9 @@ TEST(PipeWireSinkQuantum, AStreamLeftDryByASlowRenderAsksForALongerQuantum) {
   ASSERT_LE(before, AskedSeconds) << "the quantum grew twice before the stall";
 
   feed.stall = true;
-  const auto patience = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  const auto patience = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>(testing_support::allowed(2)));
   while ((sink.underflows() == calm || sink.requestSeconds() < GrownBy * before) &&
          std::chrono::steady_clock::now() < patience) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
