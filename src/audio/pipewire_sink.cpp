@@ -3,10 +3,8 @@
 #include <dlfcn.h>
 #include <errno.h>
 #include <pipewire/pipewire.h>
-#include <sched.h>
 #include <spa/param/audio/format-utils.h>
 #include <sys/prctl.h>
-#include <sys/resource.h>
 #include <unistd.h>  // gettid
 
 #include <algorithm>
@@ -15,7 +13,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 #include <new>
 #include <thread>
 
@@ -109,6 +106,7 @@ struct PipeWireStreamState {
   spa_hook streamListener{};
   pw_core_events coreEvents{};
   pw_stream_events streamEvents{};
+  std::string applicationName;
   int rate = 0;  // Hz
   PipeWireSink::Render render = nullptr;
   void* renderContext = nullptr;
@@ -245,7 +243,7 @@ struct PipeWireStreamState {
   ~PipeWireStreamState() { tearDown(); }
 
   // Reaches the server; the loop runs from then on.
-  int connectServer(const std::string& applicationName) {
+  int connectServer() {
     if (!pw.found) return ErrOutputDevice;
     loop = pw.pw_thread_loop_new(ThreadName, nullptr);
     if (loop == nullptr) return ErrOutputDevice;
@@ -269,14 +267,12 @@ struct PipeWireStreamState {
     return core != nullptr ? Ok : ErrOutputDevice;
   }
 
-  int start(const std::string& mediaName, const std::string& applicationName,
-            double latencySeconds) {
+  int start(const std::string& mediaName, double latencySeconds) {
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(PipeWireSink::PatienceSeconds);
     buffer = StreamBuffer(latencySeconds, steadyNanoseconds());
     pw.pw_thread_loop_lock(loop);
-    const int started =
-        startStream(mediaName, applicationName, quantumFor(latencySeconds), deadline);
+    const int started = startStream(mediaName, quantumFor(latencySeconds), deadline);
     pw.pw_thread_loop_unlock(loop);
     if (started != Ok) return started;
     // The data thread renders; PipeWire raises it itself where the desktop lets it, and where
@@ -285,7 +281,7 @@ struct PipeWireStreamState {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     if (dataThread != 0) {
-      priority = currentPriority(dataThread);
+      priority = priorityOf(dataThread);
       if (priority == ThreadPriority::Normal) {
         priority = raiseThread(dataThread, PriorityWish{}, RealtimeKitTimeoutMs);
       }
@@ -293,17 +289,9 @@ struct PipeWireStreamState {
     return Ok;
   }
 
-  static ThreadPriority currentPriority(pid_t tid) {
-    const int policy = sched_getscheduler(tid);
-    if (policy == SCHED_FIFO || policy == SCHED_RR) return ThreadPriority::RealTime;
-    errno = 0;
-    const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
-    return errno == 0 && nice < 0 ? ThreadPriority::High : ThreadPriority::Normal;
-  }
-
   // The loop locked.
-  int startStream(const std::string& mediaName, const std::string& applicationName,
-                  int quantumFrames, std::chrono::steady_clock::time_point deadline) {
+  int startStream(const std::string& mediaName, int quantumFrames,
+                  std::chrono::steady_clock::time_point deadline) {
     relatency = pw_loop_add_event(pw.pw_thread_loop_get_loop(loop), onRelatency, this);
     pw_properties* props = pw.pw_properties_new(nullptr, nullptr);
     if (relatency == nullptr || props == nullptr) return ErrNoMemory;
@@ -355,8 +343,8 @@ int PipeWireSink::connect(const std::string& applicationName) {
   close();
   std::unique_ptr<PipeWireStreamState> state(new (std::nothrow) PipeWireStreamState);
   if (state == nullptr) return ErrNoMemory;
-  applicationName_ = applicationName;
-  const int connected = state->connectServer(applicationName);
+  state->applicationName = applicationName;
+  const int connected = state->connectServer();
   if (connected != Ok) return connected;
   state_ = std::move(state);
   return Ok;
@@ -369,7 +357,7 @@ int PipeWireSink::start(const std::string& mediaName, int rate, double latencySe
   state_->render = render;
   state_->renderContext = context;
   state_->rate = rate;
-  const int started = state_->start(mediaName, applicationName_, latencySeconds);
+  const int started = state_->start(mediaName, latencySeconds);
   if (started != Ok) close();
   return started;
 }
@@ -388,7 +376,7 @@ double PipeWireSink::requestSeconds() const {
 }
 
 double PipeWireSink::latency() const {
-  if (state_ == nullptr) return 0;
+  if (!isOpen()) return 0;
   pw_time time{};
   state_->pw.pw_thread_loop_lock(state_->loop);
   const int got = state_->pw.pw_stream_get_time_n(state_->stream, &time, sizeof time);

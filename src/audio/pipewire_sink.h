@@ -54,7 +54,6 @@ class PipeWireSink {
 
  private:
   std::unique_ptr<PipeWireStreamState> state_;
-  std::string applicationName_;
 };
 
 }  // namespace audio::detail

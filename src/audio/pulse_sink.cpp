@@ -188,8 +188,8 @@ struct PulseStreamState {
     state->pa.pa_threaded_mainloop_signal(state->loop, 0);
   }
 
-  // Waits, the loop locked, for the server's own rate.
-  void askServerRate() {
+  // Waits, the loop locked, for what the server says of itself: its rate, its name.
+  void askServerInfo() {
     pa_operation* asking = pa.pa_context_get_server_info(context, onServerInfo, this);
     if (asking == nullptr) return;
     while (pa.pa_operation_get_state(asking) == PA_OPERATION_RUNNING && !timedOut &&
@@ -223,6 +223,34 @@ struct PulseStreamState {
     }
   }
 
+  // Starts the stream, the loop locked and the context ready: false when the server refused it.
+  bool startStream(const std::string& streamName, int rate, double latencySeconds) {
+    sampleFormat.format = PA_SAMPLE_FLOAT32NE;
+    sampleFormat.rate = static_cast<uint32_t>(rate);
+    sampleFormat.channels = 2;
+    stream = pa.pa_stream_new_with_proplist(context, streamName.c_str(), &sampleFormat, nullptr,
+                                            nullptr);
+    if (stream == nullptr) return false;
+    pa.pa_stream_set_state_callback(stream, onStreamState, this);
+    pa.pa_stream_set_write_callback(stream, onWrite, this);
+    pa.pa_stream_set_underflow_callback(stream, onUnderflow, this);
+    buffer = StreamBuffer(latencySeconds, steadyNanoseconds());
+    pa_buffer_attr attr;
+    std::memset(&attr, 0xff, sizeof attr);  // every field the server's choice...
+    attr.tlength = static_cast<uint32_t>(
+        pa.pa_usec_to_bytes(static_cast<pa_usec_t>(latencySeconds * 1e6), &sampleFormat));
+    // ...and the stream may be moved to another sink by the desktop's volume control.
+    const auto flags = static_cast<pa_stream_flags_t>(
+        PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa.pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) < 0 ||
+        !waitReady()) {
+      return false;
+    }
+    const pa_buffer_attr* got = pa.pa_stream_get_buffer_attr(stream);
+    if (got != nullptr) requestSeconds = static_cast<double>(got->minreq) / BytesPerFrame / rate;
+    return true;
+  }
+
   // Connects; then, `withStream`, starts the stream, else only asks the server what it is.
   int open(const std::string& streamName, int rate, double latencySeconds, bool withStream) {
     if (!pa.load()) return ErrOutputDevice;
@@ -252,36 +280,10 @@ struct PulseStreamState {
     pa.pa_threaded_mainloop_lock(loop);
     bool ready = waitReady();
     if (ready && (rate == 0 || !withStream)) {
-      askServerRate();
+      askServerInfo();
       if (rate == 0) rate = serverRate > 0 ? serverRate : FallbackRate;
     }
-    if (ready && withStream) {
-      sampleFormat.format = PA_SAMPLE_FLOAT32NE;
-      sampleFormat.rate = static_cast<uint32_t>(rate);
-      sampleFormat.channels = 2;
-      stream = pa.pa_stream_new_with_proplist(context, streamName.c_str(), &sampleFormat, nullptr,
-                                              nullptr);
-      ready = stream != nullptr;
-    }
-    if (ready && withStream) {
-      pa.pa_stream_set_state_callback(stream, onStreamState, this);
-      pa.pa_stream_set_write_callback(stream, onWrite, this);
-      pa.pa_stream_set_underflow_callback(stream, onUnderflow, this);
-      buffer = StreamBuffer(latencySeconds, steadyNanoseconds());
-      pa_buffer_attr attr;
-      std::memset(&attr, 0xff, sizeof attr);  // every field the server's choice...
-      attr.tlength = static_cast<uint32_t>(
-          pa.pa_usec_to_bytes(static_cast<pa_usec_t>(latencySeconds * 1e6), &sampleFormat));
-      // ...and the stream may be moved to another sink by the desktop's volume control.
-      const auto flags = static_cast<pa_stream_flags_t>(
-          PA_STREAM_ADJUST_LATENCY | PA_STREAM_INTERPOLATE_TIMING | PA_STREAM_AUTO_TIMING_UPDATE);
-      ready = pa.pa_stream_connect_playback(stream, nullptr, &attr, flags, nullptr, nullptr) >= 0 &&
-              waitReady();
-    }
-    if (ready && withStream) {
-      const pa_buffer_attr* got = pa.pa_stream_get_buffer_attr(stream);
-      if (got != nullptr) requestSeconds = static_cast<double>(got->minreq) / BytesPerFrame / rate;
-    }
+    if (ready && withStream) ready = startStream(streamName, rate, latencySeconds);
     api->time_free(patience);
     const bool silentServer = timedOut;
     pa.pa_threaded_mainloop_unlock(loop);

@@ -1,6 +1,5 @@
 #include "audio/server_stream.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
 

@@ -1,5 +1,6 @@
 #include "audio/thread_priority.h"
 
+#include <errno.h>
 #include <sched.h>
 #include <sys/resource.h>
 
@@ -37,6 +38,14 @@ bool limitRtTime(std::int64_t allowed) {
 std::uint64_t rtTimeLimit(std::uint64_t current, std::int64_t allowed) {
   if (allowed <= 0) return current;
   return std::min(current, static_cast<std::uint64_t>(allowed));
+}
+
+ThreadPriority priorityOf(pid_t tid) {
+  const int policy = sched_getscheduler(tid) & ~SCHED_RESET_ON_FORK;
+  if (policy == SCHED_FIFO || policy == SCHED_RR) return ThreadPriority::RealTime;
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(tid));
+  return errno == 0 && nice < 0 ? ThreadPriority::High : ThreadPriority::Normal;
 }
 
 ThreadPriority raiseThread(pid_t tid, const PriorityWish& wish, int timeoutMs) {

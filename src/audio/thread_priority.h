@@ -23,6 +23,10 @@ struct PriorityWish {
 // process's own and the longest RealtimeKit allows (µs): the lower of the two.
 std::uint64_t rtTimeLimit(std::uint64_t current, std::int64_t allowed);
 
+// What thread `tid` of this process runs at now: real time under SCHED_FIFO or SCHED_RR, high
+// at a nice level below 0.
+ThreadPriority priorityOf(pid_t tid);
+
 // Raises thread `tid` of this process as the header says, waiting at most `timeoutMs` for each
 // of RealtimeKit's answers, and tells what it got.
 ThreadPriority raiseThread(pid_t tid, const PriorityWish& wish, int timeoutMs);

@@ -22,7 +22,6 @@
 namespace {
 
 using testing_support::gamePasses;
-using testing_support::Outage;
 using testing_support::PulseServer;
 using testing_support::Recording;
 using testing_support::secondsSince;
@@ -52,13 +51,12 @@ void hearTheLoop(PulseServer& server, audio::System& system, audio::Channel& loo
   ASSERT_LT(onset, heard.frames()) << "the loop was never heard:\n" << server.streamsReport();
 }
 
-class PulseLoss : public ::testing::TestWithParam<Outage> {};
+class PulseLoss : public ::testing::TestWithParam<ServerKind> {};
 
 TEST_P(PulseLoss, SoundsPlayOnSilentlyWhileTheServerIsGoneAndAreHeardWhenItIsBack) {
-  const Outage& outage = GetParam();
   std::string why;
-  if (!PulseServer::installed(outage.kind, why)) GTEST_SKIP() << why;
-  PulseServer server(outage.kind);
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
+  PulseServer server(GetParam());
   audio::System system;
   int rate = 0;
   ASSERT_NO_FATAL_FAILURE(testing_support::startLayerOnRecordedServer(server, system, 8, rate));
@@ -176,9 +174,9 @@ TEST(PipeWireFront, KilledAloneItCostsTheLayersStreamNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, PulseLoss,
-                         ::testing::ValuesIn(testing_support::everyOutage()),
-                         [](const ::testing::TestParamInfo<Outage>& info) {
-                           return std::string(info.param.name);
+                         ::testing::ValuesIn(testing_support::everyServer()),
+                         [](const ::testing::TestParamInfo<ServerKind>& info) {
+                           return std::string(testing_support::serverName(info.param));
                          });
 
 }  // namespace

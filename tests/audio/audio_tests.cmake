@@ -7,12 +7,14 @@
 foreach(name audio_loopback_test audio_decode_test audio_wave_output_test
         audio_silent_output_test audio_latency_config_test audio_rebuild_test audio_stream_test
         audio_stream_wave_test audio_voice_pool_test audio_peak_limiter_test
-        audio_stream_buffer_test audio_server_stream_test)
+        audio_stream_buffer_test audio_server_stream_test
+        audio_thread_priority_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_audio dedale_test_support GTest::gtest_main)
 endforeach()
 foreach(name audio_loopback_test audio_decode_test audio_rebuild_test audio_voice_pool_test
-        audio_peak_limiter_test audio_stream_buffer_test audio_server_stream_test)
+        audio_peak_limiter_test audio_stream_buffer_test audio_server_stream_test
+        audio_thread_priority_test)
   dedale_suite_tests(${name})
 endforeach()
 foreach(name audio_wave_output_test audio_silent_output_test audio_latency_config_test

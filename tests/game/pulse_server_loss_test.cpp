@@ -21,7 +21,6 @@
 namespace game_test {
 namespace {
 
-using testing_support::Outage;
 using testing_support::PulseServer;
 using testing_support::Recording;
 using testing_support::ServerKind;
@@ -74,19 +73,6 @@ int occurrences(const std::string& text, const std::string& what) {
 
 std::string kindName(const ::testing::TestParamInfo<ServerKind>& info) {
   return testing_support::serverName(info.param);
-}
-
-// The outages of one server, each made a case named after it.
-struct OutageCase {
-  const char* name;
-  Outage outage;
-};
-std::vector<OutageCase> outagesOf(ServerKind kind) {
-  std::vector<OutageCase> cases;
-  for (const Outage& outage : testing_support::everyOutage()) {
-    if (outage.kind == kind) cases.push_back({outage.name, outage});
-  }
-  return cases;
 }
 
 // Moves player 1 right then left; both echoes must come.
@@ -154,7 +140,7 @@ enum class HeldFrom { Kill, LevelLine, KeysBefore, KeysAfter };
 // A moment of the game when the server dies, and what the player does around it.
 struct LossCase {
   const char* name;
-  Outage outage;
+  ServerKind kind;     // the server killed
   bool duringIntro;    // killed while the intro plays, before the level line
   const char* before;  // keys sent in the level before the kill
   const char* after;   // keys sent a second after the kill (or the level line)
@@ -167,7 +153,7 @@ void levelWaitsForTheSound(const LossCase& c) {
   constexpr double IntroKillAt = 0.5;
   // The game's start and connection, on a busy machine.
   const double StartAllowance = testing_support::allowed(1);
-  PulseServer server(c.outage.kind);
+  PulseServer server(c.kind);
   ASSERT_TRUE(server.start()) << server.log();
   SoundPack pack = tonePack(TimerSeconds);
   if (c.duringIntro) pack.lengths[slots::IntroSound] = IntroSeconds;
@@ -249,11 +235,11 @@ void levelWaitsForTheSound(const LossCase& c) {
 
 // The level whose server comes back: heard again within BackWithin of the server's start,
 // with the outage given back to the level.
-void soundComesBack(const Outage& outage) {
+void soundComesBack(ServerKind kind) {
   // Longer than the play before the cut and the checks once the sound is back (a key half a
   // second after it, its footstep within KeyPatience), so that the level is lost only after.
   constexpr double LevelSeconds = 3;
-  PulseServer server(outage.kind);
+  PulseServer server(kind);
   ASSERT_TRUE(server.start()) << server.log();
   GameRun run;
   run.separateErrorOutput();
@@ -271,8 +257,8 @@ void soundComesBack(const Outage& outage) {
 
   SteadyTime heardAt;
   const double back = expectHeardOnceStarted(run, server, &heardAt);
-  ::testing::Test::RecordProperty(std::string("sound_back_seconds_") + outage.name,
-                                  std::to_string(back));
+  ::testing::Test::RecordProperty(
+      std::string("sound_back_seconds_") + testing_support::serverName(kind), std::to_string(back));
   EXPECT_EQ(occurrences(run.transcript(), BackLine), 1) << run.transcript();
   const std::string errors = run.errorOutput().substr(errorsBefore.size());
   EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
@@ -303,7 +289,7 @@ void heardOnceAServerStarts(ServerKind kind) {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
-// One case of a server's loss, named by what happens and the outage.
+// One case of a server's loss, named by what happens.
 struct ServerCase {
   std::string name;
   std::function<void()> run;
@@ -311,7 +297,7 @@ struct ServerCase {
 
 class ServerLost : public ::testing::TestWithParam<ServerKind> {};
 
-// On each outage of the server, the level waits until the pause key plays on without sound,
+// When the server is killed, the level waits until the pause key plays on without sound,
 // and again until the server is back; on PulseAudio, the moments of the game that the loss can
 // meet, once, as they do not depend on which server it was; and a game started before its
 // server. All at once: each case's time is the level's timer, the outage and the game's looks
@@ -320,29 +306,24 @@ TEST_P(ServerLost, TheLevelWaitsForTheSoundUntilThePauseKeyOrTheServerAndALateSe
   std::string why;
   if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
   std::vector<ServerCase> cases;
-  for (const OutageCase& o : outagesOf(GetParam())) {
-    const LossCase killed{o.name, o.outage, false, "", "", HeldFrom::Kill, true};
-    cases.push_back(
-        {std::string("PauseKey/") + o.name, [killed] { levelWaitsForTheSound(killed); }});
-    const Outage outage = o.outage;
-    cases.push_back({std::string("ServerBack/") + o.name, [outage] { soundComesBack(outage); }});
-  }
-  if (GetParam() == ServerKind::PulseAudio) {
-    const Outage outage = outagesOf(GetParam()).front().outage;
+  const ServerKind kind = GetParam();
+  const LossCase killed{"Killed", kind, false, "", "", HeldFrom::Kill, true};
+  cases.push_back({"PauseKey/Killed", [killed] { levelWaitsForTheSound(killed); }});
+  cases.push_back({"ServerBack/Killed", [kind] { soundComesBack(kind); }});
+  if (kind == ServerKind::PulseAudio) {
     const std::vector<LossCase> moments{
         // The level starts held: the intro is no play time and ran out meanwhile.
-        {"DuringTheIntro", outage, true, "", "", HeldFrom::LevelLine, false},
+        {"DuringTheIntro", kind, true, "", "", HeldFrom::LevelLine, false},
         // The player's own pause, from before the kill, ends with one key.
-        {"WhilePaused", outage, false, " ", "", HeldFrom::KeysBefore, false},
+        {"WhilePaused", kind, false, " ", "", HeldFrom::KeysBefore, false},
         // The timer runs on while the quit prompt waits for its answer; the loss is seen once
         // the prompt is answered.
-        {"AtTheQuitPrompt", outage, false, Escape, "x", HeldFrom::KeysAfter, false}};
+        {"AtTheQuitPrompt", kind, false, Escape, "x", HeldFrom::KeysAfter, false}};
     for (const LossCase& moment : moments) {
       cases.push_back(
           {std::string("PauseKey/") + moment.name, [moment] { levelWaitsForTheSound(moment); }});
     }
   }
-  const ServerKind kind = GetParam();
   cases.push_back({"ServerLate", [kind] { heardOnceAServerStarts(kind); }});
   testing_support::runAtOnce(
       cases, [](const ServerCase& c) { c.run(); }, testing_support::casesAtOnce());

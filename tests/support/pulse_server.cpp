@@ -199,12 +199,6 @@ const char* serverName(ServerKind kind) {
   return kind == ServerKind::PulseAudio ? "PulseAudio" : "PipeWire";
 }
 
-const std::vector<Outage>& everyOutage() {
-  static const std::vector<Outage> outages{{"PulseAudioKilled", ServerKind::PulseAudio},
-                                           {"PipeWireKilled", ServerKind::PipeWire}};
-  return outages;
-}
-
 const std::vector<ServerKind>& everyServer() {
   static const std::vector<ServerKind> kinds{ServerKind::PulseAudio, ServerKind::PipeWire};
   return kinds;

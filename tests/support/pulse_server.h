@@ -49,15 +49,6 @@ const char* serverName(ServerKind kind);  // "PulseAudio", "PipeWire": fit for a
 // How a test's parameter is shown: its name.
 inline void PrintTo(ServerKind kind, std::ostream* os) { *os << serverName(kind); }
 
-// A server's loss as a test makes it: which server ends, as a crash would (see kill()).
-struct Outage {
-  const char* name;  // fit for a test's name
-  ServerKind kind;
-};
-inline void PrintTo(const Outage& outage, std::ostream* os) { *os << outage.name; }
-// PulseAudio killed; pipewire itself killed. pipewire-pulse killed alone is no loss: the
-// layer speaks PipeWire's own protocol to PipeWire.
-const std::vector<Outage>& everyOutage();
 // Both servers.
 const std::vector<ServerKind>& everyServer();
 
