@@ -364,6 +364,28 @@ TEST_F(PackCues, FarWallsAreHeardOverTheTimer) {
   std::printf("far walls over the timer: %.1f dB from the timer alone\n", closest);
 }
 
+// On one speaker the pan is gone: a bump to the right must still tell by its sound from one
+// to the left, and pass for neither up nor down (which a pitch nudge tells), for each player's
+// bump and the collision.
+TEST_F(PackCues, InOneEarPlayABumpToTheRightIsToldFromEveryOther) {
+  const char* const names[] = {"left", "up", "right", "down"};
+  double closest = 1e9;
+  for (int slot : {slots::Player1BumpSound, slots::Player2BumpSound, slots::PlayersCollideSound}) {
+    std::vector<std::vector<float>> mixes;
+    for (int d = cues::CueLeft; d <= cues::CueDown; ++d) {
+      mixes.push_back(render(monoBumpScene(slot, static_cast<cues::CueDirection>(d)), BumpSeconds));
+    }
+    const std::vector<Spectrogram> heard = testing_support::spectrogramsOf(mixes, 2, MixRate);
+    for (int other : {cues::CueLeft, cues::CueUp, cues::CueDown}) {
+      const double d = testing_support::soundDistance(heard[cues::CueRight], heard[other]);
+      closest = std::min(closest, d);
+      EXPECT_GE(d, testing_support::ConfusableDistanceDb)
+          << "slot " << slot << ": right against " << names[other];
+    }
+  }
+  std::printf("one-ear bumps: right %.1f dB at least from the other directions\n", closest);
+}
+
 // In a corridor both side walls start together. On one speaker each must still be heard over
 // the other, as the far walls are over the timer: the right wall's own beat carries its knocks
 // away from the left's, where two walls of one beat would stay locked into one pattern.
