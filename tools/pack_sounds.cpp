@@ -28,15 +28,23 @@ constexpr std::uint32_t WallSeed = 0x5eed0010;
 constexpr std::uint32_t CornerSeed = 0x5eed0031;
 
 // Wall cues repeat for as long as the wall is sensed, so a cue file is one short burst and the
-// silence before the next: near walls pulse about three times a second, far walls slower.
+// silence before the next: near walls pulse about three times a second, far walls slower. The
+// right walls keep a slower beat of their own: in a corridor both side walls start together,
+// and on one speaker two walls of one beat would stay locked into a single pattern that passes
+// for one of them; of two beats their knocks drift apart and back.
 constexpr double NearWallPeriod = 0.30;
 constexpr double FarWallPeriod = 0.42;
+constexpr double NearRightWallPeriod = 0.36;
+constexpr double FarRightWallPeriod = 0.50;
 // Corner cues repeat too; one strum per period.
 constexpr double CornerPeriod = 1.2;
 constexpr double CornerStrumGap = 0.06;  // between the notes of a chord, low to high
 constexpr double BeaconPeriod = 1.0;
-constexpr double IdleReminderPeriod = 12.0;  // speech, then quiet until it repeats
-constexpr double PausePeriod = 6.0;
+// The game repeats the idle reminder and the pause sound as soon as they end: their silence
+// sets how often a waiting player hears them again. Just under the length from which the game
+// streams a sound, so that both stay in memory and start at once.
+constexpr double IdleReminderPeriod = 29.5;  // speech, then quiet until it repeats
+constexpr double PausePeriod = 29.5;
 constexpr double SpeechGap = 0.15;
 
 const std::array<const char*, SenseDirections> DirectionNames = {"gauche", "haut", "droite", "bas"};
@@ -69,9 +77,11 @@ constexpr double OpenSpaceHighHz = 1700.0;
 constexpr double OpenSpacePeak = 0.2;  // player 1; player 2's, higher, sounds as loud softer
 constexpr double Player2OpenSpacePeak = 0.15;
 
-// The beacon's two strikes, D7 and G7: at the bottom row still above every wall.
-constexpr double BeaconLowHz = 2349.3;
-constexpr double BeaconHighHz = 3136.0;
+// The beacon's two strikes, F#7 and B7: at the bottom row still above every wall, and the
+// lower strike more than an auditory band (about 200 Hz there) above the A6 corner note
+// (1760 Hz) at every row, so that on one speaker neither masks the other.
+constexpr double BeaconLowHz = 2960.0;
+constexpr double BeaconHighHz = 3951.1;
 constexpr double BeaconPeak = 0.8;
 
 // Partials above this share of the rate would fold back as false, lower tones.
@@ -286,7 +296,9 @@ PackSound wallSound(int player, int sense) {
     if (near)
       addNoise(s.samples, CueRate, {start, 0.012, 0.15, 0.0005, 0.004, 2 * base, base / 2}, noise);
   }
-  synth::padTo(s.samples, near ? NearWallPeriod : FarWallPeriod, CueRate);
+  const double period = twice ? (near ? NearRightWallPeriod : FarRightWallPeriod)
+                              : (near ? NearWallPeriod : FarWallPeriod);
+  synth::padTo(s.samples, period, CueRate);
   finish(s.samples, near ? NearWallPeak : NearWallPeak * std::pow(10.0, -FarWallBelowNearDb / 20));
   return s;
 }
@@ -390,6 +402,8 @@ struct Words {
   const char* beacon;
   const char* players;
   const char* keys;
+  const char* help;  // the key that tells every key, in the intro and the reminder
+  const char* luck;
   const char* reminder;
   const char* lost;
   const char* goal1;
@@ -411,7 +425,9 @@ constexpr Words FrenchWords = {
     "La balise sonne à l'arrivée, plus fort quand vous approchez :",
     "Joueur un : les flèches. Joueur deux : h en haut, b en bas, v à gauche, "
     "n à droite. Chaque joueur a ses propres sons.",
-    "Entrée ou Espace : pause. Échap deux fois : quitter. Bonne chance !",
+    "Entrée ou Espace : pause. Échap deux fois : quitter.",
+    "Point d'interrogation ou F1 : toutes les touches.",
+    "Bonne chance !",
     "Vous êtes là ? Joueur un : les flèches. Joueur deux : h, b, v, n. Suivez la balise. Où "
     "êtes-vous : i, ou r. Les murs autour : o, ou t.",
     "Perdu ! On recommence au premier niveau.",
@@ -435,7 +451,9 @@ constexpr Words EnglishWords = {
     "The beacon rings at the goal, louder as you come closer:",
     "Player one: the arrow keys. Player two: H for up, B for down, V for left, N for right. "
     "Each player has their own sounds.",
-    "Enter or Space: pause. Escape twice: quit. Good luck!",
+    "Enter or Space: pause. Escape twice: quit.",
+    "Question mark or F1: every key.",
+    "Good luck!",
     "Are you still there? Player one: the arrow keys. Player two: H, B, V, N. Follow the "
     "beacon. Where am I: I, or R. The walls around: O, or T.",
     "Time is up! Back to the first level.",
@@ -470,6 +488,8 @@ int introSound(speech::Speaker& speaker, const Words& words, synth::Buffer& out)
   pieces.push_back({words.beacon, beaconSound(CueRate).samples, 2});
   pieces.push_back({words.players, {}});
   pieces.push_back({words.keys, {}});
+  pieces.push_back({words.help, {}});
+  pieces.push_back({words.luck, {}});
   out.clear();
   for (const IntroPiece& piece : pieces) {
     synth::Buffer said;
@@ -485,8 +505,8 @@ int introSound(speech::Speaker& speaker, const Words& words, synth::Buffer& out)
 }
 
 // Words, optionally after a chime, padded with silence to `period` seconds (0: no padding).
-int spoken(speech::Speaker& speaker, const char* text, const synth::Buffer& before, double period,
-           PackSound& out) {
+int spoken(speech::Speaker& speaker, const std::string& text, const synth::Buffer& before,
+           double period, PackSound& out) {
   synth::Buffer words;
   const int result = speaker.say(text, words);
   if (result != speech::Ok) return result;
@@ -513,7 +533,8 @@ int speechSound(speech::Speaker& speaker, int slot, bool shortIntro, PackSound& 
       return result;
     }
     case IdleReminderSound:
-      return spoken(speaker, words.reminder, {}, IdleReminderPeriod, out);
+      return spoken(speaker, std::string(words.reminder) + " " + words.help, {}, IdleReminderPeriod,
+                    out);
     case LostSound: {
       // A sad fall of three notes before the words.
       synth::Buffer fall;

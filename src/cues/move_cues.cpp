@@ -28,8 +28,12 @@ int playStepCue(CueContext& context, int channelSlot, int player) {
 int playBumpCue(CueContext& context, int channelSlot, CueDirection direction) {
   (void)context.channels[channelSlot].stop();
   startSound(context, channelSlot, channelSlot);
-  const int checked = aimToward(context, context.channels[channelSlot], direction,
-                                context.bank.defaultFrequency(channelSlot));
+  audio::Channel& channel = context.channels[channelSlot];
+  const float frequency = context.bank.defaultFrequency(channelSlot);
+  // A fresh channel is centred, as one-ear play wants it: the pitch alone tells the side.
+  const int checked = context.mix.mono && direction == CueRight
+                          ? channel.setFrequency(frequency * MonoRightBumpPitchRatio)
+                          : aimToward(context, channel, direction, frequency);
   (void)context.system.update();
   return checked;
 }

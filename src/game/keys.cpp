@@ -235,11 +235,9 @@ void handleKey(Game& game, LevelAttempt& attempt) {
                          attempt.lastKey == console::KeyEscape ? i18n::tr("Fin de la partie")
                                                                : i18n::tr("On continue"));
       break;
-    case KeyCommand::TellWhere: {
-      const board::Player& player = game.board.player(action.player);
-      tellPlayer(game, whereLine(action.player, player.row(), player.column()));
+    case KeyCommand::TellWhere:
+      tellPlayer(game, whereLineOf(game.board, action.player, game.mix.mono));
       break;
-    }
     case KeyCommand::TellWalls: {
       int nearWalls = 0;
       int farWalls = 0;

@@ -1,6 +1,7 @@
 #include "game/player_lines.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "board/sensing.h"
 #include "i18n/translation.h"
@@ -53,6 +54,10 @@ constexpr const char* FarWalls[SideSets] = {
 };
 
 constexpr const char* WhereFormat = i18n::trLater("Joueur %d : ligne %d, colonne %d");
+// TRANSLATORS: the player's row and column, then the goal's rows and columns away from them:
+// "Joueur 1 : ligne 5, colonne 12 ; but : 4 lignes plus bas, 7 colonnes à droite".
+constexpr const char* WhereAndGoalFormat =
+    i18n::trLater("Joueur %d : ligne %d, colonne %d ; but : %s, %s");
 constexpr const char* BothWallsFormat = i18n::trLater("Joueur %d : %s ; %s");
 constexpr const char* OneWallSetFormat = i18n::trLater("Joueur %d : %s");
 constexpr const char* NoWallFormat = i18n::trLater("Joueur %d : aucun mur à un ou deux pas");
@@ -66,6 +71,48 @@ std::string whereLine(int player, int row, int column) {
   std::snprintf(line, sizeof line, i18n::tr(WhereFormat), player, row + RowAndColumnBase,
                 column + RowAndColumnBase);
   return line;
+}
+
+namespace {
+
+// How many rows up or down the goal lies: "4 lignes plus bas", "même ligne".
+std::string rowsAway(int rows) {
+  const int n = std::abs(rows);
+  const auto count = static_cast<unsigned long long>(n);
+  if (rows < 0) {
+    return i18n::format(i18n::trn("%d ligne plus haut", "%d lignes plus haut", count), n);
+  }
+  if (rows > 0) {
+    return i18n::format(i18n::trn("%d ligne plus bas", "%d lignes plus bas", count), n);
+  }
+  return i18n::tr("même ligne");
+}
+
+// How many columns left or right the goal lies: "7 colonnes à droite", "même colonne".
+std::string columnsAway(int columns) {
+  const int n = std::abs(columns);
+  const auto count = static_cast<unsigned long long>(n);
+  if (columns < 0) {
+    return i18n::format(i18n::trn("%d colonne à gauche", "%d colonnes à gauche", count), n);
+  }
+  if (columns > 0) {
+    return i18n::format(i18n::trn("%d colonne à droite", "%d colonnes à droite", count), n);
+  }
+  return i18n::tr("même colonne");
+}
+
+}  // namespace
+
+std::string whereAndGoalLine(int player, int row, int column, int goalRow, int goalColumn) {
+  return i18n::format(i18n::tr(WhereAndGoalFormat), player, row + RowAndColumnBase,
+                      column + RowAndColumnBase, rowsAway(goalRow - row).c_str(),
+                      columnsAway(goalColumn - column).c_str());
+}
+
+std::string whereLineOf(const board::Board& board, int player, bool withGoal) {
+  const board::Player& p = board.player(player);
+  if (!withGoal) return whereLine(player, p.row(), p.column());
+  return whereAndGoalLine(player, p.row(), p.column(), board.goal().row(), board.goal().column());
 }
 
 std::string wallsLine(int player, int nearWalls, int farWalls) {

@@ -82,6 +82,18 @@ void whereAndWallsArePrinted() {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
+// With --mono the beacon's side is not heard: the where-am-I key also tells the goal's way.
+void whereTellsTheGoalInMono() {
+  GameRun run;
+  run.setArguments({"--mono"});
+  const std::string map = MapText().set(4, 11, '1').set(20, 0, '2').set(10, 10, '@').text();
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, map));
+  typeThenQuit(run, "ir",
+               "Joueur 1 : ligne 5, colonne 12 ; but : 6 lignes plus bas, 1 colonne à gauche\n"
+               "Joueur 2 : ligne 21, colonne 1 ; but : 10 lignes plus haut, 10 colonnes à "
+               "droite\n");
+}
+
 void volumesKeptForTheNextGame() {
   testing_support::TempDir state;
   const std::string map = MapText().set(5, 5, '1').set(20, 20, '2').set(10, 10, '@').text();
@@ -317,6 +329,7 @@ void playAtOnce(const std::vector<KeysCase>& cases) {
 TEST(PlayerKeys, WhereAndWallsTheVolumesOneEarPlayAndTheGalleryAnswerTheirKeys) {
   playAtOnce({
       {"TellKeys.WhereAndWallsArePrintedAndMoveNobody", whereAndWallsArePrinted},
+      {"TellKeys.InMonoWhereAlsoTellsTheGoalsWay", whereTellsTheGoalInMono},
       {"VolumeKeys.KeptForTheNextGameUnlessTheCommandLineSaysOtherwise", volumesKeptForTheNextGame},
       {"VolumeKeys.TheSettingsFileGivesTheVolumesAndABadOneIsToldAndLeftOut",
        settingsFileGivesTheVolumes},

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "board/board.h"
 #include "board/sensing.h"
 #include "game/keys.h"
 #include "game/player_lines.h"
@@ -65,6 +66,30 @@ TEST(TellKeys, EachKeyAndNoSecondCodeOfATwoCodeKey) {
 TEST(TellLines, WhereCountsRowsAndColumnsFromOne) {
   EXPECT_EQ(game::whereLine(1, 4, 11), "Joueur 1 : ligne 5, colonne 12");
   EXPECT_EQ(game::whereLine(2, 0, 28), "Joueur 2 : ligne 1, colonne 29");
+}
+
+// Rows and columns from the player to the goal, each way, one and more, and none.
+TEST(TellLines, WhereAndGoalCountsTheCellsToTheGoal) {
+  struct Case {
+    int player, row, column, goalRow, goalColumn;
+    const char* line;
+  };
+  const Case cases[] = {
+      {1, 4, 11, 8, 18,
+       "Joueur 1 : ligne 5, colonne 12 ; but : 4 lignes plus bas, 7 colonnes à droite"},
+      {2, 9, 3, 8, 2,
+       "Joueur 2 : ligne 10, colonne 4 ; but : 1 ligne plus haut, 1 colonne à gauche"},
+      {1, 14, 0, 14, 28, "Joueur 1 : ligne 15, colonne 1 ; but : même ligne, 28 colonnes à droite"},
+      {1, 28, 5, 0, 5, "Joueur 1 : ligne 29, colonne 6 ; but : 28 lignes plus haut, même colonne"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(game::whereAndGoalLine(c.player, c.row, c.column, c.goalRow, c.goalColumn), c.line);
+  }
+  board::Board board;
+  board.player2().setPosition(9, 3);
+  board.goal().setPosition(8, 2);
+  EXPECT_EQ(game::whereLineOf(board, 2, false), "Joueur 2 : ligne 10, colonne 4");
+  EXPECT_EQ(game::whereLineOf(board, 2, true), game::whereAndGoalLine(2, 9, 3, 8, 2));
 }
 
 TEST(TellLines, WallsAsWords) {

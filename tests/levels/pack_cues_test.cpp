@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -37,6 +38,12 @@ constexpr double WallSeconds = 0.6;
 // When the chord starts against a wall's start: with it, and ringing before it.
 constexpr double ChordLeads[] = {0.0, 0.3};
 constexpr double BeaconSeconds = 1.0;
+constexpr double BumpSeconds = 0.5;  // the longest bump, the collision, lowered by a nudge
+// Long enough for walls of two beats to drift apart and back: the near ones meet again after
+// 1.8 s.
+constexpr double CorridorSeconds = 3.0;
+constexpr double CornerA6Hz = 1760.0;
+constexpr double AuditoryBandHz = 200.0;  // about one auditory band at 1.7 kHz
 constexpr int TopRow = 0;
 constexpr int BottomRow = board::BoardSize - 1;
 // A frequency counts in a cue's band when the cue comes within this of its loudest one there:
@@ -53,7 +60,12 @@ constexpr double TimerHurriedTick = 4.5;  // seconds before the end
 // of the rendered time on.
 struct Scene {
   int player = 1;
-  int wall = NoWall;  // the one wall sense 0..7 set
+  int wall = NoWall;        // a wall sense 0..7 set
+  int secondWall = NoWall;  // another, starting with it
+  int bumpSlot = -1;        // a bump's channel slot, played with the walls
+  cues::CueDirection bumpDirection = cues::CueLeft;
+  bool mono = false;         // one-ear play
+  bool wallsRepeat = false;  // each wall cue starts again as it ends, as in play
   int combination = NoCorner;
   double cornerLead = 0;  // seconds the corner chord sounds before the rest starts
   int beaconRow = -1;     // -1: no beacon; else the goal's row, with the player on it
@@ -86,6 +98,23 @@ Scene timerScene(int player, int sense, const std::vector<float>& timer, int rat
   return scene;
 }
 
+// Both side walls of a corridor, starting together, on one speaker.
+Scene corridorScene(int player, int left, int right) {
+  Scene scene = wallScene(player, left);
+  scene.secondWall = right;
+  scene.mono = true;
+  scene.wallsRepeat = true;
+  return scene;
+}
+
+Scene monoBumpScene(int bumpSlot, cues::CueDirection direction) {
+  Scene scene;
+  scene.bumpSlot = bumpSlot;
+  scene.bumpDirection = direction;
+  scene.mono = true;
+  return scene;
+}
+
 class PackCues : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -107,9 +136,12 @@ class PackCues : public ::testing::Test {
   static std::vector<float> render(const Scene& scene, double seconds) {
     State& s = *state_;
     cues::CueContext context{s.system, s.board, s.bank, s.channels};
+    context.mix.mono = scene.mono;
     board::Player& p = s.board.player(scene.player);
     for (int sense = 0; sense < board::SenseCount; ++sense) p.setSense(sense, 0);
-    if (scene.wall != NoWall) p.setSense(scene.wall, 1);
+    for (int wall : {scene.wall, scene.secondWall}) {
+      if (wall != NoWall) p.setSense(wall, 1);
+    }
     if (scene.combination != NoCorner) {
       const int walls = cues::cornerWalls(scene.combination);
       for (int bit = 0; bit < DiagonalSenses; ++bit) {
@@ -140,12 +172,17 @@ class PackCues : public ::testing::Test {
         lastCombination =
             cues::updateCornerCue(context, cornerChannel, scene.player, lastCombination);
       }
-      if (pass == 0) {
+      if (pass == 0 || (pass > 0 && scene.wallsRepeat)) {
         for (int sense = 0; sense < WallSenses; ++sense) {
           cues::updateWallCue(context, firstWall + sense, sense, scene.player);
         }
+      }
+      if (pass == 0) {
         if (!extra.empty()) {
           EXPECT_EQ(s.system.playSound(extra, extraChannel), audio::Ok);
+        }
+        if (scene.bumpSlot >= 0) {
+          EXPECT_EQ(cues::playBumpCue(context, scene.bumpSlot, scene.bumpDirection), audio::Ok);
         }
       }
       float* out =
@@ -325,6 +362,72 @@ TEST_F(PackCues, FarWallsAreHeardOverTheTimer) {
     }
   }
   std::printf("far walls over the timer: %.1f dB from the timer alone\n", closest);
+}
+
+// On one speaker the pan is gone: a bump to the right must still tell by its sound from one
+// to the left, and pass for neither up nor down (which a pitch nudge tells), for each player's
+// bump and the collision.
+TEST_F(PackCues, InOneEarPlayABumpToTheRightIsToldFromEveryOther) {
+  const char* const names[] = {"left", "up", "right", "down"};
+  double closest = 1e9;
+  for (int slot : {slots::Player1BumpSound, slots::Player2BumpSound, slots::PlayersCollideSound}) {
+    std::vector<std::vector<float>> mixes;
+    for (int d = cues::CueLeft; d <= cues::CueDown; ++d) {
+      mixes.push_back(render(monoBumpScene(slot, static_cast<cues::CueDirection>(d)), BumpSeconds));
+    }
+    const std::vector<Spectrogram> heard = testing_support::spectrogramsOf(mixes, 2, MixRate);
+    for (int other : {cues::CueLeft, cues::CueUp, cues::CueDown}) {
+      const double d = testing_support::soundDistance(heard[cues::CueRight], heard[other]);
+      closest = std::min(closest, d);
+      EXPECT_GE(d, testing_support::ConfusableDistanceDb)
+          << "slot " << slot << ": right against " << names[other];
+    }
+  }
+  std::printf("one-ear bumps: right %.1f dB at least from the other directions\n", closest);
+}
+
+// In a corridor both side walls start together. On one speaker each must still be heard over
+// the other, as the far walls are over the timer: the right wall's own beat carries its knocks
+// away from the left's, where two walls of one beat would stay locked into one pattern.
+TEST_F(PackCues, InOneEarPlayEachWallOfACorridorIsHeardOverTheOther) {
+  const Spectrogram silence;
+  double closest = 1e9;
+  for (int player : {1, 2}) {
+    for (int ring : {0, WallSenses / 2}) {
+      const int left = ring + cues::CueLeft;
+      const int right = ring + cues::CueRight;
+      Scene leftAlone = wallScene(player, left), rightAlone = wallScene(player, right);
+      for (Scene* alone : {&leftAlone, &rightAlone}) alone->mono = alone->wallsRepeat = true;
+      const std::vector<Spectrogram> heard = testing_support::spectrogramsOf(
+          {render(corridorScene(player, left, right), CorridorSeconds),
+           render(leftAlone, CorridorSeconds), render(rightAlone, CorridorSeconds)},
+          2, MixRate);
+      for (int wall : {1, 2}) {
+        const Spectrogram& other = heard[wall == 1 ? 2 : 1];
+        const double d = testing_support::levelDistance(
+            heard[0], other, testing_support::heardCells(heard[wall], silence));
+        closest = std::min(closest, d);
+        EXPECT_GE(d, testing_support::ConfusableDistanceDb)
+            << "player " << player << " " << SenseNames[wall == 1 ? left : right]
+            << " over the other side";
+      }
+    }
+  }
+  std::printf("one-ear corridors: each wall %.1f dB at least over the other\n", closest);
+}
+
+// The beacon's lower strike moves with the goal's row. At no row may it come within an
+// auditory band of the A6 corner note (player 1's highest, player 2's lowest), where on one
+// speaker the two would blend.
+TEST_F(PackCues, TheBeaconStaysABandAwayFromTheA6CornerNoteAtEveryRow) {
+  double nearest = 1e9;
+  for (int row = TopRow; row <= BottomRow; ++row) {
+    const FrequencySpan beacon = spanOf(beaconScene(row), BeaconSeconds);
+    const double apart = std::fabs(beacon.low - CornerA6Hz);
+    nearest = std::min(nearest, apart);
+    EXPECT_GE(apart, AuditoryBandHz) << "row " << row << ": beacon from " << beacon.low << " Hz";
+  }
+  std::printf("beacon's lower strike at least %.0f Hz from the A6 corner note\n", nearest);
 }
 
 }  // namespace

@@ -135,7 +135,8 @@ TEST(SoundPack, TheEnglishListSharesEverySoundButTheSpeechWhichItSaysInEnglish) 
 }
 
 // Lengths that make each role work in play: short repeating cues, a one-second beacon, an
-// intro that does not keep players waiting.
+// intro that does not keep players waiting, and a pause sound and an idle reminder that come
+// back about every 30 s, since the game repeats them as soon as they end.
 struct LengthCase {
   int slot;
   double shortest;  // seconds
@@ -144,8 +145,8 @@ struct LengthCase {
 
 TEST(SoundPack, EachRoleHasAPlayableLength) {
   const std::vector<LengthCase> cases = {
-      {slots::GoalBeaconSound, 0.8, 1.3},     {slots::IntroSound, 15, 45},
-      {slots::IdleReminderSound, 3, 20},      {slots::PauseSound, 2, 8},
+      {slots::GoalBeaconSound, 0.8, 1.3},     {slots::IntroSound, 15, 50},
+      {slots::IdleReminderSound, 25, 30},     {slots::PauseSound, 25, 30},
       {slots::Player1StepSound, 0.05, 0.25},  {slots::Player2StepSound, 0.05, 0.25},
       {slots::Player1BumpSound, 0.05, 0.3},   {slots::Player2BumpSound, 0.05, 0.3},
       {slots::PlayersCollideSound, 0.05, 0.4}};
