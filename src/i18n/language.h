@@ -1,5 +1,5 @@
 // Which language the programs speak: French (the texts as written in the code) or English
-// (from the catalogue), chosen from the locale variables the way glibc reads them.
+// (from the catalogue), chosen from the locale variables.
 #pragma once
 
 #include <string>
@@ -19,10 +19,11 @@ struct LocaleVariables {
 // The variables of this process's environment.
 LocaleVariables environmentVariables();
 
-// LC_ALL, else LC_MESSAGES, else LANG names the locale. Unless that is C or POSIX (glibc
-// ignores LANGUAGE there too), a LANGUAGE that is set decides alone: its first entry that is
-// English or French, else French. Without it, the locale does. English is "en", "en_US.UTF-8"
-// and the like; anything else gives French.
+// LC_ALL, else LC_MESSAGES, else LANG names the message locale. Unless that is unset or plain
+// C or POSIX ("C.UTF-8" is neither), a LANGUAGE that is set decides alone: its first entry that
+// is English or French, else French. Without it, the locale does. English is "en",
+// "en_US.UTF-8" and the like; anything else gives French. No C library is asked, so that the
+// rule is the same on every release of it.
 Language chooseLanguage(const LocaleVariables& variables);
 
 // "fr" or "en", as --langue takes them; false for anything else.

@@ -32,7 +32,7 @@ TEST(Languages, HelpIsFrenchByteForByteUnlessTheLocaleOrTheOptionSaysEnglish) {
                           "LANG=fr_FR.UTF-8", "LC_ALL=C LANGUAGE=en",
                           "LANG=de_DE.UTF-8", "LANG=en_US.UTF-8 LC_MESSAGES=fr_FR.UTF-8"};
   const char* english[] = {"LANG=en_US.UTF-8", "LC_ALL=en_GB.UTF-8",
-                           "LANG=fr_FR.UTF-8 LANGUAGE=en_GB:fr"};
+                           "LANG=fr_FR.UTF-8 LANGUAGE=en_GB:fr", "LANG=C.UTF-8 LANGUAGE=en"};
   for (const char* program : Programs) {
     const CommandOutput reference = runIn("", program, "--help");
     ASSERT_EQ(reference.status, 0) << program;
