@@ -16,18 +16,21 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 // strchr alone would find the terminator of `set` for a NUL.
 bool isOneOf(const char* set, char c) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
-// A "N$" at `at`: its position (1-based) and the index after the '$'; 0 when there is none.
-size_t readPosition(std::string_view text, size_t& at) {
+// A "N$" at `at`: `position` (1-based) and `at` moved past the '$', or `position` 0 and `at`
+// as it was when there is none. False for a position past HighestPosition.
+bool readPosition(std::string_view text, size_t& at, size_t& position) {
   size_t end = at;
   size_t number = 0;
-  while (end < text.size() && isDigit(text[end])) {
+  while (end < text.size() && isDigit(text[end]) && number <= HighestPosition) {
     number = number * 10 + static_cast<size_t>(text[end] - '0');
-    if (number > HighestPosition) return 0;
     ++end;
   }
-  if (end == at || end >= text.size() || text[end] != '$' || number == 0) return 0;
+  position = 0;
+  if (end == at || end >= text.size() || text[end] != '$') return true;
+  if (number == 0 || number > HighestPosition) return false;
+  position = number;
   at = end + 1;
-  return number;
+  return true;
 }
 
 // What the values read so far are; `numbered` says whether the text numbers them.
@@ -58,8 +61,8 @@ struct Reading {
 bool readStar(std::string_view text, size_t& at, Reading& reading) {
   if (at < text.size() && text[at] == '*') {
     ++at;
-    const size_t position = readPosition(text, at);
-    return reading.take(position, {"", '*'});
+    size_t position = 0;
+    return readPosition(text, at, position) && reading.take(position, {"", '*'});
   }
   while (at < text.size() && isDigit(text[at])) ++at;
   return true;
@@ -80,7 +83,8 @@ bool readFormatArguments(std::string_view text, std::vector<FormatArgument>& arg
       ++at;
       continue;
     }
-    const size_t position = readPosition(text, at);
+    size_t position = 0;
+    if (!readPosition(text, at, position)) return false;
     while (at < text.size() && isOneOf(Flags, text[at])) ++at;
     if (!readStar(text, at, reading)) return false;
     if (at < text.size() && text[at] == '.') {
