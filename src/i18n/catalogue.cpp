@@ -150,9 +150,14 @@ const char* Catalogue::find(const char* original) const {
   return message != nullptr ? bytes_.data() + message->forms[0] : nullptr;
 }
 
-const char* Catalogue::findPlural(const char* singular, unsigned long long n) const {
+const char* Catalogue::findPlural(const char* singular, const char* plural,
+                                  unsigned long long n) const {
   const Message* message = lookUp(singular);
   if (message == nullptr || message->forms.size() != 2) return nullptr;
+  const size_t singularSize = std::strlen(singular);
+  const std::string_view filePlural(bytes_.data() + message->original + singularSize + 1,
+                                    message->originalSize - singularSize - 1);
+  if (filePlural != plural) return nullptr;
   return bytes_.data() + message->forms[n == 1 ? 0 : 1];
 }
 

@@ -33,8 +33,9 @@ class Catalogue {
   // The translation of `original`, or nullptr when it has none that can be used.
   const char* find(const char* original) const;
   // The form of the translation that fits `n` (English's rule: the first for 1 alone), or
-  // nullptr when there is none that can be used.
-  const char* findPlural(const char* singular, unsigned long long n) const;
+  // nullptr when there is none that can be used. The file's original must have the very
+  // `plural` too: its forms were checked against its own.
+  const char* findPlural(const char* singular, const char* plural, unsigned long long n) const;
 
   // The originals whose translation does not take the same values, in the file's order.
   const std::vector<std::string>& refused() const { return refused_; }

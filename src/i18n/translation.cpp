@@ -152,7 +152,7 @@ const char* tr(const char* message) {
 
 const char* trn(const char* singular, const char* plural, unsigned long long n) {
   const Catalogue* catalogue = inUse.load(std::memory_order_acquire);
-  const char* text = catalogue != nullptr ? catalogue->findPlural(singular, n) : nullptr;
+  const char* text = catalogue != nullptr ? catalogue->findPlural(singular, plural, n) : nullptr;
   if (text != nullptr) return text;
   return n <= 1 ? singular : plural;
 }

@@ -78,9 +78,9 @@ TEST(Catalogue, TheBuiltOneReadsWholeInBothByteOrders) {
     EXPECT_STREQ(catalogue.find("introuvable"), "not found");
     EXPECT_STREQ(catalogue.find("%s, le jeu s'arrête là"), "%s, the game stops there");
     EXPECT_EQ(catalogue.find("pas un texte du jeu"), nullptr);
-    EXPECT_STREQ(catalogue.findPlural("%d niveau", 1), "%d level");
+    EXPECT_STREQ(catalogue.findPlural("%d niveau", "%d niveaux", 1), "%d level");
     for (const unsigned long long n : {0ull, 2ull, 10000000000ull})
-      EXPECT_STREQ(catalogue.findPlural("%d niveau", n), "%d levels") << n;
+      EXPECT_STREQ(catalogue.findPlural("%d niveau", "%d niveaux", n), "%d levels") << n;
   }
 }
 
@@ -148,9 +148,10 @@ TEST(Catalogue, ATranslationTakingOtherValuesIsLeftOut) {
                 {"temps %.1f s", "time %5.2f s"},
             })),
             CatalogueError::None);
-  EXPECT_EQ(catalogue.findPlural("%d ligne", 2), nullptr);
-  EXPECT_STREQ(catalogue.findPlural("%d mur", 2), "%d walls");
-  EXPECT_EQ(catalogue.findPlural("%d pas", 1), nullptr);
+  EXPECT_EQ(catalogue.findPlural("%d ligne", "%d lignes", 2), nullptr);
+  EXPECT_STREQ(catalogue.findPlural("%d mur", "%d murs", 2), "%d walls");
+  EXPECT_EQ(catalogue.findPlural("%d mur", "%s murs", 2), nullptr);  // not the file's plural
+  EXPECT_EQ(catalogue.findPlural("%d pas", "%d pas", 1), nullptr);
   EXPECT_EQ(catalogue.find("case %d"), nullptr);
   EXPECT_STREQ(catalogue.find("colonne %d, ligne %d"), "row %2$d, column %1$d");
   EXPECT_EQ(catalogue.find("niveau %d"), nullptr);
