@@ -49,6 +49,8 @@ Language chooseLanguage(const LocaleVariables& variables) {
   return namesLanguage(locale, "en") ? Language::English : Language::French;
 }
 
+const char* languageCode(Language language) { return language == Language::English ? "en" : "fr"; }
+
 bool parseLanguageName(const std::string& name, Language& language) {
   if (name == "fr") {
     language = Language::French;

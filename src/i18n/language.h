@@ -7,6 +7,7 @@
 namespace i18n {
 
 enum class Language { French, English };
+constexpr Language AllLanguages[] = {Language::French, Language::English};
 
 // The values of the locale variables; "" for one that is unset or empty.
 struct LocaleVariables {
@@ -25,6 +26,9 @@ LocaleVariables environmentVariables();
 // "en_US.UTF-8" and the like; anything else gives French. No C library is asked, so that the
 // rule is the same on every release of it.
 Language chooseLanguage(const LocaleVariables& variables);
+
+// "fr" or "en", as --langue takes them and as the sound lists of a language are named.
+const char* languageCode(Language language);
 
 // "fr" or "en", as --langue takes them; false for anything else.
 bool parseLanguageName(const std::string& name, Language& language);
