@@ -26,6 +26,9 @@ namespace {
 constexpr int MeasureVoices = 1;
 constexpr int MeasureRate = 22050;  // Hz
 
+// Below this rate the game moves a sound's pitch 100 Hz a row: too little to hear.
+constexpr int LowestPitchedRate = 15000;  // Hz
+
 using levels::FileState;
 
 bool isPlayed(int slot) { return slot <= slots::LastPlayedSound && slot != slots::UnusedSound; }
@@ -70,6 +73,20 @@ double soundSeconds(const std::string& path) {
   audio::DecodedSound decoded;
   if (audio::decodeSoundFile(path, decoded) != audio::Ok || decoded.sampleRate <= 0) return NoTimer;
   return static_cast<double>(decoded.samples.size()) / decoded.sampleRate;
+}
+
+// A warning for a sound at a rate the pitch cues cannot use, the first time its file is seen.
+void checkRate(const std::string& path, SoundMeter& meter, std::vector<Finding>& findings,
+               int level, const std::string& file, int line, const std::string& what) {
+  audio::SoundFileReader reader;
+  if (reader.open(path) != audio::Ok) return;
+  const int rate = reader.sampleRate();
+  if (rate <= 0 || rate >= LowestPitchedRate || !meter.firstLowRate(path)) return;
+  add(findings, Severity::Warning, level, file, line,
+      // TRANSLATORS: what the sound is ("son 12, « pas.wav »"), then its rate in Hz.
+      i18n::format(i18n::tr("%s à %d Hz : sous 15000 Hz, la hauteur change trop peu d'une "
+                            "ligne à l'autre pour s'entendre"),
+                   what.c_str(), rate));
 }
 
 }  // namespace
@@ -166,6 +183,9 @@ std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& met
       continue;
     }
     list.bytes[path] = bytes;
+    // TRANSLATORS: a sound's number and its file name, as the rate warning starts.
+    checkRate(path, meter, findings, 0, listName, slot + 1,
+              i18n::format(i18n::tr("son %d, %s"), slot, shown.c_str()));
     if (slot == slots::TimerSound) list.timerSeconds = soundSeconds(path);
   }
   if (!silentSlots.empty()) {
@@ -213,6 +233,8 @@ double checkOverrides(const std::string& root, int level, SoundList& list, Sound
       continue;
     }
     list.bytes[path] = bytes;
+    checkRate(path, meter, findings, level, name, 0,
+              i18n::format(i18n::tr("remplace le son %d"), slot));
     held.rows[slot] = path;
     if (slot == slots::TimerSound) timer = soundSeconds(path);
   }

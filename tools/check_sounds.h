@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -28,11 +29,15 @@ class SoundMeter {
   // An audio result for the file, and the bytes its sound holds (0 when no mixer could be
   // set up: the file is then only decoded).
   int measure(const std::string& path, std::size_t& bytes);
+  // True the first time it is asked for `path`: a sound's rate is told once, however many
+  // lists name it.
+  bool firstLowRate(const std::string& path) { return lowRates_.insert(path).second; }
 
  private:
   audio::System system_;
   bool ready_ = false;
   std::map<std::pair<dev_t, ino_t>, std::pair<int, std::size_t>> files_;
+  std::set<std::string> lowRates_;
 };
 
 // What the level-0 list gives the game.
@@ -44,7 +49,7 @@ struct SoundList {
 
 // Reads and checks the list and every file it names; findings go to level 0. Nothing when
 // the list itself cannot be read. `listName` is the list in level 0's folder: liste_son.txt,
-// or the installed pack's English list.
+// or a language's own ("liste_son.en.txt").
 std::optional<SoundList> checkSoundList(const std::string& root, SoundMeter& meter,
                                         std::vector<Finding>& findings,
                                         const std::string& listName);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "cli/command_line.h"
@@ -14,6 +15,8 @@
 #include "tools/level_check.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* Description = i18n::trLater(
     "Vérifie les niveaux de DOSSIER comme le jeu les lit :\n"
@@ -54,6 +57,16 @@ int main(int argc, char** argv) {
                              : search.root.empty() ? "."
                                                    : search.root;
 
+  // Without a folder the reader learns which tree was read, the working folder's or the
+  // installed one.
+  if (folders.empty()) {
+    std::error_code error;
+    fs::path shown = fs::absolute(folder, error).lexically_normal();
+    if (shown.filename().empty() && shown.has_relative_path()) shown = shown.parent_path();
+    std::printf("%s\n", i18n::format(i18n::tr("Niveaux vérifiés : %s"),
+                                     text::quoted(error ? folder : shown.string()).c_str())
+                            .c_str());
+  }
   const check::TreeReport report = check::checkTree(folder);
   for (const check::Finding& finding : report.findings)
     std::printf("%s\n", check::formatFinding(finding).c_str());

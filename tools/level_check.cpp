@@ -8,8 +8,11 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <sstream>
+#include <string_view>
 
+#include "i18n/language.h"
 #include "levels/level_paths.h"
 #include "levels/ordinary_file.h"
 #include "sound/sound_bank.h"
@@ -26,8 +29,37 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* Level0Folder = "Niveau/level0";
+// A language's sound list: "liste_son." + its code + ".txt".
+constexpr std::string_view ListPrefix = "liste_son.";
+constexpr std::string_view ListSuffix = ".txt";
+constexpr std::string_view LevelPrefix = "level";  // "level0", "level12": a level's folder
 
 using levels::FileState;
+
+// The tree `folder` is the Niveau folder of, when it holds level folders ("FOLDER/Niveau"
+// given for "FOLDER"); "" otherwise.
+std::string treeAbove(const std::string& folder) {
+  std::error_code error;
+  bool levelFolders = false;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const std::string name = entry.path().filename().string();
+    std::error_code kind;
+    if (name.size() > LevelPrefix.size() && name.rfind(LevelPrefix, 0) == 0 &&
+        name.find_first_not_of("0123456789", LevelPrefix.size()) == std::string::npos &&
+        entry.is_directory(kind)) {
+      levelFolders = true;
+      break;
+    }
+  }
+  if (!levelFolders) return "";
+  fs::path path = fs::path(folder).lexically_normal();
+  // "." and ".." name no folder of their own to go up from; "x/Niveau/" ends in an empty name.
+  if (path.filename() == "." || path.filename() == "..") path = fs::absolute(path, error);
+  path = path.lexically_normal();
+  if (path.filename().empty()) path = path.parent_path();
+  const fs::path above = path.parent_path();
+  return above.empty() ? "." : above.string();
+}
 
 // Whether `folder` holds a tree to read: a finding says why not, or that the folder of level 0
 // is there but cannot be read.
@@ -40,13 +72,19 @@ bool checkTreeFolder(const std::string& folder, TreeReport& report) {
     // Say what really stands in the way: a folder that cannot be entered or a path that is
     // too long is no missing tree.
     const bool absent = found || error == ENOENT || error == ENOTDIR;
+    const std::string tree = treeAbove(folder);
     add(report.findings, Severity::Error, TreeWide, "", 0,
-        absent ? i18n::format(i18n::tr("pas de dossier Niveau/level0 dans %s, ce n'est pas une "
-                                       "arborescence de niveaux"),
-                              quoted(folder).c_str())
-               // TRANSLATORS: the folder, then why it cannot be read: "illisible (...)".
-               : i18n::format(i18n::tr("dossier %s %s"), quoted(level0).c_str(),
-                              levels::fileProblem(FileState::Unreadable, error).c_str()));
+        absent && !tree.empty()
+            ? i18n::format(i18n::tr("pas de dossier Niveau/level0 dans %s, ce n'est pas une "
+                                    "arborescence de niveaux mais son dossier Niveau : "
+                                    "vérifiez %s"),
+                           quoted(folder).c_str(), quoted(tree).c_str())
+        : absent ? i18n::format(i18n::tr("pas de dossier Niveau/level0 dans %s, ce n'est pas une "
+                                         "arborescence de niveaux"),
+                                quoted(folder).c_str())
+                 // TRANSLATORS: the folder, then why it cannot be read: "illisible (...)".
+                 : i18n::format(i18n::tr("dossier %s %s"), quoted(level0).c_str(),
+                                levels::fileProblem(FileState::Unreadable, error).c_str()));
     report.status = NotALevelTree;
     return false;
   }
@@ -59,6 +97,35 @@ bool checkTreeFolder(const std::string& folder, TreeReport& report) {
   return true;
 }
 
+// Each language's own sound list, which a game in that language plays in place of
+// liste_son.txt; a list of a language the game does not speak is never played.
+void checkLanguageLists(const std::string& root, SoundMeter& meter,
+                        std::vector<Finding>& findings) {
+  std::set<std::string> spoken;
+  for (const i18n::Language language : i18n::AllLanguages) {
+    const std::string name = levels::languageSoundListName(i18n::languageCode(language));
+    spoken.insert(name);
+    std::error_code error;
+    if (fs::exists(levels::languageSoundListPath(i18n::languageCode(language), root), error))
+      checkSoundList(root, meter, findings, name);
+  }
+  std::error_code error;
+  std::set<std::string> unspoken;  // sorted, so that the report is the same on every disk
+  for (const auto& entry : fs::directory_iterator(levels::levelFolder(0, root), error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > ListPrefix.size() + ListSuffix.size() && name.rfind(ListPrefix, 0) == 0 &&
+        name.compare(name.size() - ListSuffix.size(), ListSuffix.size(), ListSuffix) == 0 &&
+        spoken.count(name) == 0) {
+      unspoken.insert(name);
+    }
+  }
+  for (const std::string& name : unspoken) {
+    add(findings, Severity::Warning, 0, name, 0,
+        i18n::tr("liste de sons d'une langue que le jeu ne parle pas (fr ou en) : elle n'est "
+                 "jamais jouée"));
+  }
+}
+
 }  // namespace
 
 TreeReport checkTree(const std::string& folder) {
@@ -69,11 +136,7 @@ TreeReport checkTree(const std::string& folder) {
 
   SoundMeter meter;
   std::optional<SoundList> list = checkSoundList(root, meter, findings, SoundListName);
-  // The installed pack's English speech, which a game in English reads in place of the French.
-  std::error_code ec;
-  if (fs::exists(levels::englishSoundListPath(root), ec)) {
-    checkSoundList(root, meter, findings, levels::EnglishSoundListName);
-  }
+  checkLanguageLists(root, meter, findings);
   double timer = list ? list->timerSeconds : NoTimer;
   int timerLevel = 0;  // whose folder holds the timer in play
   HeldPaths held;

@@ -114,7 +114,7 @@ bool writeLevelZero(const std::string& level0, int timerSeconds, bool shortIntro
     if (!writeSound(level0 + "/" + name, sound, pack::slotIsFlac(slot))) return false;
   }
   return writeList(level0 + "/" + pack::SoundListName, list) &&
-         writeList(level0 + "/" + levels::EnglishSoundListName, englishList);
+         writeList(level0 + "/" + levels::languageSoundListName("en"), englishList);
 }
 
 int run(const Options& options) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -229,12 +228,9 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
       levels::findLevelTree(folder != nullptr ? *folder : "",
                             levels::installedPackFolder(levels::runningProgramFolder()));
   options.levelRoot = search.root;
-  // The installed pack speaks English to an English player when it holds the English speech.
-  if (search.installed && line.language(args) == i18n::Language::English) {
-    const std::string english = levels::englishSoundListPath(search.root);
-    std::error_code error;
-    if (std::filesystem::is_regular_file(english, error)) options.soundListPath = english;
-  }
+  // Any tree speaks the player's language when its level 0 holds that language's sound list.
+  options.soundListPath =
+      levels::soundListFor(search.root, i18n::languageCode(line.language(args)));
   // The places looked at come from the command line: no byte of them may drive the terminal.
   if (!search.found) options.levelsNotFound = text::printable(levels::notFoundText(search));
 

@@ -19,9 +19,8 @@ bool namesLanguage(const std::string& name, const std::string& code) {
   return next == '_' || next == '.' || next == '@';
 }
 
-bool isCLocale(const std::string& locale) {
-  return locale == "C" || locale == "POSIX" || namesLanguage(locale, "C");
-}
+// The plain C locale, in which LANGUAGE is passed over; "C.UTF-8" is a locale of its own.
+bool isPlainC(const std::string& locale) { return locale == "C" || locale == "POSIX"; }
 
 }  // namespace
 
@@ -33,7 +32,7 @@ Language chooseLanguage(const LocaleVariables& variables) {
   const std::string& locale = !variables.lcAll.empty()        ? variables.lcAll
                               : !variables.lcMessages.empty() ? variables.lcMessages
                                                               : variables.lang;
-  if (locale.empty() || isCLocale(locale)) return Language::French;
+  if (locale.empty() || isPlainC(locale)) return Language::French;
   if (!variables.language.empty()) {
     // Entries with no catalogue are passed over, as glibc does; French has none to need.
     size_t start = 0;
@@ -49,6 +48,8 @@ Language chooseLanguage(const LocaleVariables& variables) {
   }
   return namesLanguage(locale, "en") ? Language::English : Language::French;
 }
+
+const char* languageCode(Language language) { return language == Language::English ? "en" : "fr"; }
 
 bool parseLanguageName(const std::string& name, Language& language) {
   if (name == "fr") {

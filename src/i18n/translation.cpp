@@ -1,13 +1,15 @@
 #include "i18n/translation.h"
 
-#include <libintl.h>
-#include <locale.h>
-
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <vector>
+
+#include "i18n/catalogue.h"
 
 namespace fs = std::filesystem;
 
@@ -18,12 +20,86 @@ namespace {
 constexpr const char* BuildCatalogues = "locale";  // beside the programs in the build folder
 constexpr const char* EnglishCatalogue = "en/LC_MESSAGES/dedale.mo";
 
-// Locales that always exist on Debian and are no "C" to glibc's gettext, tried in order.
-constexpr const char* MessageLocales[] = {"C.UTF-8", "C.utf8"};
+// Why a catalogue is not used, as the line on stderr says it.
+const char* errorText(CatalogueError error) {
+  switch (error) {
+    case CatalogueError::None:
+      break;
+    case CatalogueError::Unreadable:
+      return trLater("illisible");
+    case CatalogueError::TooLarge:
+      return trLater("trop grand");
+    case CatalogueError::NotACatalogue:
+      return trLater("pas un catalogue de messages");
+    case CatalogueError::UnknownRevision:
+      return trLater("version de format inconnue");
+    case CatalogueError::TableOutside:
+      return trLater("table hors du fichier");
+    case CatalogueError::TextOutside:
+      return trLater("texte hors du fichier");
+    case CatalogueError::NotSorted:
+      return trLater("textes dans le désordre");
+    case CatalogueError::HashTableDamaged:
+      return trLater("table de hachage abîmée");
+    case CatalogueError::NotUtf8:
+      return trLater("pas en UTF-8");
+  }
+  return "";
+}
+
+// A path as a line may show it: a control byte would drive the terminal.
+std::string shown(const std::string& path) {
+  std::string out = path;
+  for (char& c : out) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+  }
+  return out;
+}
+
+// The catalogues read so far, by path; a null one could not be used. Never destroyed: the
+// texts tr() gave back point into them.
+struct Catalogues {
+  std::mutex lock;
+  std::map<std::string, std::unique_ptr<Catalogue>> byPath;  // guarded by lock
+};
+
+Catalogues& catalogues() {
+  static Catalogues* all = new Catalogues;
+  return *all;
+}
+
+std::atomic<const Catalogue*> inUse{nullptr};  // null: the code's French
 
 bool holdsCatalogue(const fs::path& folder) {
   std::error_code error;
   return fs::is_regular_file(folder / EnglishCatalogue, error);
+}
+
+// Reads the catalogue at `path` and tells on stderr what keeps any of it from being used.
+std::unique_ptr<Catalogue> readTelling(const std::string& path) {
+  auto catalogue = std::make_unique<Catalogue>();
+  const CatalogueError error = readCatalogueFile(path, *catalogue);
+  if (error != CatalogueError::None) {
+    std::fprintf(stderr, "%s\n",
+                 format(tr("Catalogue %s inutilisable (%s) : les textes restent en français."),
+                        shown(path).c_str(), tr(errorText(error)))
+                     .c_str());
+    return nullptr;
+  }
+  const std::vector<std::string>& refused = catalogue->refused();
+  if (!refused.empty()) {
+    // Told in English, the language of the texts that are not French.
+    inUse.store(catalogue.get(), std::memory_order_release);
+    std::fprintf(stderr, "%s\n",
+                 format(trn("Catalogue %s : %zu texte reste en français, sa traduction ne prend "
+                            "pas les mêmes valeurs (le premier : « %s »).",
+                            "Catalogue %s : %zu textes restent en français, leur traduction ne "
+                            "prend pas les mêmes valeurs (le premier : « %s »).",
+                            refused.size()),
+                        shown(path).c_str(), refused.size(), shown(refused.front()).c_str())
+                     .c_str());
+  }
+  return catalogue;
 }
 
 }  // namespace
@@ -44,37 +120,41 @@ std::string catalogueFolder(const std::string& programFolder) {
 }
 
 int useLanguage(Language language, const std::string& programFolder) {
-  if (language == Language::French) return SetupOk;
-  const std::string folder = catalogueFolder(programFolder);
-  if (folder.empty()) return SetupNoCatalogue;
-  bool localeSet = false;
-  for (const char* locale : MessageLocales) {
-    if (setlocale(LC_MESSAGES, locale) != nullptr) {
-      localeSet = true;
-      break;
-    }
+  if (language == Language::French) {
+    inUse.store(nullptr, std::memory_order_release);
+    return SetupOk;
   }
-  if (!localeSet) return SetupNoLocale;
-  setenv("LANGUAGE", "en", 1);
-  bindtextdomain(Domain, folder.c_str());
-  // The catalogue is UTF-8 and so is the terminal the French texts are written for; the C
-  // character type would otherwise turn every accent and guillemet into '?'.
-  bind_textdomain_codeset(Domain, "UTF-8");
-  return SetupOk;
+  const std::string folder = catalogueFolder(programFolder);
+  if (folder.empty()) {
+    inUse.store(nullptr, std::memory_order_release);
+    return SetupNoCatalogue;
+  }
+  const std::string path = (fs::path(folder) / EnglishCatalogue).string();
+  Catalogues& all = catalogues();
+  std::lock_guard<std::mutex> hold(all.lock);
+  auto found = all.byPath.find(path);
+  if (found == all.byPath.end()) found = all.byPath.emplace(path, readTelling(path)).first;
+  const Catalogue* catalogue = found->second.get();
+  inUse.store(catalogue, std::memory_order_release);
+  if (catalogue == nullptr) return SetupDamagedCatalogue;
+  return catalogue->refused().empty() ? SetupOk : SetupPartlyFrench;
 }
 
+int useLanguage(Language language) { return useLanguage(language, runningProgramFolder()); }
+
 const char* tr(const char* message) {
-  // gettext gives the catalogue's header for "": an empty text stays empty.
-  if (message[0] == '\0') return message;
-  return dgettext(Domain, message);
+  const Catalogue* catalogue = inUse.load(std::memory_order_acquire);
+  // The catalogue's header stands under "": an empty text stays empty.
+  if (catalogue == nullptr || message[0] == '\0') return message;
+  const char* text = catalogue->find(message);
+  return text != nullptr ? text : message;
 }
 
 const char* trn(const char* singular, const char* plural, unsigned long long n) {
-  const unsigned long count = static_cast<unsigned long>(n);
-  const char* text = dngettext(Domain, singular, plural, count);
-  // Without a catalogue gettext gives the English rule back: singular for 1 alone.
-  if (text == singular || text == plural) return n <= 1 ? singular : plural;
-  return text;
+  const Catalogue* catalogue = inUse.load(std::memory_order_acquire);
+  const char* text = catalogue != nullptr ? catalogue->findPlural(singular, plural, n) : nullptr;
+  if (text != nullptr) return text;
+  return n <= 1 ? singular : plural;
 }
 
 std::string format(const char* text, ...) {

@@ -17,8 +17,10 @@ std::string soundListPath(const std::string& root) {
   return levelFolder(0, root) + "/liste_son.txt";
 }
 
-std::string englishSoundListPath(const std::string& root) {
-  return levelFolder(0, root) + "/" + EnglishSoundListName;
+std::string languageSoundListName(const std::string& code) { return "liste_son." + code + ".txt"; }
+
+std::string languageSoundListPath(const std::string& code, const std::string& root) {
+  return levelFolder(0, root) + "/" + languageSoundListName(code);
 }
 
 }  // namespace levels

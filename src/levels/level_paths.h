@@ -16,11 +16,11 @@ std::string mapPath(int level, const std::string& root = "");
 // "./Niveau/level0/liste_son.txt".
 std::string soundListPath(const std::string& root = "");
 
-// The installed pack's second sound list, "liste_son.en.txt" beside the first: the same rows,
-// but the spoken ones name the English speech. Read only from the installed pack, by a game
-// that speaks English; a tree of one's own is played as its liste_son.txt says.
-constexpr const char* EnglishSoundListName = "liste_son.en.txt";
-// "./Niveau/level0/liste_son.en.txt".
-std::string englishSoundListPath(const std::string& root = "");
+// The sound list of a game in the language `code` ("fr", "en"): "liste_son.en.txt" beside
+// "liste_son.txt", the same rows, the spoken ones in that language. Any tree may hold one per
+// language; a tree without it plays liste_son.txt in every language.
+std::string languageSoundListName(const std::string& code);
+// "./Niveau/level0/liste_son.en.txt" for "en".
+std::string languageSoundListPath(const std::string& code, const std::string& root = "");
 
 }  // namespace levels

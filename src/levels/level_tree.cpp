@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "i18n/translation.h"
+#include "levels/level_paths.h"
 
 #ifndef DEDALE_PACK_FROM_PROGRAMS
 #error "DEDALE_PACK_FROM_PROGRAMS must give the installed pack's folder relative to the programs'"
@@ -44,7 +45,6 @@ LevelTreeSearch findLevelTree(const std::string& given, const std::string& insta
     if (holdsTree(root.empty() ? "." : root)) {
       search.root = root;
       search.found = true;
-      search.installed = given.empty() && !root.empty();
       break;
     }
   }
@@ -63,6 +63,12 @@ std::string runningProgramFolder() {
   std::error_code error;
   const fs::path program = fs::read_symlink("/proc/self/exe", error);
   return error ? "" : program.parent_path().string();
+}
+
+std::string soundListFor(const std::string& root, const std::string& code) {
+  const std::string path = languageSoundListPath(code, root);
+  std::error_code error;
+  return fs::is_regular_file(path, error) ? path : "";
 }
 
 std::string notFoundText(const LevelTreeSearch& search) {

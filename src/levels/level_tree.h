@@ -10,7 +10,6 @@ namespace levels {
 struct LevelTreeSearch {
   std::string root;  // put in front of "./Niveau/...": "" (working folder) or "FOLDER/"
   bool found = false;
-  bool installed = false;             // the tree found is the installed pack
   std::vector<std::string> lookedAt;  // the Niveau folders tried, in order
 };
 
@@ -26,6 +25,11 @@ std::string installedPackFolder(const std::string& programFolder);
 
 // The folder of the running program, from /proc/self/exe; "" when it cannot be read.
 std::string runningProgramFolder();
+
+// The sound list a game in the language `code` ("fr", "en") plays from the tree at `root`:
+// that language's list when level 0's folder holds it as a regular file, else "" for
+// liste_son.txt. The same rule for the installed pack and a tree of one's own.
+std::string soundListFor(const std::string& root, const std::string& code);
 
 // "Aucun dossier de niveaux trouvé ; cherché dans : " and the places looked at.
 std::string notFoundText(const LevelTreeSearch& search);

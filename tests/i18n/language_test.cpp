@@ -6,7 +6,7 @@ namespace {
 
 using i18n::Language;
 
-TEST(Language, TheLocaleVariablesChooseItAsGlibcReadsThem) {
+TEST(Language, TheLocaleVariablesChooseItByOneRuleOnEveryRelease) {
   const Language en = Language::English, fr = Language::French;
   const struct {
     i18n::LocaleVariables variables;  // LANGUAGE, LC_ALL, LC_MESSAGES, LANG
@@ -27,14 +27,19 @@ TEST(Language, TheLocaleVariablesChooseItAsGlibcReadsThem) {
       {{"", "fr_FR.UTF-8", "en_US.UTF-8", "en_US.UTF-8"}, fr},
       {{"", "", "en_GB.UTF-8", "fr_FR.UTF-8"}, en},
       {{"", "C", "", "en_US.UTF-8"}, fr},
-      // LANGUAGE decides alone, but not in the C locale.
+      // LANGUAGE decides alone, but not in the plain C locale: C.UTF-8 is not plain.
       {{"en", "", "", "fr_FR.UTF-8"}, en},
       {{"de:en_GB:fr", "", "", "fr_FR.UTF-8"}, en},
       {{"fr:en", "", "", "en_US.UTF-8"}, fr},
       {{"de", "", "", "en_US.UTF-8"}, fr},
-      {{"en", "", "", "C.UTF-8"}, fr},
+      {{"en", "", "", "C.UTF-8"}, en},
+      {{"en_US:fr", "", "", "C.utf8"}, en},
+      {{"fr", "", "en_US.UTF-8", "C.UTF-8"}, fr},
+      {{"en", "", "C.UTF-8", "C"}, en},
+      {{"en", "", "", "C"}, fr},
       {{"en", "", "", ""}, fr},
       {{"en", "POSIX", "", "fr_FR.UTF-8"}, fr},
+      {{"en", "", "C", "en_US.UTF-8"}, fr},
   };
   for (const auto& c : cases) {
     const i18n::LocaleVariables& v = c.variables;

@@ -132,7 +132,7 @@ TEST(InstalledGame, ManFindsThePagesOfAPrefixWhoseProgramsAreOnThePath) {
 }
 
 // Which sound list a game reads shows when a file it names is gone: the game says so.
-TEST(InstalledGame, AnEnglishPlayerHearsThePacksEnglishSpeechAndAnAuthorsTreeAsItIs) {
+TEST(InstalledGame, AnEnglishPlayerHearsTheEnglishListOfAnyTreeThatHoldsOne) {
   TempDir prefix;
   ASSERT_TRUE(install(prefix.path()));
   const std::string game = prefix.path() + "/" GAMES_DIR "/dedale";
@@ -142,18 +142,23 @@ TEST(InstalledGame, AnEnglishPlayerHearsThePacksEnglishSpeechAndAnAuthorsTreeAsI
            fs::copy_options::recursive);
   ASSERT_TRUE(fs::remove(level0 + "/pause.en.flac"));
   ASSERT_TRUE(fs::remove(author.file("Niveau/level0/pause.en.flac")));
+  TempDir frenchOnly;  // a tree with liste_son.txt alone plays it in every language
+  fs::copy(author.file("Niveau"), frenchOnly.file("Niveau"), fs::copy_options::recursive);
+  ASSERT_TRUE(fs::remove(frenchOnly.file("Niveau/level0/liste_son.en.txt")));
   const struct {
     std::vector<std::string> arguments;
     bool readsEnglishList;
   } cases[] = {
       {{"--sans-intro", "--langue", "en"}, true},
       {{"--sans-intro", "--langue", "fr"}, false},
-      {{"--no-intro", "--language=en", "--levels", author.path()}, false},
+      {{"--no-intro", "--language=en", "--levels", author.path()}, true},
+      {{"--no-intro", "--language=fr", "--levels", author.path()}, false},
+      {{"--no-intro", "--language=en", "--levels", frenchOnly.path()}, false},
   };
   for (const auto& c : cases) {
     GameRun run;
     // The sound list is read by then; a pack that lacks a sound then stops at a load error.
-    const bool english = c.arguments[1] != "--langue" || c.arguments[2] == "en";
+    const bool english = c.arguments[1] == "--language=en" || c.arguments[2] == "en";
     startAndWait(run, game, c.arguments,
                  english ? "Sound file initialised\n" : "Fichier de son initialise\n");
     run.quit();

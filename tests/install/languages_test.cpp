@@ -2,6 +2,8 @@
 // --langue. Only the C.UTF-8 locale need exist on the machine.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -32,7 +34,7 @@ TEST(Languages, HelpIsFrenchByteForByteUnlessTheLocaleOrTheOptionSaysEnglish) {
                           "LANG=fr_FR.UTF-8", "LC_ALL=C LANGUAGE=en",
                           "LANG=de_DE.UTF-8", "LANG=en_US.UTF-8 LC_MESSAGES=fr_FR.UTF-8"};
   const char* english[] = {"LANG=en_US.UTF-8", "LC_ALL=en_GB.UTF-8",
-                           "LANG=fr_FR.UTF-8 LANGUAGE=en_GB:fr"};
+                           "LANG=fr_FR.UTF-8 LANGUAGE=en_GB:fr", "LANG=C.UTF-8 LANGUAGE=en"};
   for (const char* program : Programs) {
     const CommandOutput reference = runIn("", program, "--help");
     ASSERT_EQ(reference.status, 0) << program;
@@ -199,6 +201,77 @@ TEST(Languages, TheCheckersReportCountsInEachLanguagesOwnPlural) {
                              "\", this is not a level tree\n"
                              "Summary: 0 levels, 1 error, 0 warnings. This folder is not a level "
                              "tree.\n");
+}
+
+// The programs copied into a prefix laid out as an install lays it out, with a damaged English
+// catalogue: French and one line on stderr, never a crash.
+TEST(Languages, ADamagedCatalogueInThePrefixGivesFrenchAndOneLine) {
+  namespace fs = std::filesystem;
+  const std::string built = testing_support::readWholeFile(BUILT_CATALOGUE);
+  ASSERT_GT(built.size(), 1000u);
+  const auto word = [&built](size_t at) {
+    uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) value = value << 8 | static_cast<unsigned char>(built[at + i]);
+    return value;
+  };
+  const auto withWord = [&built](size_t at, uint32_t value) {
+    std::string bytes = built;
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i) & 0xff);
+    return bytes;
+  };
+  std::string hashOverwritten = built;
+  for (size_t i = 0; i < 4 * word(20); ++i) hashOverwritten[word(24) + i] = '\x5a';
+  const struct {
+    const char* damage;
+    std::string bytes;
+  } damaged[] = {
+      {"cut in half", built.substr(0, built.size() / 2)},
+      {"offsets past the end", withWord(12, static_cast<uint32_t>(built.size()))},
+      {"hash table overwritten", hashOverwritten},
+  };
+  TempDir prefix;
+  const std::string programs = prefix.file(GAMES_DIR);
+  const std::string catalogue = prefix.file(LOCALE_DIR "/en/LC_MESSAGES/dedale.mo");
+  fs::create_directories(programs);
+  fs::create_directories(fs::path(catalogue).parent_path());
+  for (const char* program : {DEDALE_GAME, DEDALE_CHECK}) {
+    fs::copy_file(program, programs + "/" + fs::path(program).filename().string());
+  }
+  const std::string game = programs + "/dedale", check = programs + "/dedale-check";
+  // With no catalogue at all: French, though the option names come English first.
+  const CommandOutput french = runIn("LANG=en_US.UTF-8", game, "--help");
+  ASSERT_EQ(french.status, 0);
+  prefix.write(LOCALE_DIR "/en/LC_MESSAGES/dedale.mo", built);
+  ASSERT_EQ(runIn("", game, "--langue en --help").out.rfind("Usage: ", 0), 0u);
+
+  for (const auto& d : damaged) {
+    prefix.write(LOCALE_DIR "/en/LC_MESSAGES/dedale.mo", d.bytes);
+    const CommandOutput output = runIn("LANG=en_US.UTF-8", game, "--help");
+    EXPECT_EQ(output.status, 0) << d.damage;
+    EXPECT_EQ(output.out, french.out) << d.damage;
+    EXPECT_EQ(output.err.rfind("Catalogue " + catalogue + " inutilisable (", 0), 0u) << output.err;
+    EXPECT_EQ(output.err.find('\n'), output.err.size() - 1) << d.damage << ": " << output.err;
+  }
+
+  // One "%d" turned into "%s": that text alone in French, told in one line.
+  std::string turned = built;
+  const std::string levels = std::string("%d level\0%d levels", 18);
+  const size_t at = turned.find(levels);
+  ASSERT_NE(at, std::string::npos);
+  turned[at + 10] = 's';
+  prefix.write(LOCALE_DIR "/en/LC_MESSAGES/dedale.mo", turned);
+  TempDir empty;
+  const CommandOutput output = runIn("LANG=en_US.UTF-8", check, "'" + empty.path() + "'");
+  EXPECT_EQ(output.status, 2);
+  EXPECT_NE(output.out.find("Summary: 0 niveau, 1 error, 0 warnings. This folder is not a level "
+                            "tree.\n"),
+            std::string::npos)
+      << output.out;
+  // The next line says that the prefix holds no pack.
+  EXPECT_EQ(output.err.substr(0, output.err.find('\n') + 1),
+            "Catalogue " + catalogue +
+                ": 1 text stays in French, its translation does not take the same values (the "
+                "first: \"%d niveau\").\n");
 }
 
 }  // namespace

@@ -17,14 +17,14 @@ namespace {
 using check::Severity;
 using testing_support::TempDir;
 
-constexpr int SampleRate = 1000;  // Hz: small files, lengths easy to set in seconds
+constexpr int SampleRate = 16000;  // Hz: a rate the pitch cues can use, lengths easy to set
 constexpr int ListedSounds = 63;
 constexpr double TimerSeconds = 60;
 
-void writeSound(const std::string& path, double seconds) {
+void writeSound(const std::string& path, double seconds, int rate = SampleRate) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  const std::vector<float> samples(static_cast<size_t>(seconds * SampleRate), 0.25f);
-  ASSERT_EQ(audio::writeSoundFile(path, samples, SampleRate, audio::SoundFileFormat::Wav16), 0);
+  const std::vector<float> samples(static_cast<size_t>(seconds * rate), 0.25f);
+  ASSERT_EQ(audio::writeSoundFile(path, samples, rate, audio::SoundFileFormat::Wav16), 0);
 }
 
 // A 29-row map of walls; `rows` replaces the rows from the top, each padded with walls.
@@ -74,9 +74,41 @@ struct TreeCase {
   check::ExitStatus status;
 };
 
+// The tree's own list with row `row` naming `name`.
+std::string listWith(const TempDir& d, int row, const std::string& name) {
+  return replaced(testing_support::readWholeFile(d.file("Niveau/level0/liste_son.txt")),
+                  "s" + std::to_string(row) + ".wav\n", name + "\n");
+}
+
 TEST(CheckTree, ReportsEachFindingOfAMutatedTree) {
   const std::vector<TreeCase> cases = {
       {"playable tree", [](const TempDir&) {}, "", Severity::Warning, check::Playable},
+      {"an English list is checked as the game in English reads it",
+       [](const TempDir& d) {
+         d.write("Niveau/level0/liste_son.en.txt", listWith(d, 5, "absent.wav"));
+       },
+       "Niveau 0 : erreur : liste_son.en.txt ligne 6 : son 5, « absent.wav » introuvable",
+       Severity::Error, check::HasErrors},
+      {"so is a French one",
+       [](const TempDir& d) {
+         d.write("Niveau/level0/liste_son.fr.txt", listWith(d, 7, "absent.wav"));
+       },
+       "Niveau 0 : erreur : liste_son.fr.txt ligne 8 : son 7, « absent.wav » introuvable",
+       Severity::Error, check::HasErrors},
+      {"a list of a language the game does not speak is never played",
+       [](const TempDir& d) { d.write("Niveau/level0/liste_son.de.txt", listWith(d, 5, "x.wav")); },
+       "Niveau 0 : attention : liste_son.de.txt : liste de sons d'une langue que le jeu ne parle "
+       "pas (fr ou en) : elle n'est jamais jouée",
+       Severity::Warning, check::Playable},
+      {"a sound at 8000 Hz",
+       [](const TempDir& d) { writeSound(d.file("Niveau/level0/s5.wav"), 0.01, 8000); },
+       "Niveau 0 : attention : liste_son.txt ligne 6 : son 5, « s5.wav » à 8000 Hz : sous 15000 "
+       "Hz, la hauteur change trop peu d'une ligne à l'autre pour s'entendre",
+       Severity::Warning, check::Playable},
+      {"a level's own sound at 11025 Hz",
+       [](const TempDir& d) { writeSound(d.file("Niveau/level1/s0.wav"), TimerSeconds, 11025); },
+       "Niveau 1 : attention : s0.wav : remplace le son 0 à 11025 Hz", Severity::Warning,
+       check::Playable},
       {"marker missing",
        [](const TempDir& d) {
          d.write("Niveau/level1/carte.txt", replaced(CorridorMap, "2", " "));
@@ -267,6 +299,19 @@ TEST(CheckTree, ReportsEachFindingOfAMutatedTree) {
   }
 }
 
+TEST(CheckTree, ASoundNamedByTwoListsIsToldOnce) {
+  TempDir dir;
+  writeTree(dir);
+  writeSound(dir.file("Niveau/level0/s5.wav"), 0.01, 8000);
+  dir.write("Niveau/level0/liste_son.en.txt",
+            testing_support::readWholeFile(dir.file("Niveau/level0/liste_son.txt")));
+  const check::TreeReport r = check::checkTree(dir.path());
+  EXPECT_EQ(report(r),
+            "Niveau 0 : attention : liste_son.txt ligne 6 : son 5, « s5.wav » à 8000 Hz : sous "
+            "15000 Hz, la hauteur change trop peu d'une ligne à l'autre pour s'entendre\n");
+  EXPECT_EQ(r.status, check::Playable);
+}
+
 TEST(CheckTree, TimerOverridesLastUntilReplaced) {
   TempDir dir;
   writeTree(dir);
@@ -313,15 +358,32 @@ TEST(DedaleCheck, PrintsFindingsAndSummaryWithItsExitStatus) {
   EXPECT_EQ(output, "Bilan : 2 niveaux, 0 erreur, 0 avertissement. Les niveaux sont jouables.\n");
 
   dir.write("Niveau/level1/carte.txt", replaced(CorridorMap, "1", "#"));
+  // Without a folder the first line names the tree read.
   EXPECT_EQ(testing_support::runShellCommand("cd " + dir.path() + " && " + DEDALE_CHECK, output), 1)
+      << output;
+  EXPECT_EQ(
+      output.rfind(
+          "Niveaux vérifiés : « " + std::filesystem::canonical(dir.path()).string() + " »\n", 0),
+      0u)
       << output;
   EXPECT_NE(output.find("Niveau 1 : erreur : carte.txt : refusée par le jeu"), std::string::npos);
   EXPECT_NE(output.find("Bilan : 2 niveaux, 1 erreur, 0 avertissement."), std::string::npos);
 
-  EXPECT_EQ(testing_support::runShellCommand(std::string(DEDALE_CHECK) + " " + dir.file("Niveau"),
-                                             output),
+  // The Niveau folder given for its tree: the tree is named.
+  for (const std::string& niveau : {dir.file("Niveau"), dir.file("Niveau/")}) {
+    EXPECT_EQ(testing_support::runShellCommand(std::string(DEDALE_CHECK) + " " + niveau, output), 2)
+        << output;
+    EXPECT_NE(output.find("ce n'est pas une arborescence de niveaux mais son dossier Niveau : "
+                          "vérifiez « " +
+                          dir.path() + " »\n"),
+              std::string::npos)
+        << output;
+  }
+  EXPECT_EQ(testing_support::runShellCommand(
+                "cd " + dir.file("Niveau") + " && " + DEDALE_CHECK + " Niveau", output),
             2)
-      << output;
+      << output;  // a folder named Niveau with no level folders in it
+  EXPECT_EQ(output.find("vérifiez"), std::string::npos) << output;
   EXPECT_EQ(testing_support::runShellCommand(std::string(DEDALE_CHECK) + " --bogus", output), 2)
       << output;
   EXPECT_EQ(testing_support::runShellCommand(std::string(DEDALE_CHECK) + " a b", output), 2)
@@ -332,7 +394,8 @@ TEST(DedaleCheck, DefaultPackHasNoErrors) {
   const std::string pack = DEDALE_PACK;
   if (!std::filesystem::is_directory(pack + "/Niveau/level0")) GTEST_SKIP() << "no pack built";
   const check::TreeReport r = check::checkTree(pack);
-  EXPECT_EQ(r.status, check::Playable) << report(r);
+  EXPECT_EQ(report(r), "");  // no warning either: every sound at a rate the cues can use
+  EXPECT_EQ(r.status, check::Playable);
   EXPECT_GT(r.levelCount, 1);
 }
 
