@@ -136,6 +136,32 @@ TEST_F(SpeakerAndServer, AStoppedServerNeverHoldsTheCallerUp) {
   server.resume();
 }
 
+TEST_F(SpeakerAndServer, AStoppedServerThatComesBackIsHeardAgain) {
+  speaker.say(Priority::Important, "Niveau 0");
+  ASSERT_TRUE(server.waitForMessages(1, Patience));
+  server.pause();
+  speaker.say(Priority::Text, "Pause");
+  EXPECT_EQ(awaitProblem(speaker, Patience), Problem::NotAnswering);
+  server.resume();
+  speaker.say(Priority::Important, "Niveau 1");
+  ASSERT_TRUE(server.waitForMessages(3, Patience));
+  EXPECT_EQ(server.received()[2].text, "Niveau 1");
+  EXPECT_EQ(awaitProblem(speaker, 0.3), Problem::None);
+}
+
+TEST(Speaker, StartsThePlayersServerWhenNoneRuns) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;  // not started: the speaker starts it
+  pointAt(server.spawnEnvironment());
+  Speaker speaker;
+  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  speaker.say(Priority::Important, "Niveau 0");
+  ASSERT_TRUE(server.waitForMessages(1, Patience));
+  EXPECT_EQ(server.received()[0].text, "Niveau 0");
+  EXPECT_EQ(awaitProblem(speaker, 0.3), Problem::None);
+  speaker.finish();
+}
+
 }  // namespace
 }  // namespace speech
 
