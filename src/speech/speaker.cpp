@@ -116,6 +116,12 @@ class Speaker::Worker {
   // Waits, for the spawn command or a socket, until `deadline`; false once the game ends.
   bool pause(Clock::duration step, Clock::time_point deadline);
   Outcome ask(const std::string& bytes, Clock::duration patience);
+  // A server that refuses a message's priority, its start or its data can no longer be
+  // relied on to say anything: speech ends there. False.
+  bool refused(Outcome outcome) {
+    if (outcome == Outcome::Refused) shared_.fail(Problem::Lost);
+    return false;
+  }
 
   Shared& shared_;
   SsipConnection connection_;
@@ -178,7 +184,8 @@ bool Speaker::Worker::connect() {
   const auto left = std::max<Clock::duration>(deadline - Clock::now(), AnswerWait);
   if (ask(ssipCommand("SET SELF CLIENT_NAME " + name), left) == Outcome::Failed) return false;
   // A language the server does not have leaves its own: the game speaks all the same.
-  return ask(ssipCommand("SET SELF LANGUAGE " + shared_.language), AnswerWait) != Outcome::Failed;
+  return ask(ssipCommand("SET SELF LANGUAGE " + ssipWord(shared_.language)), AnswerWait) !=
+         Outcome::Failed;
 }
 
 bool Speaker::Worker::speak(const SpeechMessage& message) {
@@ -186,14 +193,13 @@ bool Speaker::Worker::speak(const SpeechMessage& message) {
     const Outcome set =
         ask(ssipCommand(std::string("SET SELF PRIORITY ") + ssipPriority(message.priority)),
             AnswerWait);
-    if (set == Outcome::Failed) return false;
-    prioritySet_ = set == Outcome::Accepted;
+    if (set != Outcome::Accepted) return refused(set);
+    prioritySet_ = true;
     priority_ = message.priority;
   }
   Outcome outcome = ask(ssipCommand("SPEAK"), AnswerWait);
   if (outcome == Outcome::Accepted) outcome = ask(ssipData(message.text), AnswerWait);
-  if (outcome == Outcome::Refused) shared_.fail(Problem::Lost);
-  return outcome == Outcome::Accepted;
+  return outcome == Outcome::Accepted || refused(outcome);
 }
 
 Speaker::Worker::Outcome Speaker::Worker::ask(const std::string& bytes, Clock::duration patience) {

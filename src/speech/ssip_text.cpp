@@ -32,9 +32,19 @@ std::string ssipData(const std::string& text) {
   return data;
 }
 
+std::string ssipWord(const std::string& text) {
+  std::string word = text;
+  for (char& c : word) {
+    const bool kept = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || isDigit(c) || c == '.' ||
+                      c == '_' || c == '-';
+    if (!kept) c = '_';
+  }
+  return word;
+}
+
 std::string ssipClientName(const std::string& user, const std::string& client,
                            const std::string& connection) {
-  return "\"" + user + ":" + client + ":" + connection + "\"";
+  return "\"" + ssipWord(user) + ":" + ssipWord(client) + ":" + ssipWord(connection) + "\"";
 }
 
 std::size_t ReplyReader::feed(const char* data, std::size_t size) {

@@ -21,7 +21,12 @@ std::string ssipCommand(const std::string& command);
 // line that starts with a dot given a second dot, and the lone dot that ends the data.
 std::string ssipData(const std::string& text);
 
-// The value SET SELF CLIENT_NAME takes: "user:client:connection", quoted.
+// A word of a command, such as a language ("fr"): letters, digits, '.', '_' and '-' kept, any
+// other byte made a '_', so that no value (a login name, a damaged catalogue's text) can end
+// the command or start another.
+std::string ssipWord(const std::string& text);
+
+// The value SET SELF CLIENT_NAME takes: "user:client:connection", quoted, each part a word.
 std::string ssipClientName(const std::string& user, const std::string& client,
                            const std::string& connection);
 

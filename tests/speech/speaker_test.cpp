@@ -215,7 +215,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BrokenCase{Misbehaviour::EndlessLine, Problem::NotAnswering},
                       BrokenCase{Misbehaviour::EndlessReply, Problem::NotAnswering},
                       BrokenCase{Misbehaviour::Silent, Problem::NotAnswering},
-                      BrokenCase{Misbehaviour::ClosesMidReply, Problem::Lost}),
+                      BrokenCase{Misbehaviour::ClosesMidReply, Problem::Lost},
+                      BrokenCase{Misbehaviour::Refuses, Problem::Lost}),
     [](const auto& info) { return std::string(testing_support::nameOf(info.param.misbehaviour)); });
 
 // The command that starts the server, standing in for speech-dispatcher: it writes down its

@@ -21,6 +21,13 @@ TEST(SsipData, EndsWithALoneDotAndStuffsTheDotsThatStartALine) {
   for (const auto& [text, data] : cases) EXPECT_EQ(ssipData(text), data) << text;
 }
 
+TEST(SsipWord, NoValueEndsTheCommandOrStartsAnother) {
+  EXPECT_EQ(ssipWord("fr"), "fr");
+  EXPECT_EQ(ssipWord("pt-BR_x.1"), "pt-BR_x.1");
+  EXPECT_EQ(ssipWord("fr\r\nQUIT"), "fr__QUIT");
+  EXPECT_EQ(ssipClientName("jo \"x\":y", "dedale", "main"), "\"jo__x__y:dedale:main\"");
+}
+
 struct ReplyCase {
   const char* name;
   std::string bytes;

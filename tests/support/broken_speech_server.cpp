@@ -63,6 +63,8 @@ void serve(int client, Misbehaviour misbehaviour) {
     bool going = true;
     if (misbehaviour == Misbehaviour::NoCode) {
       going = sendText(client, "OK MESSAGE QUEUED\r\n");
+    } else if (misbehaviour == Misbehaviour::Refuses) {
+      going = sendText(client, "300 ERR INTERNAL\r\n");
     } else if (inData) {
       if (std::strcmp(line, ".\r") != 0) continue;
       inData = false;
@@ -123,6 +125,8 @@ const char* nameOf(Misbehaviour misbehaviour) {
       return "Silent";
     case Misbehaviour::ClosesMidReply:
       return "ClosesMidReply";
+    case Misbehaviour::Refuses:
+      return "Refuses";
   }
   return "?";
 }

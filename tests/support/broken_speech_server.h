@@ -20,6 +20,7 @@ enum class Misbehaviour {
   Silent,          // accepts, reads everything, never answers
   ClosesMidReply,  // answers as speech-dispatcher would up to a message's data, then sends
                    // the first line of that reply and closes
+  Refuses,         // answers every request with an error code
 };
 
 const char* nameOf(Misbehaviour misbehaviour);
