@@ -28,14 +28,13 @@ ServerSpawn::~ServerSpawn() {
 }
 
 bool ServerSpawn::start(const std::string& command, const SpeechAddress& address,
-                        const std::vector<std::string>& environment) {
+                        std::vector<std::string> environment) {
   std::vector<std::string> args = arguments(command, address);
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
-  std::vector<std::string> entries = environment;
   std::vector<char*> envp;
-  for (std::string& entry : entries) envp.push_back(entry.data());
+  for (std::string& entry : environment) envp.push_back(entry.data());
   envp.push_back(nullptr);
 
   // Its output would land among the game's lines: the game tells a failure its own way.

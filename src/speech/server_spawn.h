@@ -32,7 +32,7 @@ class ServerSpawn {
   // Runs `command` for `address` in `environment` ("NAME=value" entries); false when it could
   // not be run at all.
   bool start(const std::string& command, const SpeechAddress& address,
-             const std::vector<std::string>& environment);
+             std::vector<std::string> environment);
   // Whether the command has returned, and how; never waits.
   State state();
 
