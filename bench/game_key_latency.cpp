@@ -2,18 +2,22 @@
 // player 1, timed through the game's step trace, plus the output latency the device reports.
 // Then the same with speech: moves after a spoken answer (the quit prompt and "go on"), with
 // the echo's arrival too, without --parole, with it on a speech-dispatcher of the benchmark's
-// own, and with it on that server stopped.
+// own, with it on that server stopped, and with it on each kind of misbehaving server; with
+// the game's processor time and resident memory at the end of each run.
 #include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "audio/audio.h"
 #include "game/game_runner.h"
+#include "support/broken_speech_server.h"
+#include "support/process_usage.h"
 #include "support/speech_server.h"
 
 namespace {
@@ -83,20 +87,32 @@ long long echoSeen(game_test::GameRun& run, const std::string& echo, size_t& fro
 }
 
 void printFigures(const char* what, const char* label, const std::vector<double>& ms) {
-  std::printf("  %-40s %-9s median %7.3f ms, p99 %7.3f ms\n", label, what, percentile(ms, 0.5),
-              percentile(ms, 0.99));
+  std::printf("  %-40s %-9s median %7.3f ms (p10 %7.3f, p90 %7.3f), p99 %7.3f ms\n", label, what,
+              percentile(ms, 0.5), percentile(ms, 0.1), percentile(ms, 0.9), percentile(ms, 0.99));
 }
 
-enum class Speech { Off, Server, StoppedServer };
+enum class Speech { Off, Server, StoppedServer, Broken };
 
-// Moves, each after the quit prompt answered "go on", with or without speech; false when the
-// game could not be run.
-bool measureSpoken(Speech speech, const char* label) {
+// Moves, each after the quit prompt answered "go on", with or without speech (`broken`: the
+// server's misbehaviour, with Speech::Broken); false when the game could not be run.
+bool measureSpoken(Speech speech, const char* label,
+                   testing_support::Misbehaviour broken = testing_support::Misbehaviour::NoCode) {
   testing_support::SpeechServer server;
+  std::optional<testing_support::BrokenSpeechServer> brokenServer;
   game_test::GameRun run;
   writeLevel(run, SpokenTimerSeconds);
   std::vector<std::string> arguments{"--sans-intro", "--sans-plateau"};
-  if (speech != Speech::Off) {
+  if (speech == Speech::Broken) {
+    brokenServer.emplace(broken);
+    if (!brokenServer->start()) {
+      std::fprintf(stderr, "the broken speech server did not start\n");
+      return false;
+    }
+    for (const auto& [name, value] : brokenServer->clientEnvironment()) {
+      run.setEnvironment(name, value);
+    }
+    arguments.push_back("--parole");
+  } else if (speech != Speech::Off) {
     if (!server.start()) {
       std::fprintf(stderr, "the speech server did not start\n");
       return false;
@@ -131,11 +147,14 @@ bool measureSpoken(Speech speech, const char* label) {
     echoMs.push_back((echoed - sent) / 1e6);
     stepMs.push_back((started - sent) / 1e6);
   }
+  const double cpu = testing_support::cpuSeconds(run.pid());
+  const long resident = testing_support::residentKiB(run.pid());
   run.quit();
   run.waitExit(5);
   server.resume();
   printFigures("footstep", label, stepMs);
   printFigures("echo", label, echoMs);
+  std::printf("  %-40s game's processor time %.2f s, resident %ld KiB\n", label, cpu, resident);
   return true;
 }
 
@@ -195,5 +214,12 @@ int main() {
   }
   if (!measureSpoken(Speech::Server, "--parole, server answering")) return 1;
   if (!measureSpoken(Speech::StoppedServer, "--parole, server stopped (SIGSTOP)")) return 1;
+  using testing_support::Misbehaviour;
+  for (Misbehaviour broken :
+       {Misbehaviour::NoCode, Misbehaviour::EndlessLine, Misbehaviour::EndlessReply,
+        Misbehaviour::Silent, Misbehaviour::ClosesMidReply}) {
+    const std::string label = std::string("--parole, server ") + testing_support::nameOf(broken);
+    if (!measureSpoken(Speech::Broken, label.c_str(), broken)) return 1;
+  }
   return 0;
 }

@@ -1,16 +1,21 @@
 // The speaker against a real speech-dispatcher of the test's own: what reaches the server and
-// with which priority, and each way speech fails (no library, no server, a server killed or
-// stopped) told once, without the caller ever waiting on the server.
+// with which priority, and each way speech fails (no server, a server killed or stopped) told
+// once, without the caller ever waiting on the server; against servers that misbehave, one
+// problem told and the speaker's memory and processor time bounded; and the server it starts
+// given the environment the program was started with.
 #include "speech/speaker.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "support/broken_speech_server.h"
+#include "support/process_usage.h"
 #include "support/speech_server.h"
 #include "support/temp_dir.h"
 
@@ -88,14 +93,6 @@ TEST_F(SpeakerAndServer, LastMessagesReachTheServerAtTheEnd) {
   EXPECT_EQ(server.received()[1].text, "Fin de la partie");
 }
 
-TEST(Speaker, WithoutTheLibraryNothingStarts) {
-  Speaker speaker;
-  EXPECT_EQ(speaker.start("dedale-test", "fr", "libspeechd-absent.so.2"), Problem::NoLibrary);
-  EXPECT_FALSE(speaker.started());
-  speaker.say(Priority::Important, "Niveau 0");
-  EXPECT_EQ(speaker.takeProblem(), Problem::None);
-}
-
 TEST(Speaker, WithoutAServerTellsItOnce) {
   SKIP_WITHOUT_SERVER();
   testing_support::TempDir dir;
@@ -137,6 +134,117 @@ TEST_F(SpeakerAndServer, AStoppedServerNeverHoldsTheCallerUp) {
   speaker.finish(std::chrono::milliseconds(100));  // returns, the worker left blocked
   EXPECT_FALSE(speaker.started());
   server.resume();
+}
+
+TEST_F(SpeakerAndServer, AStoppedServerThatComesBackIsHeardAgain) {
+  speaker.say(Priority::Important, "Niveau 0");
+  ASSERT_TRUE(server.waitForMessages(1, Patience));
+  server.pause();
+  speaker.say(Priority::Text, "Pause");
+  EXPECT_EQ(awaitProblem(speaker, Patience), Problem::NotAnswering);
+  server.resume();
+  speaker.say(Priority::Important, "Niveau 1");
+  ASSERT_TRUE(server.waitForMessages(3, Patience));
+  EXPECT_EQ(server.received()[2].text, "Niveau 1");
+  EXPECT_EQ(awaitProblem(speaker, 0.3), Problem::None);
+}
+
+TEST(Speaker, StartsThePlayersServerWhenNoneRuns) {
+  SKIP_WITHOUT_SERVER();
+  SpeechServer server;  // not started: the speaker starts it
+  pointAt(server.spawnEnvironment());
+  Speaker speaker;
+  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  speaker.say(Priority::Important, "Niveau 0");
+  ASSERT_TRUE(server.waitForMessages(1, Patience));
+  EXPECT_EQ(server.received()[0].text, "Niveau 0");
+  EXPECT_EQ(awaitProblem(speaker, 0.3), Problem::None);
+  speaker.finish();
+}
+
+}  // namespace
+}  // namespace speech
+
+namespace speech {
+namespace {
+
+using testing_support::BrokenSpeechServer;
+using testing_support::Misbehaviour;
+
+// Past the problem, what a second of a broken server may cost the speaker at most: far less
+// than a core, and far less than a byte-at-a-time read of an endless stream would keep.
+constexpr double CpuSecondsAtMost = 0.1;
+constexpr long GrowthKiBAtMost = 4096;
+constexpr double WatchedSeconds = 1;
+
+struct BrokenCase {
+  Misbehaviour misbehaviour;
+  Problem problem;
+};
+
+void PrintTo(const BrokenCase& c, std::ostream* os) {
+  *os << testing_support::nameOf(c.misbehaviour);
+}
+
+class BrokenServer : public ::testing::TestWithParam<BrokenCase> {};
+
+TEST_P(BrokenServer, CostsOneProblemAndNeitherGrowsNorSpins) {
+  BrokenSpeechServer server(GetParam().misbehaviour);
+  ASSERT_TRUE(server.start());
+  pointAt(server.clientEnvironment());
+  const long residentBefore = testing_support::residentKiB();
+  Speaker speaker;
+  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  for (int i = 0; i < 20; ++i) speaker.say(Priority::Important, "Niveau " + std::to_string(i));
+  EXPECT_EQ(awaitProblem(speaker, Patience), GetParam().problem);
+
+  const double cpuBefore = testing_support::cpuSeconds();
+  for (int i = 0; i < 100; ++i)
+    speaker.say(Priority::Text, "Joueur 1 : ligne " + std::to_string(i));
+  EXPECT_EQ(awaitProblem(speaker, WatchedSeconds), Problem::None);
+  EXPECT_LT(testing_support::cpuSeconds() - cpuBefore, CpuSecondsAtMost);
+  EXPECT_LT(testing_support::residentKiB() - residentBefore, GrowthKiBAtMost);
+
+  speaker.finish(std::chrono::milliseconds(100));
+  EXPECT_FALSE(speaker.started());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenServer,
+    ::testing::Values(BrokenCase{Misbehaviour::NoCode, Problem::NotAnswering},
+                      BrokenCase{Misbehaviour::EndlessLine, Problem::NotAnswering},
+                      BrokenCase{Misbehaviour::EndlessReply, Problem::NotAnswering},
+                      BrokenCase{Misbehaviour::Silent, Problem::NotAnswering},
+                      BrokenCase{Misbehaviour::ClosesMidReply, Problem::Lost},
+                      BrokenCase{Misbehaviour::Refuses, Problem::Lost}),
+    [](const auto& info) { return std::string(testing_support::nameOf(info.param.misbehaviour)); });
+
+// The command that starts the server, standing in for speech-dispatcher: it writes down its
+// arguments and environment, and fails, as a server that cannot start does.
+TEST(Speaker, StartsTheServerWithTheEnvironmentTheProgramWasStartedWith) {
+  testing_support::TempDir dir;
+  const std::string socket = dir.file("none.sock");
+  dir.write("spawn.sh", "#!/bin/sh\necho \"$@\" > '" + dir.file("args.txt") + "'\nenv > '" +
+                            dir.file("env.txt") + "'\nexit 1\n");
+  ASSERT_EQ(chmod(dir.file("spawn.sh").c_str(), 0755), 0);
+  ASSERT_EQ(std::getenv("DEDALE_TEST_ADDED"), nullptr);
+  setenv("SPEECHD_ADDRESS", ("unix_socket:" + socket).c_str(), 1);
+  setenv("SPEECHD_CMD", dir.file("spawn.sh").c_str(), 1);
+  // What the program sets for itself, as the game names its sound stream for the mixer.
+  setenv("DEDALE_TEST_ADDED", "application.name='Dédale'", 1);
+  Speaker speaker;
+  ASSERT_EQ(speaker.start("dedale-test", "fr"), Problem::None);
+  EXPECT_EQ(awaitProblem(speaker, Patience), Problem::NoServer);
+  unsetenv("DEDALE_TEST_ADDED");
+  EXPECT_EQ(testing_support::readWholeFile(dir.file("args.txt")),
+            "--spawn --communication-method unix_socket --socket-path " + socket + "\n");
+  const std::string environment = testing_support::readWholeFile(dir.file("env.txt"));
+  EXPECT_EQ(environment.find("DEDALE_TEST_ADDED"), std::string::npos) << environment;
+  const char* path = std::getenv("PATH");
+  if (path != nullptr) {
+    EXPECT_NE(environment.find(std::string("PATH=") + path + "\n"), std::string::npos)
+        << environment;
+  }
 }
 
 }  // namespace

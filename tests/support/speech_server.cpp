@@ -3,10 +3,13 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 
@@ -48,8 +51,7 @@ std::vector<std::pair<std::string, std::string>> SpeechServer::clientEnvironment
   return {{"SPEECHD_ADDRESS", address()}, {"SPEECHD_CMD", "/bin/false"}};
 }
 
-bool SpeechServer::start(double patienceSeconds) {
-  if (pid_ > 0 || dir_.path().empty()) return false;
+void SpeechServer::writeConfiguration() const {
   // The module "says" a message by appending it to a file: no sound, and it takes a moment as
   // a voice would. The audio output it is handed is ALSA's null device.
   dir_.write("conf/speechd.conf",
@@ -66,26 +68,31 @@ bool SpeechServer::start(double patienceSeconds) {
                                              "AddVoice \"fr\" \"MALE1\" \"fr\"\n");
   dir_.write("log/.keep", "");
   dir_.write("run/.keep", "");
-  std::vector<std::string> args{ServerProgram,
-                                "--run-single",
-                                "--log-level",
-                                LogLevel,
-                                "--log-dir",
-                                dir_.file("log"),
-                                "--config-dir",
-                                dir_.file("conf"),
-                                "--communication-method",
-                                "unix_socket",
-                                "--socket-path",
-                                dir_.file("speechd.sock"),
-                                "--pid-file",
-                                dir_.file("speechd.pid"),
-                                "--timeout",
-                                "0"};
-  pid_ =
-      startServer(std::move(args),
-                  environmentWith({"HOME=" + dir_.path(), "XDG_RUNTIME_DIR=" + dir_.file("run")}),
-                  {dir_.file("server.out"), LogStart::Emptied, true});
+}
+
+std::vector<std::string> SpeechServer::ownArguments() const {
+  return {"--log-level",  LogLevel,
+          "--log-dir",    dir_.file("log"),
+          "--config-dir", dir_.file("conf"),
+          "--pid-file",   dir_.file("speechd.pid"),
+          "--timeout",    "0"};
+}
+
+std::vector<std::string> SpeechServer::ownEnvironment() const {
+  return {"HOME=" + dir_.path(), "XDG_RUNTIME_DIR=" + dir_.file("run")};
+}
+
+bool SpeechServer::start(double patienceSeconds) {
+  if (pid_ > 0 || dir_.path().empty()) return false;
+  writeConfiguration();
+  std::vector<std::string> args{ServerProgram, "--run-single"};
+  for (const std::string& arg : ownArguments()) args.push_back(arg);
+  for (const char* arg : {"--communication-method", "unix_socket", "--socket-path"}) {
+    args.push_back(arg);
+  }
+  args.push_back(dir_.file("speechd.sock"));
+  pid_ = startServer(std::move(args), environmentWith(ownEnvironment()),
+                     {dir_.file("server.out"), LogStart::Emptied, true});
   if (pid_ < 0) return false;
   if (waitForSocket(pid_, dir_.file("speechd.sock"), patienceSeconds, PollStep) !=
       SocketWait::Answered) {
@@ -93,6 +100,21 @@ bool SpeechServer::start(double patienceSeconds) {
     return false;
   }
   return true;
+}
+
+std::vector<std::pair<std::string, std::string>> SpeechServer::spawnEnvironment() const {
+  if (dir_.path().empty()) return {};
+  writeConfiguration();
+  std::string script = "#!/bin/sh\n";
+  for (const std::string& entry : ownEnvironment()) script += "export '" + entry + "'\n";
+  script += std::string("exec ") + ServerProgram;
+  for (const std::string& arg : ownArguments()) script += " '" + arg + "'";
+  script += " \"$@\" >> '" + dir_.file("server.out") + "' 2>&1\n";
+  dir_.write("spawn.sh", script);
+  chmod(dir_.file("spawn.sh").c_str(), 0755);
+  // A started server takes only the socket of its runtime folder.
+  return {{"SPEECHD_ADDRESS", "unix_socket:" + dir_.file("run/speech-dispatcher/speechd.sock")},
+          {"SPEECHD_CMD", dir_.file("spawn.sh")}};
 }
 
 std::vector<ReceivedMessage> SpeechServer::received() const {
@@ -121,7 +143,17 @@ bool SpeechServer::waitForMessages(size_t count, double seconds) const {
 }
 
 void SpeechServer::kill() {
-  if (pid_ <= 0) return;
+  if (pid_ <= 0) {
+    // A server that a client started: its own group, which the pid file names.
+    const int spawned = std::atoi(readWholeFile(dir_.file("speechd.pid")).c_str());
+    // A server that failed leaves its file: the number may be another process's by now.
+    const std::string command = readWholeFile("/proc/" + std::to_string(spawned) + "/cmdline");
+    if (spawned <= 0 || command.rfind(ServerProgram, 0) != 0) return;
+    ::kill(-spawned, SIGKILL);
+    ::kill(spawned, SIGKILL);
+    std::remove(dir_.file("speechd.pid").c_str());
+    return;
+  }
   ::kill(-pid_, SIGCONT);
   ::kill(-pid_, SIGKILL);
   waitpid(pid_, nullptr, 0);

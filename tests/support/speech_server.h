@@ -32,6 +32,10 @@ class SpeechServer {
 
   // Starts the server and waits until its socket answers.
   bool start(double patienceSeconds = 10);
+  // Instead of start(): the variables for a client that starts this server itself, through
+  // SPEECHD_CMD, with the arguments it adds; the server lives in a group of its own, which
+  // kill() ends.
+  std::vector<std::pair<std::string, std::string>> spawnEnvironment() const;
   // SPEECHD_ADDRESS for a client of this server and no other.
   std::string address() const { return "unix_socket:" + dir_.file("speechd.sock"); }
   // The variables a client needs: the address, and no way to start another server.
@@ -47,6 +51,10 @@ class SpeechServer {
   void resume();  // SIGCONT
 
  private:
+  void writeConfiguration() const;
+  std::vector<std::string> ownArguments() const;    // the server's folders and log level
+  std::vector<std::string> ownEnvironment() const;  // "NAME=value": its home and runtime folder
+
   TempDir dir_;
   pid_t pid_ = -1;  // also the id of the process group of the server and its module
 };
