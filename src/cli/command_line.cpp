@@ -19,9 +19,6 @@ namespace {
 constexpr int FirstLongCode = 256;  // getopt_long's codes of the long options start above any char
 constexpr size_t HelpIndent = 2;
 constexpr size_t HelpGap = 2;  // between the widest option and its help
-// Names wider than this stand on a line of their own, their description under them: the help
-// stays within 80 columns.
-constexpr size_t MaxBesideLabel = 20;
 
 // A flag takes its yes or no word only after '=': "--mono non" is the flag and an operand.
 int hasArgFor(ValueKind kind) {
@@ -272,15 +269,19 @@ std::string CommandLine::helpText(i18n::Language shown) const {
   if (!description_.empty()) text += i18n::tr(description_.c_str()) + std::string("\n");
   text += "\n" + std::string(i18n::tr("Options :")) + "\n";
   // Both names on one line, so that none reads as an option of its own; the description in a
-  // column beside them, or under them, in the same column, when they are wider than it.
+  // column beside them, or under them, in the same column, when they are wider than it. The
+  // column is that of the widest single name, which the descriptions are written to fit
+  // beside within 80 columns.
   std::vector<std::string> labels;
   size_t width = 0;
   for (size_t id = 0; id < options_.size(); ++id) {
+    const Option& option = options_[id];
     // --langue is French-named in every program.
     const i18n::Language named =
         static_cast<int>(id) == languageId_ ? i18n::Language::French : namesLanguage_;
-    labels.push_back(namesLabel(options_[id], shown != named));
-    if (labels.back().size() <= MaxBesideLabel) width = std::max(width, labels.back().size());
+    labels.push_back(namesLabel(option, shown != named));
+    width = std::max(width, optionLabel(option, option.name).size());
+    if (!option.alias.empty()) width = std::max(width, optionLabel(option, option.alias).size());
   }
   const std::string column(HelpIndent + width + HelpGap, ' ');
   for (size_t id = 0; id < options_.size(); ++id) {

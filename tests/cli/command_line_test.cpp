@@ -139,14 +139,15 @@ TEST(CommandLine, AnAliasIsTheSameOptionAndErrorsNameWhatWasTyped) {
 TEST(CommandLine, HelpNamesAnOptionOnOneLineInTheLanguageShownFirst) {
   const AliasedLine l;
   const std::string french = l.line.helpText(i18n::Language::French);
-  // Names too wide for the column stand alone, their description under them.
-  EXPECT_NE(french.find("\n  --niveau N, --level N\n                    premier\n"),
+  // The column is the widest single name's; names too wide for it stand alone, their
+  // description under them.
+  EXPECT_NE(french.find("\n  --niveau N, --level N\n                     premier\n"),
             std::string::npos)
       << french;
-  EXPECT_NE(french.find("\n  --calme, --quiet  sans bruit\n"), std::string::npos) << french;
+  EXPECT_NE(french.find("\n  --calme, --quiet   sans bruit\n"), std::string::npos) << french;
   EXPECT_NE(french.find("\n  --langue fr|en, --language fr|en\n"), std::string::npos) << french;
   const std::string english = l.line.helpText(i18n::Language::English);
-  EXPECT_NE(english.find("\n  --level N, --niveau N\n                    premier\n"),
+  EXPECT_NE(english.find("\n  --level N, --niveau N\n                     premier\n"),
             std::string::npos)
       << english;
   EXPECT_NE(english.find("\n  --language fr|en, --langue fr|en\n"), std::string::npos) << english;
