@@ -44,7 +44,8 @@ std::string namesLabel(const Option& option, bool aliasFirst) {
   return aliasFirst ? alias + ", " + name : name + ", " + alias;
 }
 
-// The lines of an option's help: its translated text cut at the line breaks.
+// The lines of an option's help: its translated text cut at the line breaks; one line at
+// least.
 std::vector<std::string> helpLines(const Option& option) {
   std::vector<std::string> lines(1);
   for (const char* c = i18n::tr(option.help.c_str()); *c != '\0'; ++c) {
@@ -228,9 +229,9 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
     const Option& declared = options_[id];
     Given given;
     given.id = id;
-    if (declared.value == ValueKind::None && optarg != nullptr) {
-      bool on = true;
-      if (!parseSwitch(optarg, on)) {
+    bool on = true;
+    if (declared.value == ValueKind::None) {
+      if (optarg != nullptr && !parseSwitch(optarg, on)) {
         result.ok = false;
         result.error = ParseError::NotASwitch;
         result.errorSubject = typedName(id, args[optind - 1]);
@@ -238,8 +239,6 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
         return result;
       }
       given = flagGiven(id, on);
-    } else if (declared.value == ValueKind::None) {
-      given = flagGiven(id, true);
     } else if (optarg != nullptr) {
       given.hasValue = true;
       given.value = optarg;
@@ -248,7 +247,6 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
       given.value = args[optind++];
     }
     // "--aleatoire=non" turns it off; a number stays its value.
-    bool on = true;
     if (declared.value == ValueKind::Optional && given.hasValue &&
         parseSwitch(given.value, on, false)) {
       given = flagGiven(id, on);
@@ -289,12 +287,14 @@ std::string CommandLine::helpText(i18n::Language shown) const {
     std::string line = std::string(HelpIndent, ' ') + label;
     const std::vector<std::string> lines = helpLines(options_[id]);
     size_t first = 0;
-    if (label.size() <= width && !lines.empty()) {
-      line += std::string(width - label.size() + HelpGap, ' ') + lines[0];
+    if (label.size() <= width) {
+      if (!lines[0].empty()) line += std::string(width - label.size() + HelpGap, ' ') + lines[0];
       first = 1;
     }
     text += line + "\n";
-    for (size_t i = first; i < lines.size(); ++i) text += column + lines[i] + "\n";
+    for (size_t i = first; i < lines.size(); ++i) {
+      if (!lines[i].empty()) text += column + lines[i] + "\n";
+    }
   }
   if (!epilogue_.empty()) text += "\n" + std::string(i18n::tr(epilogue_.c_str())) + "\n";
   return text;

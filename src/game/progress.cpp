@@ -26,8 +26,6 @@ constexpr const char* TreeKey = "dossier";
 constexpr const char* SeedKey = "graine";
 constexpr const char* LastSeedKey = "derniere-graine";
 constexpr const char* DefaultStateFolder = "/.local/state";
-constexpr mode_t FolderMode = 0700;  // the state folder is the user's own
-constexpr mode_t FileMode = 0600;
 // A file this program writes holds a few bytes a seed; anything much larger is not ours, and
 // reading it whole would cost for nothing.
 constexpr std::size_t MaxProgressBytes = 1 << 20;
@@ -142,7 +140,7 @@ std::string filePath(const std::string& folder) { return folder + "/" + Progress
 ProgressStatus replaceFile(const levels::FolderLock& lock, const std::string& name,
                            const std::string& text) {
   levels::Replacement how;
-  how.mode = FileMode;
+  how.mode = StateFileMode;
   how.temporaryName = ProgressFileName;
   return lock.replace(name, text, how) == 0 ? ProgressOk : ProgressUnwritable;
 }
@@ -240,7 +238,7 @@ ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
   found = ProgressMissing;
   // A home that is not there (a system user's) is not the game's to make.
   if (folder.empty() || folder[0] != '/' ||
-      !levels::makeFoldersBelow("/", folder, FolderMode, home)) {
+      !levels::makeFoldersBelow("/", folder, StateFolderMode, home)) {
     return ProgressUnwritable;
   }
   // Two games saving at once merge one after the other instead of each dropping the other's

@@ -2,10 +2,15 @@
 // process's lock on the folder, and how the folder is named in a line.
 #pragma once
 
+#include <sys/types.h>
+
 #include <chrono>
 #include <string>
 
 namespace game {
+
+constexpr mode_t StateFolderMode = 0700;  // the state folder is the user's own
+constexpr mode_t StateFileMode = 0600;
 
 // A save asks for the folder's lock for this long before it leaves the file for later: the
 // game's thread never waits longer at a level's start or a volume key.

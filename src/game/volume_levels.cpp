@@ -18,8 +18,6 @@ namespace {
 constexpr const char* Header = "dedale-volumes 1";
 constexpr const char* GameKey = "jeu";
 constexpr const char* TimerKey = "minuterie";
-constexpr mode_t FolderMode = 0700;  // the state folder is the user's own
-constexpr mode_t FileMode = 0600;
 constexpr std::size_t MaxFileBytes = 256;  // a file this program writes holds some 30 bytes
 constexpr double DecibelsPerTenfold = 20.0;
 constexpr int LongestNumber = 4;  // a sign and up to three digits
@@ -147,14 +145,15 @@ bool readVolumeFile(const std::string& folder, VolumeLevels& levels) {
 
 VolumeSave saveVolumeFile(const std::string& base, const std::string& folder,
                           const VolumeLevels& levels, std::chrono::milliseconds patience) {
-  if (folder.empty() || folder[0] != '/' || !levels::makeFoldersBelow(base, folder, FolderMode)) {
+  if (folder.empty() || folder[0] != '/' ||
+      !levels::makeFoldersBelow(base, folder, StateFolderMode)) {
     return VolumeSave::Failed;
   }
   const levels::FolderLock lock(folder, patience);
   if (lock.state() == levels::LockState::Busy) return VolumeSave::Busy;
   // A lost volume costs little: the file is not forced to the disk before its rename.
   levels::Replacement how;
-  how.mode = FileMode;
+  how.mode = StateFileMode;
   how.synced = false;
   return lock.replace(VolumeFileName, volumeFileText(levels), how) == 0 ? VolumeSave::Saved
                                                                         : VolumeSave::Failed;
