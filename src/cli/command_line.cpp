@@ -20,17 +20,12 @@ constexpr int FirstLongCode = 256;  // getopt_long's codes of the long options s
 constexpr size_t HelpIndent = 2;
 constexpr size_t HelpGap = 2;  // between the widest option and its help
 
+// A flag takes its yes or no word only after '=': "--mono non" is the flag and an operand.
 int hasArgFor(ValueKind kind) {
-  switch (kind) {
-    case ValueKind::Required:
-      return required_argument;
-    case ValueKind::Optional:
-      return optional_argument;
-    case ValueKind::None:
-      break;
-  }
-  return no_argument;
+  return kind == ValueKind::Required ? required_argument : optional_argument;
 }
+
+char lowered(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // "--niveau N": a name of the option, then its value.
 std::string optionLabel(const Option& option, const std::string& name) {
@@ -41,7 +36,16 @@ std::string optionLabel(const Option& option, const std::string& name) {
   return label;
 }
 
-// The lines of an option's help: its translated text cut at the line breaks.
+// "--niveau N, --level N": the names in the order shown, each with the value.
+std::string namesLabel(const Option& option, bool aliasFirst) {
+  if (option.alias.empty()) return optionLabel(option, option.name);
+  const std::string name = optionLabel(option, option.name);
+  const std::string alias = optionLabel(option, option.alias);
+  return aliasFirst ? alias + ", " + name : name + ", " + alias;
+}
+
+// The lines of an option's help: its translated text cut at the line breaks; one line at
+// least.
 std::vector<std::string> helpLines(const Option& option) {
   std::vector<std::string> lines(1);
   for (const char* c = i18n::tr(option.help.c_str()); *c != '\0'; ++c) {
@@ -79,6 +83,11 @@ std::string errorText(const ParseResult& result) {
     case ParseError::NoValueTaken:
       return i18n::format(i18n::tr("l'option %s ne prend pas de valeur"),
                           result.errorSubject.c_str());
+    case ParseError::NotASwitch:
+      // TRANSLATORS: "oui" and "non" stand for every yes and no word the program takes (yes,
+      // no, true, false, 1, 0...): translate them as the language's own.
+      return i18n::format(i18n::tr("l'option %s attend oui ou non, pas %s"),
+                          result.errorSubject.c_str(), shownValue(result.errorValue).c_str());
   }
   return "";
 }
@@ -134,6 +143,20 @@ int CommandLine::addLanguage() {
   return languageId_;
 }
 
+int CommandLine::addNegation(int id, std::string name, std::string alias, std::string help) {
+  Option negation{std::move(name), ValueKind::None, "", std::move(help), nullptr, std::move(alias)};
+  negation.negates = id;
+  return add(std::move(negation));
+}
+
+Given CommandLine::flagGiven(int id, bool on) const {
+  Given given;
+  const int negated = options_[static_cast<size_t>(id)].negates;
+  given.id = negated >= 0 ? negated : id;
+  given.off = negated >= 0 ? on : !on;
+  return given;
+}
+
 int CommandLine::add(Option option) {
   options_.push_back(std::move(option));
   return static_cast<int>(options_.size()) - 1;
@@ -155,9 +178,11 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
   for (size_t i = 0; i < options_.size(); ++i) {
     // An alias gives the same code: getopt_long takes a start shared by both as one option.
     const int code = FirstLongCode + static_cast<int>(i);
-    table.push_back({options_[i].name.c_str(), hasArgFor(options_[i].value), nullptr, code});
+    const bool standard = static_cast<int>(i) == helpId_ || static_cast<int>(i) == versionId_;
+    const int hasArg = standard ? no_argument : hasArgFor(options_[i].value);
+    table.push_back({options_[i].name.c_str(), hasArg, nullptr, code});
     if (!options_[i].alias.empty()) {
-      table.push_back({options_[i].alias.c_str(), hasArgFor(options_[i].value), nullptr, code});
+      table.push_back({options_[i].alias.c_str(), hasArg, nullptr, code});
     }
   }
   table.push_back({nullptr, 0, nullptr, 0});
@@ -200,18 +225,34 @@ ParseResult CommandLine::parse(int argc, char* const* argv) const {
       }
       return result;
     }
+    const int id = code - FirstLongCode;
+    const Option& declared = options_[id];
     Given given;
-    given.id = code - FirstLongCode;
-    const Option& declared = options_[given.id];
-    if (optarg != nullptr) {
+    given.id = id;
+    bool on = true;
+    if (declared.value == ValueKind::None) {
+      if (optarg != nullptr && !parseSwitch(optarg, on)) {
+        result.ok = false;
+        result.error = ParseError::NotASwitch;
+        result.errorSubject = typedName(id, args[optind - 1]);
+        result.errorValue = optarg;
+        return result;
+      }
+      given = flagGiven(id, on);
+    } else if (optarg != nullptr) {
       given.hasValue = true;
       given.value = optarg;
     } else if (declared.value == ValueKind::Optional && optind < argc && args[optind][0] != '-') {
       given.hasValue = true;
       given.value = args[optind++];
     }
-    if (given.id == helpId_) result.help = true;
-    if (given.id == versionId_) result.version = true;
+    // "--aleatoire=non" turns it off; a number stays its value.
+    if (declared.value == ValueKind::Optional && given.hasValue &&
+        parseSwitch(given.value, on, false)) {
+      given = flagGiven(id, on);
+    }
+    if (id == helpId_) result.help = true;
+    if (id == versionId_) result.version = true;
     result.given.push_back(std::move(given));
   }
   for (int i = optind; i < argc; ++i) result.operands.emplace_back(args[i]);
@@ -225,31 +266,34 @@ std::string CommandLine::helpText(i18n::Language shown) const {
   text += "\n";
   if (!description_.empty()) text += i18n::tr(description_.c_str()) + std::string("\n");
   text += "\n" + std::string(i18n::tr("Options :")) + "\n";
-  // The alias stands under the name, in the column of the names, beside the help's second
-  // line: the help stays as narrow as without it.
+  // Both names on one line, so that none reads as an option of its own; the description in a
+  // column beside them, or under them, in the same column, when they are wider than it. The
+  // column is that of the widest single name, which the descriptions are written to fit
+  // beside within 80 columns.
+  std::vector<std::string> labels;
   size_t width = 0;
-  for (const Option& option : options_) {
+  for (size_t id = 0; id < options_.size(); ++id) {
+    const Option& option = options_[id];
+    // --langue is French-named in every program.
+    const i18n::Language named =
+        static_cast<int>(id) == languageId_ ? i18n::Language::French : namesLanguage_;
+    labels.push_back(namesLabel(option, shown != named));
     width = std::max(width, optionLabel(option, option.name).size());
     if (!option.alias.empty()) width = std::max(width, optionLabel(option, option.alias).size());
   }
+  const std::string column(HelpIndent + width + HelpGap, ' ');
   for (size_t id = 0; id < options_.size(); ++id) {
-    const Option& option = options_[id];
-    std::vector<std::string> labels = {optionLabel(option, option.name)};
-    if (!option.alias.empty()) {
-      labels.push_back(optionLabel(option, option.alias));
-      // --langue is French-named in every program.
-      const i18n::Language named =
-          static_cast<int>(id) == languageId_ ? i18n::Language::French : namesLanguage_;
-      if (shown != named) std::swap(labels[0], labels[1]);
+    const std::string& label = labels[id];
+    std::string line = std::string(HelpIndent, ' ') + label;
+    const std::vector<std::string> lines = helpLines(options_[id]);
+    size_t first = 0;
+    if (label.size() <= width) {
+      if (!lines[0].empty()) line += std::string(width - label.size() + HelpGap, ' ') + lines[0];
+      first = 1;
     }
-    std::vector<std::string> lines = helpLines(option);
-    lines.resize(std::max(lines.size(), labels.size()));
-    labels.resize(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i) {
-      std::string line = std::string(HelpIndent, ' ') + labels[i];
-      if (!lines[i].empty())
-        line += std::string(width - labels[i].size() + HelpGap, ' ') + lines[i];
-      text += line + "\n";
+    text += line + "\n";
+    for (size_t i = first; i < lines.size(); ++i) {
+      if (!lines[i].empty()) text += column + lines[i] + "\n";
     }
   }
   if (!epilogue_.empty()) text += "\n" + std::string(i18n::tr(epilogue_.c_str())) + "\n";
@@ -275,11 +319,16 @@ i18n::Language CommandLine::language(const ParseResult& result) const {
 
 bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
                                  size_t maxOperands) const {
+  return handleStandard(result, language(result), exitStatus, maxOperands);
+}
+
+bool CommandLine::handleStandard(const ParseResult& result, i18n::Language language,
+                                 int& exitStatus, size_t maxOperands) const {
   const std::string* languageName = languageId_ >= 0 ? lastValue(result, languageId_) : nullptr;
   i18n::Language parsed = i18n::Language::French;
   const bool languageKnown =
       languageName == nullptr || i18n::parseLanguageName(*languageName, parsed);
-  i18n::useLanguage(language(result), i18n::runningProgramFolder());
+  i18n::useLanguage(language, i18n::runningProgramFolder());
   if (!languageKnown) {
     exitStatus = fail(i18n::tr("--langue attend fr ou en"));
     return true;
@@ -289,7 +338,7 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
     return true;
   }
   if (result.help || result.version) {
-    const std::string text = result.help ? helpText(language(result)) : versionText();
+    const std::string text = result.help ? helpText(language) : versionText();
     std::fputs(text.c_str(), stdout);
     exitStatus = std::fflush(stdout) == 0 ? 0 : 1;
     return true;
@@ -304,14 +353,40 @@ bool CommandLine::handleStandard(const ParseResult& result, int& exitStatus,
 
 const std::string* lastValue(const ParseResult& result, int id) {
   for (auto it = result.given.rbegin(); it != result.given.rend(); ++it) {
-    if (it->id == id && it->hasValue) return &it->value;
+    if (it->id != id) continue;
+    if (it->off) return nullptr;
+    if (it->hasValue) return &it->value;
   }
   return nullptr;
 }
 
 bool wasGiven(const ParseResult& result, int id) {
+  for (auto it = result.given.rbegin(); it != result.given.rend(); ++it) {
+    if (it->id == id) return !it->off;
+  }
+  return false;
+}
+
+bool mentioned(const ParseResult& result, int id) {
   return std::any_of(result.given.begin(), result.given.end(),
                      [id](const Given& given) { return given.id == id; });
+}
+
+bool parseSwitch(const std::string& text, bool& on, bool digits) {
+  static const struct {
+    const char* word;
+    bool on;
+  } words[] = {{"oui", true},   {"non", false}, {"yes", true},    {"no", false}, {"vrai", true},
+               {"faux", false}, {"true", true}, {"false", false}, {"1", true},   {"0", false}};
+  std::string lower;
+  for (char c : text) lower += lowered(c);
+  for (const auto& w : words) {
+    if (lower != w.word) continue;
+    if (!digits && (lower == "1" || lower == "0")) return false;
+    on = w.on;
+    return true;
+  }
+  return false;
 }
 
 bool parseWholeNumber(const std::string& text, unsigned long long max, unsigned long long& value) {

@@ -1,5 +1,7 @@
 #include "cli/settings_file.h"
 
+#include <cstring>
+
 #include "cli/base_folder.h"
 #include "i18n/translation.h"
 #include "text/printable.h"
@@ -10,8 +12,8 @@ namespace {
 
 constexpr const char* DefaultConfigFolder = "/.config";
 constexpr const char* Blanks = " \t";
-constexpr const char* Yes = "oui";
-constexpr const char* No = "non";
+// What an editor may put before the first line of a UTF-8 file.
+constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
 
 std::string trimmed(const std::string& text) {
   const size_t first = text.find_first_not_of(Blanks);
@@ -38,20 +40,21 @@ std::string readLine(const CommandLine& commandLine, const std::string& line, Gi
   given.id = commandLine.find(name);
   if (given.id < 0) return i18n::format(i18n::tr("option inconnue %s"), text::quoted(name).c_str());
   const Option& option = commandLine.declared(given.id);
+  bool on = true;
   switch (option.value) {
     case ValueKind::None:
-      if (value == Yes) return "";
-      if (value == No) {
-        given.id = -1;
+      if (parseSwitch(value, on)) {
+        given = commandLine.flagGiven(given.id, on);
         return "";
       }
-      // TRANSLATORS: "oui" and "non" are what the settings file takes, in any language.
+      // TRANSLATORS: "oui" and "non" stand for every yes and no word the file takes (yes, no,
+      // true, false, 1, 0...): translate them as the language's own.
       return i18n::format(i18n::tr("%s attend oui ou non, pas %s"), name.c_str(),
                           text::quoted(value).c_str());
     case ValueKind::Optional:
-      if (value.empty() || value == Yes) return "";
-      if (value == No) {
-        given.id = -1;
+      // A number is the value: "aleatoire = 1" is seed 1.
+      if (value.empty() || parseSwitch(value, on, false)) {
+        given = commandLine.flagGiven(given.id, on);
         return "";
       }
       break;
@@ -81,6 +84,10 @@ Settings readSettings(const CommandLine& commandLine, const std::string& whole) 
     const size_t lastLineEnd = text.rfind('\n', MaxSettingsBytes - 1);
     text.resize(lastLineEnd == std::string::npos ? 0 : lastLineEnd + 1);
   }
+  const bool cut = text.size() < whole.size();
+  if (text.compare(0, std::strlen(ByteOrderMark), ByteOrderMark) == 0) {
+    text.erase(0, std::strlen(ByteOrderMark));
+  }
   int number = 0;
   for (size_t start = 0; start < text.size();) {
     size_t end = text.find('\n', start);
@@ -100,7 +107,7 @@ Settings readSettings(const CommandLine& commandLine, const std::string& whole) 
       settings.given.push_back(given);
     }
   }
-  if (text.size() < whole.size()) {
+  if (cut) {
     settings.problems.push_back(
         i18n::format(i18n::tr("plus de %zu octets ; la suite du fichier est ignorée"),
                      static_cast<size_t>(MaxSettingsBytes)));
@@ -112,7 +119,7 @@ ParseResult withSettings(const ParseResult& commandLine, const std::vector<Given
   ParseResult merged = commandLine;
   merged.given.clear();
   for (const Given& given : settings) {
-    if (!wasGiven(commandLine, given.id)) merged.given.push_back(given);
+    if (!mentioned(commandLine, given.id)) merged.given.push_back(given);
   }
   merged.given.insert(merged.given.end(), commandLine.given.begin(), commandLine.given.end());
   return merged;

@@ -25,11 +25,12 @@ struct Settings {
   std::vector<std::string> problems;
 };
 
-// Reads the lines of a settings file. Blank lines and lines starting with '#' are skipped;
-// "nom = oui" gives an option without a value and "nom = non" leaves it out; an option with a
-// value takes the text after '=' (spaces around it dropped), which its check must accept; an
-// optional value may be left empty or be "oui". Any other line is a problem, and ignored. Past
-// MaxSettingsBytes nothing is read, not even the line the limit cuts.
+// Reads the lines of a settings file. A byte-order mark before the first line, blank lines and
+// lines starting with '#' are skipped; a flag takes a yes or no word as parseSwitch reads it,
+// "nom = non" turning it off (which undoes an earlier line); an option with a value takes the
+// text after '=' (spaces around it dropped), which its check must accept; an optional value
+// may be left empty or be a yes or no word but a digit. Any other line is a problem, and
+// ignored. Past MaxSettingsBytes nothing is read, not even the line the limit cuts.
 Settings readSettings(const CommandLine& commandLine, const std::string& text);
 
 // The options of `settings` that the command line does not give itself, then the command

@@ -1,8 +1,6 @@
 // Reading, merging and saving the progress file, under a lock and by an atomic rename.
 #include "game/progress.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -13,10 +11,10 @@
 
 #include "cli/base_folder.h"
 #include "cli/command_line.h"
+#include "game/state_folder.h"
 #include "i18n/translation.h"
 #include "levels/ordinary_file.h"
 #include "levels/written_file.h"
-#include "text/printable.h"
 
 namespace game {
 
@@ -26,14 +24,12 @@ constexpr const char* Header = "dedale-progression 1";
 constexpr const char* PackKey = "niveaux";
 constexpr const char* TreeKey = "dossier";
 constexpr const char* SeedKey = "graine";
+constexpr const char* LastSeedKey = "derniere-graine";
 constexpr const char* DefaultStateFolder = "/.local/state";
-constexpr mode_t FolderMode = 0700;  // the state folder is the user's own
-constexpr mode_t FileMode = 0600;
 // A file this program writes holds a few bytes a seed; anything much larger is not ours, and
 // reading it whole would cost for nothing.
 constexpr std::size_t MaxProgressBytes = 1 << 20;
 constexpr int MaxLevel = 1000000000;
-constexpr const char* NoFolderText = i18n::trLater("(ni XDG_STATE_HOME ni HOME)");
 
 bool parseLevel(const std::string& text, int& level) {
   unsigned long long value = 0;
@@ -120,6 +116,12 @@ bool parseLine(const std::string& line, Progress& parsed) {
     keepHigher(parsed.packLevel, level);
     return true;
   }
+  if (key == LastSeedKey && second.empty()) {
+    std::uint64_t seed = 0;
+    if (!parseSeed(first, seed)) return false;
+    parsed.lastSeed = seed;
+    return true;
+  }
   if (key == SeedKey) {
     std::uint64_t seed = 0;
     int level = 0;
@@ -135,17 +137,17 @@ std::string filePath(const std::string& folder) { return folder + "/" + Progress
 
 // Writes the whole text beside folder/name, then renames it over that file. Every temporary
 // file is named after the progress file, so that one clean-up finds them all.
-ProgressStatus replaceFile(const std::string& folder, const std::string& name,
+ProgressStatus replaceFile(const levels::FolderLock& lock, const std::string& name,
                            const std::string& text) {
   levels::Replacement how;
-  how.mode = FileMode;
+  how.mode = StateFileMode;
   how.temporaryName = ProgressFileName;
-  return levels::replaceFile(folder + "/" + name, text, how) == 0 ? ProgressOk : ProgressUnwritable;
+  return lock.replace(name, text, how) == 0 ? ProgressOk : ProgressUnwritable;
 }
 
 // Keeps the damaged file, as it is, as DamagedCopyName (the last one only): a second name for
 // the same file where the file system has them, else a copy of what can be read of it.
-bool keepDamagedCopy(const std::string& folder) {
+bool keepDamagedCopy(const levels::FolderLock& lock, const std::string& folder) {
   const std::string copy = folder + "/" + DamagedCopyName;
   if (unlink(copy.c_str()) != 0 && errno != ENOENT) return false;
   if (link(filePath(folder).c_str(), copy.c_str()) == 0) return true;
@@ -154,27 +156,8 @@ bool keepDamagedCopy(const std::string& folder) {
   if (file.state() != levels::FileState::Readable || !file.readPrefix(MaxProgressBytes + 1, text)) {
     return false;
   }
-  return replaceFile(folder, DamagedCopyName, text) == ProgressOk;
+  return replaceFile(lock, DamagedCopyName, text) == ProgressOk;
 }
-
-// Holds an exclusive lock on the folder while it lives, so that two games saving at once
-// merge one after the other instead of each dropping the other's level.
-class FolderLock {
- public:
-  explicit FolderLock(const std::string& folder)
-      : fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
-    // Without a lock (a file system that has none) the save still replaces the file whole.
-    if (fd_ >= 0) flock(fd_, LOCK_EX);
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) close(fd_);  // closing releases the lock
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-
- private:
-  int fd_;
-};
 
 constexpr const char* DamagedKeptText = i18n::trLater(
     "Progression abîmée dans %s : les lignes illisibles sont ignorées, le fichier "
@@ -195,6 +178,7 @@ void Progress::merge(const Progress& other) {
     auto found = seedLevels.emplace(seed, level);
     if (!found.second) keepHigher(found.first->second, level);
   }
+  if (other.lastSeed) lastSeed = other.lastSeed;
 }
 
 std::string progressFolder(const char* xdgStateHome, const char* home) {
@@ -211,6 +195,9 @@ std::string progressText(const Progress& progress) {
   }
   for (const auto& [seed, level] : progress.seedLevels) {
     text += std::string(SeedKey) + " " + std::to_string(seed) + " " + std::to_string(level) + "\n";
+  }
+  if (progress.lastSeed) {
+    text += std::string(LastSeedKey) + " " + std::to_string(*progress.lastSeed) + "\n";
   }
   return text;
 }
@@ -246,23 +233,25 @@ ProgressStatus readProgress(const std::string& folder, Progress& progress) {
 }
 
 ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
-                            ProgressStatus& found, const std::string& home) {
+                            ProgressStatus& found, const std::string& home,
+                            std::chrono::milliseconds patience) {
   found = ProgressMissing;
   // A home that is not there (a system user's) is not the game's to make.
   if (folder.empty() || folder[0] != '/' ||
-      !levels::makeFoldersBelow("/", folder, FolderMode, home)) {
+      !levels::makeFoldersBelow("/", folder, StateFolderMode, home)) {
     return ProgressUnwritable;
   }
-  const FolderLock lock(folder);
+  // Two games saving at once merge one after the other instead of each dropping the other's
+  // level.
+  const levels::FolderLock lock(folder, patience);
+  if (lock.state() == levels::LockState::Busy) return ProgressBusy;
   Progress merged;
   // An unreadable file is replaced by what this game knows; a damaged one keeps the lines
   // that read well, and is kept as it was beside the new one.
   found = readProgress(folder, merged);
-  if (found == ProgressCorrupt && !keepDamagedCopy(folder)) return ProgressUnwritable;
+  if (found == ProgressCorrupt && !keepDamagedCopy(lock, folder)) return ProgressUnwritable;
   merged.merge(progress);
-  // Under the lock, no other save can be writing one.
-  levels::removeLeftoverTemporaries(folder, ProgressFileName);
-  return replaceFile(folder, ProgressFileName, progressText(merged));
+  return replaceFile(lock, ProgressFileName, progressText(merged));
 }
 
 int continueLevel(int saved, const std::function<bool(int)>& hasMap) {
@@ -274,7 +263,11 @@ int continueLevel(int saved, const std::function<bool(int)>& hasMap) {
 
 Progress ProgressStore::readForContinue() {
   Progress progress;
-  const ProgressStatus status = readProgress(folder_, progress);
+  tellRead(readProgress(folder_, progress));
+  return progress;
+}
+
+void ProgressStore::tellRead(ProgressStatus status) {
   switch (status) {
     case ProgressOk:
       break;
@@ -283,8 +276,10 @@ Progress ProgressStore::readForContinue() {
           "Aucune progression enregistrée dans %s : la partie commence au niveau 0.\n"));
       break;
     case ProgressCorrupt: {
-      const FolderLock lock(folder_);
-      warn(keepDamagedCopy(folder_) ? DamagedKeptText : DamagedNotKeptText);
+      const levels::FolderLock lock(folder_, SavePatience);
+      // Locked elsewhere: the first save keeps the copy, and tells it.
+      if (lock.state() == levels::LockState::Busy) return;
+      warn(keepDamagedCopy(lock, folder_) ? DamagedKeptText : DamagedNotKeptText);
       break;
     }
     default:
@@ -292,7 +287,6 @@ Progress ProgressStore::readForContinue() {
       break;
   }
   readToldOf_ = status != ProgressOk;
-  return progress;
 }
 
 int ProgressStore::treeLevel(const Progress& progress) const {
@@ -312,6 +306,22 @@ int ProgressStore::continueSeedLevel(std::uint64_t seed) {
   return found == progress.seedLevels.end() ? 0 : found->second;
 }
 
+bool ProgressStore::continueLastSeed(std::uint64_t& seed, int& level,
+                                     std::map<std::uint64_t, int>& saved) {
+  Progress progress;
+  const ProgressStatus status = readProgress(folder_, progress);
+  if (!progress.lastSeed) {
+    saved = progress.seedLevels;
+    return false;
+  }
+  tellRead(status);
+  seed = *progress.lastSeed;
+  const auto found = progress.seedLevels.find(seed);
+  level = found == progress.seedLevels.end() ? 0 : found->second;
+  return true;
+}
+
+// Once the folder was found locked, a save does not wait for it again until the end.
 void ProgressStore::recordPackLevel(int level) {
   if (level <= treeLevel(saved_)) return;
   Progress reached;
@@ -320,7 +330,7 @@ void ProgressStore::recordPackLevel(int level) {
   } else {
     reached.treeLevels.emplace(tree_, level);
   }
-  save(reached);
+  save(reached, busyToldOf_ ? RetryPatience : SavePatience);
 }
 
 void ProgressStore::recordSeedLevel(std::uint64_t seed, int level) {
@@ -328,14 +338,35 @@ void ProgressStore::recordSeedLevel(std::uint64_t seed, int level) {
   if (found != saved_.seedLevels.end() && level <= found->second) return;
   Progress reached;
   reached.seedLevels.emplace(seed, level);
-  save(reached);
+  reached.lastSeed = seed;
+  save(reached, busyToldOf_ ? RetryPatience : SavePatience);
 }
 
-void ProgressStore::save(const Progress& reached) {
+void ProgressStore::finish() {
+  if (!busyToldOf_) return;  // nothing waits
+  save(Progress(), LastSavePatience);
+  if (!busyToldOf_) return;
+  warn(i18n::trLater(
+      "Le dossier %s est resté verrouillé par un autre programme : la progression de cette "
+      "partie n'est pas enregistrée.\n"));
+}
+
+void ProgressStore::save(const Progress& reached, std::chrono::milliseconds patience) {
   // After a failed save the game has said so once, and plays on without trying again.
   if (!enabled_ || saveFailed_) return;
+  waiting_.merge(reached);
   ProgressStatus found = ProgressMissing;
-  const ProgressStatus saved = saveProgress(folder_, reached, found, home_);
+  const ProgressStatus saved = saveProgress(folder_, waiting_, found, home_, patience);
+  if (saved == ProgressBusy) {
+    if (!busyToldOf_) {
+      warn(
+          i18n::trLater("Le dossier %s est verrouillé par un autre programme : la progression sera "
+                        "enregistrée plus tard.\n"));
+    }
+    busyToldOf_ = true;
+    return;
+  }
+  busyToldOf_ = false;
   // A damaged file is rewritten only once it is kept, so a save that went through kept it.
   if (found == ProgressCorrupt && saved != ProgressOk) {
     if (!readToldOf_) warn(DamagedNotKeptText);
@@ -348,7 +379,8 @@ void ProgressStore::save(const Progress& reached) {
         "Impossible d'enregistrer la progression dans %s : la partie continue sans.\n"));
     return;
   }
-  saved_.merge(reached);
+  saved_.merge(waiting_);
+  waiting_ = Progress();
 }
 
 void ProgressStore::tellUnread(ProgressStatus status) {
@@ -362,9 +394,7 @@ void ProgressStore::tellUnread(ProgressStatus status) {
 }
 
 void ProgressStore::warn(const char* format) const {
-  // The folder comes from the environment: no byte of it may drive the terminal.
-  const std::string shown = folder_.empty() ? i18n::tr(NoFolderText) : text::printable(folder_);
-  std::fprintf(stderr, i18n::tr(format), shown.c_str());
+  std::fprintf(stderr, i18n::tr(format), shownStateFolder(folder_).c_str());
 }
 
 }  // namespace game

@@ -2,9 +2,11 @@
 // endless run, in a small file of the user's state folder that every save replaces whole.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -19,8 +21,11 @@ struct Progress {
   int packLevel = NoLevel;  // highest level reached in the default levels (no --niveaux)
   std::map<std::string, int> treeLevels;    // a --niveaux folder's real path -> highest level
   std::map<std::uint64_t, int> seedLevels;  // endless run seed -> highest level reached
+  // The seed of the endless run played last; none in a file of an older game.
+  std::optional<std::uint64_t> lastSeed;
 
-  // Keeps, for the default levels, every tree and every seed, the higher level of the two.
+  // Keeps, for the default levels, every tree and every seed, the higher level of the two;
+  // the last seed is the other's when it has one.
   void merge(const Progress& other);
 };
 
@@ -30,6 +35,7 @@ enum ProgressStatus : int {
   ProgressUnreadable = 2,  // the file or its folder cannot be read
   ProgressCorrupt = 3,     // some lines, or the whole file, are not ones this program wrote
   ProgressUnwritable = 4,  // the folder or the file cannot be written
+  ProgressBusy = 5,        // another process kept the folder locked past the patience given
 };
 
 // "$XDG_STATE_HOME/dedale" when that is an absolute path, else "$HOME/.local/state/dedale";
@@ -50,9 +56,11 @@ ProgressStatus readProgress(const std::string& folder, Progress& progress);
 // the folder, merges `progress` into what the file holds and replaces the file by a complete
 // new one (a temporary file, renamed), removing temporary files that a killed save left.
 // A damaged file is first kept as DamagedCopyName; when that fails, nothing is written.
-// `found` tells what reading the file before gave.
+// `found` tells what reading the file before gave. A lock held elsewhere for longer than
+// `patience` leaves the file as it is: ProgressBusy.
 ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
-                            ProgressStatus& found, const std::string& home = "");
+                            ProgressStatus& found, const std::string& home = "",
+                            std::chrono::milliseconds patience = std::chrono::seconds(1));
 
 // The level --continuer starts at: the highest level at or below `saved` for which `hasMap`
 // is true; 0 when there is none.
@@ -60,7 +68,8 @@ int continueLevel(int saved, const std::function<bool(int)>& hasMap);
 
 // The game's side of it: reads what --continuer needs and records each level as it is
 // reached. A file that gives nothing, or gives only part, costs one line on stderr; a save
-// that fails, one line for the whole run.
+// that fails, one line for the whole run. A folder locked by another process costs one line,
+// and the save is tried again at the next one and when the game ends.
 class ProgressStore {
  public:
   // Records nothing and says nothing (a game run by tests of its parts).
@@ -77,13 +86,21 @@ class ProgressStore {
   // The level to continue from: the highest reached, or 0 when nothing can be read.
   int continuePackLevel();
   int continueSeedLevel(std::uint64_t seed);
+  // The endless run to go on with when no seed is given: the last seed played and the highest
+  // level reached with it. False when the file names no last seed; `saved` then holds every
+  // seed it keeps, with its highest level.
+  bool continueLastSeed(std::uint64_t& seed, int& level, std::map<std::uint64_t, int>& saved);
   void recordPackLevel(int level);
   void recordSeedLevel(std::uint64_t seed, int level);
+  // The save left for later, tried once more for a while: the game ends. A line tells that it
+  // could not be made.
+  void finish();
 
  private:
   // Reads the file for --continuer; tells why when it gives nothing, or only part.
   Progress readForContinue();
-  void save(const Progress& reached);
+  void tellRead(ProgressStatus status);
+  void save(const Progress& reached, std::chrono::milliseconds patience);
   // One line on stderr; `format` holds one %s, the folder.
   void warn(const char* format) const;
   // The line for a file that gives nothing, or only part, once.
@@ -93,8 +110,10 @@ class ProgressStore {
   std::string folder_;
   std::string home_;
   std::string tree_;
-  Progress saved_;  // what this run has saved, so that a level already saved is not saved again
+  Progress saved_;    // what this run has saved, so that a level already saved is not saved again
+  Progress waiting_;  // what a locked folder kept from being saved yet
   bool enabled_ = false;
+  bool busyToldOf_ = false;  // a locked folder has had its line
   bool readToldOf_ = false;  // a file that gives nothing has had its line
   bool saveFailed_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -36,9 +37,11 @@ constexpr const char* Epilogue = i18n::trLater(
     "et +) ; volume de la minuterie : x moins fort, c plus fort ; par pas de 3 dB,\n"
     "gardés pour la partie suivante dans $XDG_STATE_HOME/dedale.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
-    "Réglages : une option longue par ligne, « nom = valeur » (oui ou non pour une\n"
-    "option sans valeur), dans $XDG_CONFIG_HOME/dedale/dedale.conf (par défaut\n"
-    "~/.config/dedale/dedale.conf) ; la ligne de commande l'emporte.\n"
+    "Réglages : une option longue par ligne, « nom = valeur » (oui ou non, yes ou\n"
+    "no, 1 ou 0 pour une option sans valeur), dans\n"
+    "$XDG_CONFIG_HOME/dedale/dedale.conf (par défaut ~/.config/dedale/dedale.conf) ;\n"
+    "la ligne de commande l'emporte, et retire une option du fichier par --nom=non\n"
+    "(--mono=non, --sans-intro=non).\n"
     "Progression : le plus haut niveau atteint, dans les niveaux, dans chaque dossier\n"
     "de --niveaux et dans chaque partie --aleatoire, est gardé dans\n"
     "$XDG_STATE_HOME/dedale (par défaut ~/.local/state/dedale).\n"
@@ -81,6 +84,68 @@ std::string volumeProblem(const std::string& text) {
                       cli::shownValue(text).c_str());
 }
 
+// The option's name as a settings file's line writes it, in the language of the texts.
+std::string fileName(const cli::CommandLine& line, int id, i18n::Language language) {
+  const cli::Option& option = line.declared(id);
+  return language == i18n::Language::English && !option.alias.empty() ? option.alias : option.name;
+}
+
+// The settings file's line that gives `id` as it stands in `args`; 0 when it comes from the
+// command line or nowhere.
+int settingsLineOf(const cli::ParseResult& args, int id) {
+  for (auto it = args.given.rbegin(); it != args.given.rend(); ++it) {
+    if (it->id == id) return it->settingsLine;
+  }
+  return 0;
+}
+
+void leaveOut(cli::ParseResult& args, int id) {
+  args.given.erase(std::remove_if(args.given.begin(), args.given.end(),
+                                  [id](const cli::Given& g) { return g.id == id; }),
+                   args.given.end());
+}
+
+// "--continuer" and "--niveau" do not go together. From the command line and the file, the
+// command line's wins; both from the file, the later line wins, as it does for one option
+// given twice, and the earlier is told and left out.
+void settleContinueAndLevel(const cli::CommandLine& line, const game::UserSettings& file,
+                            cli::ParseResult& args, int continueOption, int levelOption) {
+  if (!cli::wasGiven(args, continueOption) || !cli::wasGiven(args, levelOption)) return;
+  const int continueLine = settingsLineOf(args, continueOption);
+  const int levelLine = settingsLineOf(args, levelOption);
+  if (continueLine == 0 && levelLine == 0) return;  // the command line's own error
+  if (continueLine == 0 || levelLine == 0) {
+    leaveOut(args, continueLine == 0 ? levelOption : continueOption);
+    return;
+  }
+  const bool continueFirst = continueLine < levelLine;
+  const int dropped = continueFirst ? continueOption : levelOption;
+  const int kept = continueFirst ? levelOption : continueOption;
+  // TRANSLATORS: an option of the settings file, another one, then the other's line.
+  game::tellSettingsLine(file, std::min(continueLine, levelLine),
+                         i18n::format(i18n::tr("%s ne va pas avec %s (ligne %d)"),
+                                      fileName(line, dropped, line.language(args)).c_str(),
+                                      fileName(line, kept, line.language(args)).c_str(),
+                                      std::max(continueLine, levelLine)));
+  leaveOut(args, dropped);
+}
+
+// The seeds a progress file keeps, on stderr, for a --continuer that cannot tell which to take.
+void listSavedSeeds(const std::map<std::uint64_t, int>& saved) {
+  if (saved.empty()) {
+    std::fprintf(stderr, "%s\n", i18n::tr("Aucune graine enregistrée."));
+    return;
+  }
+  std::fprintf(stderr, "%s\n",
+               i18n::tr("Graines enregistrées, à donner à --aleatoire (niveau atteint) :"));
+  for (const auto& [seed, level] : saved) {
+    std::fprintf(
+        stderr, "%s\n",
+        i18n::format(i18n::tr("  %llu (niveau %d)"), static_cast<unsigned long long>(seed), level)
+            .c_str());
+  }
+}
+
 std::string timerVolumeProblem(const std::string& text) {
   int db = 0;
   if (game::parseVolumeDb(text, db)) return "";
@@ -121,6 +186,9 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
                 i18n::trLater("dit aussi les lignes d'état par speech-dispatcher\n"
                               "(niveau, gagné, perdu, pause, quitter, erreurs)"),
                 nullptr, "speech"});
+  line.addNegation(speechOption, "sans-parole", "no-speech",
+                   i18n::trLater("ne dit pas les lignes d'état, même quand le fichier\n"
+                                 "de réglages dit « parole = oui »"));
   const int endlessOption =
       line.add({"aleatoire", cli::ValueKind::Optional, i18n::trLater("GRAINE"),
                 i18n::trLater("joue des labyrinthes générés, sans fin, de plus en\n"
@@ -130,7 +198,8 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   const int continueOption =
       line.add({"continuer", cli::ValueKind::None, "",
                 i18n::trLater("reprend au plus haut niveau atteint ; avec --aleatoire\n"
-                              "GRAINE, au plus haut niveau atteint avec cette graine"),
+                              "GRAINE, au plus haut niveau atteint avec cette graine ;\n"
+                              "avec --aleatoire seul, la dernière graine jouée"),
                 nullptr, "continue"});
 
   const int volumeOption =
@@ -146,6 +215,9 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
                 i18n::trLater("les deux oreilles entendent le même son (jeu d'une\n"
                               "oreille) ; les côtés des murs restent distincts par\n"
                               "leur son")});
+  line.addNegation(monoOption, "sans-mono", "no-mono",
+                   i18n::trLater("chaque oreille entend son côté, même quand le\n"
+                                 "fichier de réglages dit « mono = oui »"));
   const int galleryOption =
       line.add({"ecouter", cli::ValueKind::None, "",
                 i18n::trLater("fait entendre chaque son du jeu, l'un après l'autre,\n"
@@ -156,23 +228,15 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   line.addLanguage();
 
   const cli::ParseResult commandLine = line.parse(argc, argv);
+  // The file's "langue = en" counts for every text, the file's own errors among them, when the
+  // command line chooses no language; the file's values have passed their checks, and a bad
+  // one is told and left out.
+  const game::UserSettings file = game::readUserSettings();
+  cli::ParseResult args = game::withUserSettings(line, file, commandLine);
   int exitStatus = 0;
-  if (line.handleStandard(commandLine, exitStatus)) return exitStatus;
-  // The settings file's values have passed their checks; a bad one was told and dropped.
-  cli::ParseResult args = game::withUserSettings(line, commandLine);
-  // "langue = en" in the settings file, when the command line chose no language.
-  i18n::useLanguage(line.language(args), i18n::runningProgramFolder());
-
-  // --continuer from one place and --niveau from the other: the command line's choice wins.
-  if (cli::wasGiven(args, continueOption) && cli::wasGiven(args, levelOption)) {
-    const bool continueFromFile = cli::givenBySettings(args, continueOption);
-    if (continueFromFile != cli::givenBySettings(args, levelOption)) {
-      const int dropped = continueFromFile ? continueOption : levelOption;
-      args.given.erase(std::remove_if(args.given.begin(), args.given.end(),
-                                      [dropped](const cli::Given& g) { return g.id == dropped; }),
-                       args.given.end());
-    }
-  }
+  if (line.handleStandard(commandLine, line.language(args), exitStatus)) return exitStatus;
+  game::tellSettingsProblems(line, file);
+  settleContinueAndLevel(line, file, args, continueOption, levelOption);
 
   game::GameOptions options;
   if (const std::string* text = cli::lastValue(args, levelOption)) {
@@ -196,13 +260,9 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
     cli::parseWholeNumber(*seedText, std::numeric_limits<std::uint64_t>::max(), seed);
   }
   options.runSeed = seed;
-  const bool continuing = cli::wasGiven(args, continueOption);
+  bool continuing = cli::wasGiven(args, continueOption);
   if (continuing && cli::wasGiven(args, levelOption)) {
     return line.fail(i18n::tr("--continuer et --niveau ne vont pas ensemble"));
-  }
-  if (continuing && options.endless && seedText == nullptr) {
-    return line.fail(
-        i18n::tr("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre"));
   }
   game::VolumeLevels volumes;
   const bool volumeGiven = cli::wasGiven(args, volumeOption);
@@ -236,14 +296,41 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
 
   auto game = std::make_unique<game::Game>();
   const char* home = std::getenv("HOME");
-  game->progress = game::ProgressStore(game::progressFolder(std::getenv("XDG_STATE_HOME"), home),
-                                       home != nullptr ? home : "");
+  const std::string stateFolder = game::progressFolder(std::getenv("XDG_STATE_HOME"), home);
+  game->progress = game::ProgressStore(stateFolder, home != nullptr ? home : "");
   // Each --niveaux folder keeps its own progress, under its real path, so that a tree reached
   // by one path or another is one tree, and one tree's levels never spoil another's.
   if (folder != nullptr) game->progress.playTree(realFolder(*folder));
-  if (continuing && options.endless) {
+  bool seedKnown = seedText != nullptr;
+  if (continuing && options.endless && !seedKnown) {
+    // Without a seed, the run played last goes on.
+    std::map<std::uint64_t, int> saved;
+    if (game->progress.continueLastSeed(options.runSeed, options.firstLevel, saved)) {
+      seedKnown = true;
+      std::fprintf(
+          stderr, "%s\n",
+          i18n::format(i18n::tr("Graine : %llu"), static_cast<unsigned long long>(options.runSeed))
+              .c_str());
+    } else if (settingsLineOf(args, continueOption) == 0 &&
+               settingsLineOf(args, endlessOption) == 0) {
+      const int status = line.fail(
+          i18n::tr("--continuer avec --aleatoire demande la GRAINE de la partie à reprendre"));
+      listSavedSeeds(saved);
+      return status;
+    } else {
+      // The file's line of the two is left out: a new run, or the levels continued.
+      const int dropped =
+          settingsLineOf(args, continueOption) != 0 ? continueOption : endlessOption;
+      game::tellSettingsLine(file, settingsLineOf(args, dropped),
+                             i18n::tr("aucune partie --aleatoire jouée à reprendre"));
+      leaveOut(args, dropped);
+      continuing = dropped != continueOption;
+      options.endless = dropped != endlessOption;
+    }
+  }
+  if (continuing && options.endless && seedText != nullptr) {
     options.firstLevel = game->progress.continueSeedLevel(options.runSeed);
-  } else if (continuing) {
+  } else if (continuing && !options.endless) {
     const int saved = std::min(game->progress.continuePackLevel(), levels::HighestLevel);
     const std::string root = options.levelRoot;
     const auto hasMap = [&root](int level) {
@@ -259,15 +346,13 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
                        .c_str());
     }
   }
-  if (options.endless && seedText == nullptr) {
+  if (options.endless && !seedKnown) {
     options.runSeed = game::drawRunSeed();
     std::fprintf(
         stderr, "%s\n",
         i18n::format(i18n::tr("Graine : %llu"), static_cast<unsigned long long>(options.runSeed))
             .c_str());
   }
-  const char* stateHome = std::getenv("XDG_STATE_HOME");
-  const std::string stateFolder = game::progressFolder(stateHome, home);
   game->volumeStore = game::VolumeStore(game::stateFolderBase(stateFolder, home), stateFolder);
   // What the command line gives wins over what the last game kept.
   game::VolumeLevels kept;
@@ -280,5 +365,9 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   game->options = options;
   game->endless.timerSecondsOverride = settings.timerSeconds;
   game->trace = game::StepTrace(settings.traceFd);
-  return game::runGame(*game);
+  const int status = game::runGame(*game);
+  // What a locked state folder kept back is saved now, or told lost.
+  game->progress.finish();
+  game->volumeStore.finish();
+  return status;
 }

@@ -6,7 +6,6 @@
 
 #include "cli/settings_file.h"
 #include "i18n/translation.h"
-#include "levels/ordinary_file.h"
 #include "text/printable.h"
 
 namespace game {
@@ -22,25 +21,50 @@ void warn(const std::string& path, const std::string& problem) {
   std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+bool readable(const UserSettings& settings) {
+  return !settings.path.empty() && settings.state == levels::FileState::Readable &&
+         !settings.unread;
+}
+
 }  // namespace
 
-cli::ParseResult withUserSettings(const cli::CommandLine& line, const cli::ParseResult& given) {
+UserSettings readUserSettings() {
+  UserSettings settings;
   const std::string folder =
       cli::settingsFolder(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
-  if (folder.empty()) return given;
-  const std::string path = folder + "/" + cli::SettingsFileName;
-  levels::OrdinaryFile file(path);
-  if (file.state() == levels::FileState::Missing) return given;
-  std::string text;
-  if (file.state() != levels::FileState::Readable ||
-      !file.readPrefix(cli::MaxSettingsBytes + 1, text)) {
-    warn(path, i18n::format(i18n::tr("%s ; réglages ignorés"),
-                            levels::fileProblem(file.state(), file.error()).c_str()));
-    return given;
+  if (folder.empty()) return settings;
+  settings.path = folder + "/" + cli::SettingsFileName;
+  levels::OrdinaryFile file(settings.path);
+  settings.state = file.state();
+  settings.error = file.error();
+  if (settings.state == levels::FileState::Readable) {
+    settings.unread = !file.readPrefix(cli::MaxSettingsBytes + 1, settings.text);
   }
-  const cli::Settings settings = cli::readSettings(line, text);
-  for (const std::string& problem : settings.problems) warn(path, problem);
-  return cli::withSettings(given, settings.given);
+  return settings;
+}
+
+cli::ParseResult withUserSettings(const cli::CommandLine& line, const UserSettings& settings,
+                                  const cli::ParseResult& given) {
+  if (!readable(settings)) return given;
+  return cli::withSettings(given, cli::readSettings(line, settings.text).given);
+}
+
+void tellSettingsProblems(const cli::CommandLine& line, const UserSettings& settings) {
+  if (settings.path.empty() || settings.state == levels::FileState::Missing) return;
+  if (!readable(settings)) {
+    warn(settings.path, i18n::format(i18n::tr("%s ; réglages ignorés"),
+                                     levels::fileProblem(settings.state, settings.error).c_str()));
+    return;
+  }
+  // Read again for its texts, now in the language chosen.
+  for (const std::string& problem : cli::readSettings(line, settings.text).problems) {
+    warn(settings.path, problem);
+  }
+}
+
+void tellSettingsLine(const UserSettings& settings, int line, const std::string& problem) {
+  warn(settings.path,
+       i18n::format(i18n::tr("ligne %d : %s ; ligne ignorée"), line, problem.c_str()));
 }
 
 }  // namespace game

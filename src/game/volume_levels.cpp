@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "game/state_folder.h"
 #include "i18n/translation.h"
 #include "levels/ordinary_file.h"
 #include "levels/written_file.h"
@@ -16,14 +18,17 @@ namespace {
 constexpr const char* Header = "dedale-volumes 1";
 constexpr const char* GameKey = "jeu";
 constexpr const char* TimerKey = "minuterie";
-constexpr mode_t FolderMode = 0700;  // the state folder is the user's own
-constexpr mode_t FileMode = 0600;
 constexpr std::size_t MaxFileBytes = 256;  // a file this program writes holds some 30 bytes
 constexpr double DecibelsPerTenfold = 20.0;
 constexpr int LongestNumber = 4;  // a sign and up to three digits
 constexpr const char* SaveFailedNote =
     i18n::trLater("Attention : les volumes ne peuvent pas être gardés dans %s ; le jeu continue.");
-constexpr const char* NoFolderText = i18n::trLater("(ni XDG_STATE_HOME ni HOME)");
+constexpr const char* BusyNote = i18n::trLater(
+    "Attention : le dossier %s est verrouillé par un autre programme ; les volumes seront "
+    "gardés plus tard.");
+constexpr const char* LostNote = i18n::trLater(
+    "Attention : le dossier %s est resté verrouillé par un autre programme ; les derniers "
+    "volumes ne sont pas gardés.");
 
 // Whole texts, one per kind and place in the range, so that each line reads as a whole.
 constexpr const char* GameLine = i18n::trLater("Volume du jeu : %s dB");
@@ -94,23 +99,24 @@ std::string volumeFileText(const VolumeLevels& levels) {
 }
 
 bool parseVolumeFile(const std::string& text, VolumeLevels& levels) {
-  VolumeLevels parsed;
-  const std::string gameStart = std::string(Header) + "\n" + GameKey + " ";
-  if (text.compare(0, gameStart.size(), gameStart) != 0) return false;
-  const std::size_t gameEnd = text.find('\n', gameStart.size());
-  if (gameEnd == std::string::npos) return false;
-  if (!parseVolumeDb(text.substr(gameStart.size(), gameEnd - gameStart.size()), parsed.gameDb)) {
-    return false;
+  const std::string header = std::string(Header) + "\n";
+  if (text.compare(0, header.size(), header) != 0) return false;
+  bool whole = true;
+  for (std::size_t start = header.size(); start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    // A last line without its line feed was cut short: "jeu -3" may have been "jeu -30".
+    if (end == std::string::npos) return false;
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    const std::size_t space = line.find(' ');
+    const std::string key = line.substr(0, space);
+    int* level = key == GameKey ? &levels.gameDb : key == TimerKey ? &levels.timerDb : nullptr;
+    if (level == nullptr || space == std::string::npos ||
+        !parseVolumeDb(line.substr(space + 1), *level)) {
+      whole = false;
+    }
   }
-  const std::string timerStart = std::string(TimerKey) + " ";
-  if (text.compare(gameEnd + 1, timerStart.size(), timerStart) != 0) return false;
-  const std::size_t timerAt = gameEnd + 1 + timerStart.size();
-  const std::size_t timerEnd = text.find('\n', timerAt);
-  // The last line ends the file: anything after it is not ours.
-  if (timerEnd == std::string::npos || timerEnd + 1 != text.size()) return false;
-  if (!parseVolumeDb(text.substr(timerAt, timerEnd - timerAt), parsed.timerDb)) return false;
-  levels = parsed;
-  return true;
+  return whole;
 }
 
 std::string stateFolderBase(const std::string& folder, const char* home) {
@@ -128,19 +134,29 @@ bool readVolumeFile(const std::string& folder, VolumeLevels& levels) {
   if (file.state() != levels::FileState::Readable || !file.readPrefix(MaxFileBytes + 1, text)) {
     return false;
   }
-  return text.size() <= MaxFileBytes && parseVolumeFile(text, levels);
-}
-
-bool saveVolumeFile(const std::string& base, const std::string& folder,
-                    const VolumeLevels& levels) {
-  if (folder.empty() || folder[0] != '/' || !levels::makeFoldersBelow(base, folder, FolderMode)) {
+  // A file of another program, or too long to be ours, gives nothing; a damaged line of ours
+  // costs only itself.
+  if (text.size() > MaxFileBytes || text.compare(0, std::strlen(Header), Header) != 0) {
     return false;
   }
+  parseVolumeFile(text, levels);
+  return true;
+}
+
+VolumeSave saveVolumeFile(const std::string& base, const std::string& folder,
+                          const VolumeLevels& levels, std::chrono::milliseconds patience) {
+  if (folder.empty() || folder[0] != '/' ||
+      !levels::makeFoldersBelow(base, folder, StateFolderMode)) {
+    return VolumeSave::Failed;
+  }
+  const levels::FolderLock lock(folder, patience);
+  if (lock.state() == levels::LockState::Busy) return VolumeSave::Busy;
   // A lost volume costs little: the file is not forced to the disk before its rename.
   levels::Replacement how;
-  how.mode = FileMode;
+  how.mode = StateFileMode;
   how.synced = false;
-  return levels::replaceFile(folder + "/" + VolumeFileName, volumeFileText(levels), how) == 0;
+  return lock.replace(VolumeFileName, volumeFileText(levels), how) == 0 ? VolumeSave::Saved
+                                                                        : VolumeSave::Failed;
 }
 
 bool VolumeStore::load(VolumeLevels& levels) const {
@@ -149,10 +165,31 @@ bool VolumeStore::load(VolumeLevels& levels) const {
 
 void VolumeStore::save(const VolumeLevels& levels) {
   if (!enabled_ || saveFailed_) return;
-  if (saveVolumeFile(base_, folder_, levels)) return;
-  saveFailed_ = true;
-  std::fprintf(stderr, i18n::tr(SaveFailedNote),
-               folder_.empty() ? i18n::tr(NoFolderText) : folder_.c_str());
+  waiting_ = levels;
+  // Once the folder was found locked, a change does not wait for it again until the end.
+  if (trySave(busy_ ? RetryPatience : SavePatience) != VolumeSave::Busy || busy_) return;
+  busy_ = true;
+  warn(BusyNote);
+}
+
+void VolumeStore::finish() {
+  if (!busy_) return;
+  if (trySave(LastSavePatience) == VolumeSave::Busy) warn(LostNote);
+}
+
+VolumeSave VolumeStore::trySave(std::chrono::milliseconds patience) {
+  const VolumeSave saved = saveVolumeFile(base_, folder_, waiting_, patience);
+  if (saved == VolumeSave::Busy) return saved;
+  busy_ = false;
+  if (saved == VolumeSave::Failed) {
+    saveFailed_ = true;
+    warn(SaveFailedNote);
+  }
+  return saved;
+}
+
+void VolumeStore::warn(const char* format) const {
+  std::fprintf(stderr, i18n::tr(format), shownStateFolder(folder_).c_str());
   std::fputc('\n', stderr);
 }
 

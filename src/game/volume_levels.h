@@ -3,6 +3,7 @@
 // them for the next game.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <utility>
 
@@ -40,23 +41,31 @@ std::string volumeLine(VolumeKind kind, int db);
 bool parseVolumeDb(const std::string& text, int& db);
 
 std::string volumeFileText(const VolumeLevels& levels);
-// False, leaving `levels` alone, for any text volumeFileText cannot have written.
+// Sets each level of `levels` whose line reads as volumeFileText writes it; a line that does
+// not costs only itself, and a file that does not start as volumeFileText's gives nothing.
+// False when some line did not read.
 bool parseVolumeFile(const std::string& text, VolumeLevels& levels);
 
 // The folder that must already be there before the state folder `folder` is made below it:
 // "$HOME" for a folder inside the home, which is never made, else "/".
 std::string stateFolderBase(const std::string& folder, const char* home);
 
-// Reads folder + "/" + VolumeFileName; false (levels left alone) when it is missing, not
-// ordinary, unreadable or not one this program wrote.
+// Reads folder + "/" + VolumeFileName into `levels`, as parseVolumeFile does; false (levels
+// left alone) when it is missing, not ordinary, unreadable or not one this program wrote.
 bool readVolumeFile(const std::string& folder, VolumeLevels& levels);
+
+enum class VolumeSave { Saved, Busy, Failed };
 // Makes the folders missing between `base` (which must be there: it is never made) and
-// `folder`, then replaces the file by a complete new one (a temporary file, renamed). False
-// when any of it fails.
-bool saveVolumeFile(const std::string& base, const std::string& folder, const VolumeLevels& levels);
+// `folder`, then, under the folder's lock, replaces the file by a complete new one (a
+// temporary file, renamed), removing temporary files that a killed save left. Busy when
+// another process keeps the folder locked past `patience`.
+VolumeSave saveVolumeFile(const std::string& base, const std::string& folder,
+                          const VolumeLevels& levels,
+                          std::chrono::milliseconds patience = std::chrono::seconds(1));
 
 // The game's side of it: the levels kept from the last game, and each change kept at once. A
-// save that fails costs one line on stderr for the whole run.
+// save that fails costs one line on stderr for the whole run; a folder locked by another
+// process, one line, and the levels are saved at a later change or when the game ends.
 class VolumeStore {
  public:
   // Keeps nothing and says nothing (a game run by tests of its parts).
@@ -68,12 +77,20 @@ class VolumeStore {
   // The kept levels into `levels`; false, leaving them alone, when none can be read.
   bool load(VolumeLevels& levels) const;
   void save(const VolumeLevels& levels);
+  // The levels left for later, tried once more for a while: the game ends. A line tells that
+  // they could not be saved.
+  void finish();
 
  private:
+  VolumeSave trySave(std::chrono::milliseconds patience);
+  void warn(const char* format) const;
+
   std::string base_;
   std::string folder_;
+  VolumeLevels waiting_;
   bool enabled_ = false;
   bool saveFailed_ = false;
+  bool busy_ = false;  // the folder was found locked, and waiting_ is not saved yet
 };
 
 }  // namespace game

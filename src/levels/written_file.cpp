@@ -3,11 +3,14 @@
 
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 namespace levels {
 
@@ -16,6 +19,7 @@ namespace {
 // mkstemp's six letters after the temporary file's name.
 constexpr const char* TemporarySuffix = ".XXXXXX";
 constexpr std::size_t TemporarySuffixLength = 6;
+constexpr std::chrono::milliseconds LockRetry{5};  // between two tries of a busy lock
 
 int errnoOr(int fallback) { return errno != 0 ? errno : fallback; }
 
@@ -84,6 +88,37 @@ void removeLeftoverTemporaries(const std::string& folder, const std::string& tem
     }
   }
   closedir(entries);
+}
+
+FolderLock::FolderLock(const std::string& folder, std::chrono::milliseconds patience)
+    : folder_(folder), fd_(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
+  if (fd_ < 0) return;
+  const auto giveUp = std::chrono::steady_clock::now() + patience;
+  for (;;) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+      state_ = LockState::Held;
+      return;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) return;  // no locks here: a save still replaces the file whole
+    if (std::chrono::steady_clock::now() >= giveUp) {
+      state_ = LockState::Busy;
+      return;
+    }
+    std::this_thread::sleep_for(LockRetry);
+  }
+}
+
+FolderLock::~FolderLock() {
+  if (fd_ >= 0) close(fd_);  // closing releases the lock
+}
+
+int FolderLock::replace(const std::string& name, const std::string& text,
+                        const Replacement& how) const {
+  if (state_ == LockState::Held) {
+    removeLeftoverTemporaries(folder_, how.temporaryName.empty() ? name : how.temporaryName);
+  }
+  return replaceFile(folder_ + "/" + name, text, how);
 }
 
 bool makeFoldersBelow(const std::string& base, const std::string& folder, mode_t mode,

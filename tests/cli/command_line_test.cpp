@@ -22,14 +22,15 @@ struct Line {
   }
 };
 
-// What a parse gave, in one line: "niveau=3 graine calme | op1 op2", or "! error".
+// What a parse gave, in one line: "niveau=3 graine calme -calme | op1 op2" ("-": turned off),
+// or "! error".
 std::string summary(const cli::ParseResult& r) {
   if (!r.ok) return "! " + cli::errorText(r);
   const char* names[] = {"help", "version", "niveau", "niveaux", "graine", "calme"};
   std::string text;
   for (const cli::Given& given : r.given) {
     if (!text.empty()) text += " ";
-    text += names[given.id];
+    text += (given.off ? "-" : "") + std::string(names[given.id]);
     if (given.hasValue) text += "=" + given.value;
   }
   if (!r.operands.empty()) text += " |";
@@ -54,7 +55,15 @@ TEST(CommandLine, ParsesEachKindOfOptionAndReportsBadOnes) {
       {{"--calme", "a", "--", "--niveau"}, "calme | a --niveau"},
       {{"--niv", "3"}, "! option ambiguë « --niv » (--niveau, --niveaux)"},
       {{"--niveaux"}, "! l'option --niveaux attend une valeur"},
-      {{"--calme=1"}, "! l'option --calme ne prend pas de valeur"},
+      // A flag takes a yes or no word after '=' only: "--calme non" is the flag and an operand.
+      {{"--calme=1", "--calme=NON", "--calme=Yes", "--calme=faux"}, "calme -calme calme -calme"},
+      {{"--calme", "non"}, "calme | non"},
+      {{"--calme=peut-être"}, "! l'option --calme attend oui ou non, pas « peut-être »"},
+      {{"--calme="}, "! l'option --calme attend oui ou non, pas «  »"},
+      {{"--help=1"}, "! l'option --help ne prend pas de valeur"},
+      // An optional value's yes or no word turns it on or off; a number stays its value.
+      {{"--graine=non", "--graine", "oui", "--graine=0", "--graine", "1"},
+       "-graine graine graine=0 graine=1"},
       {{"--bruit"}, "! option inconnue « --bruit »"},
       {{"--bruit=\x1b[2J"}, "! option inconnue « --bruit »"},
       {{"-x"}, "! option inconnue « -x »"},
@@ -106,7 +115,7 @@ TEST(CommandLine, AnAliasIsTheSameOptionAndErrorsNameWhatWasTyped) {
       {{"--lang", "en"}, l.language, "en"},  // a start of both names of one option
       {{"--level"}, -1, "l'option --level attend une valeur"},
       {{"--niveau"}, -1, "l'option --niveau attend une valeur"},
-      {{"--quiet=1"}, -1, "l'option --quiet ne prend pas de valeur"},
+      {{"--quiet=2"}, -1, "l'option --quiet attend oui ou non, pas « 2 »"},
   };
   for (const auto& c : cases) {
     const cli::ParseResult r = l.parse(c.words);
@@ -127,16 +136,70 @@ TEST(CommandLine, AnAliasIsTheSameOptionAndErrorsNameWhatWasTyped) {
   EXPECT_EQ(l.line.find("lev"), -1);
 }
 
-TEST(CommandLine, HelpPutsTheAliasUnderTheNameInTheLanguageShownFirst) {
+TEST(CommandLine, HelpNamesAnOptionOnOneLineInTheLanguageShownFirst) {
   const AliasedLine l;
   const std::string french = l.line.helpText(i18n::Language::French);
-  EXPECT_NE(french.find("\n  --niveau N         premier\n  --level N\n"), std::string::npos)
+  // The column is the widest single name's; names too wide for it stand alone, their
+  // description under them.
+  EXPECT_NE(french.find("\n  --niveau N, --level N\n                     premier\n"),
+            std::string::npos)
       << french;
-  EXPECT_NE(french.find("\n  --langue fr|en     "), std::string::npos) << french;
+  EXPECT_NE(french.find("\n  --calme, --quiet   sans bruit\n"), std::string::npos) << french;
+  EXPECT_NE(french.find("\n  --langue fr|en, --language fr|en\n"), std::string::npos) << french;
   const std::string english = l.line.helpText(i18n::Language::English);
-  EXPECT_NE(english.find("\n  --level N          premier\n  --niveau N\n"), std::string::npos)
+  EXPECT_NE(english.find("\n  --level N, --niveau N\n                     premier\n"),
+            std::string::npos)
       << english;
-  EXPECT_NE(english.find("\n  --language fr|en   "), std::string::npos) << english;
+  EXPECT_NE(english.find("\n  --language fr|en, --langue fr|en\n"), std::string::npos) << english;
+}
+
+TEST(CommandLine, AFlagIsTurnedOffByItsNegationOrItsWordAndTheLastMentionWins) {
+  AliasedLine l;
+  const int loud = l.line.addNegation(l.quiet, "bruyant", "loud", "avec bruit");
+  const struct {
+    std::vector<std::string> words;
+    bool on, mentioned;
+  } cases[] = {
+      {{}, false, false},
+      {{"--calme"}, true, true},
+      {{"--calme", "--bruyant"}, false, true},
+      {{"--loud", "--quiet"}, true, true},
+      {{"--calme=oui", "--calme=non"}, false, true},
+      {{"--loud=no"}, true, true},  // not loud: quiet
+      {{"--bruyant"}, false, true},
+  };
+  for (const auto& c : cases) {
+    const cli::ParseResult r = l.parse(c.words);
+    const std::string label = c.words.empty() ? "(none)" : c.words.back();
+    ASSERT_TRUE(r.ok) << label << ": " << cli::errorText(r);
+    EXPECT_EQ(cli::wasGiven(r, l.quiet), c.on) << label;
+    EXPECT_EQ(cli::mentioned(r, l.quiet), c.mentioned) << label;
+    EXPECT_FALSE(cli::mentioned(r, loud)) << label << ": given as the flag it negates";
+  }
+  EXPECT_EQ(l.line.find("loud"), loud);
+  EXPECT_NE(l.line.helpText().find("\n  --bruyant, --loud  avec bruit\n"), std::string::npos)
+      << l.line.helpText();
+}
+
+TEST(CommandLine, YesAndNoWordsInEitherLanguageAndAnyCase) {
+  const struct {
+    const char* text;
+    bool known, on, knownWithoutDigits;
+  } cases[] = {
+      {"oui", true, true, true},     {"NON", true, false, true},   {"yes", true, true, true},
+      {"No", true, false, true},     {"vrai", true, true, true},   {"FAUX", true, false, true},
+      {"true", true, true, true},    {"False", true, false, true}, {"1", true, true, false},
+      {"0", true, false, false},     {"", false, false, false},    {"o", false, false, false},
+      {"oui ", false, false, false}, {"2", false, false, false},   {"yes!", false, false, false},
+  };
+  for (const auto& c : cases) {
+    bool on = !c.on;
+    EXPECT_EQ(cli::parseSwitch(c.text, on), c.known) << c.text;
+    if (c.known) {
+      EXPECT_EQ(on, c.on) << c.text;
+    }
+    EXPECT_EQ(cli::parseSwitch(c.text, on, false), c.knownWithoutDigits) << c.text;
+  }
 }
 
 TEST(CommandLine, LastValueWinsAndAParseStartsAfresh) {

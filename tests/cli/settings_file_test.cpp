@@ -18,16 +18,18 @@ struct Table {
   cli::CommandLine line{"prog", "[OPTION]...", "", ""};
   int level = line.add({"niveau", cli::ValueKind::Required, "N", "", numberProblem});
   int folder = line.add({"niveaux", cli::ValueKind::Required, "DOSSIER", ""});
-  int seed = line.add({"aleatoire", cli::ValueKind::Optional, "GRAINE", ""});
-  int quiet = line.add({"sans-intro", cli::ValueKind::None, "", ""});
+  int seed = line.add({"aleatoire", cli::ValueKind::Optional, "GRAINE", "", nullptr, "random"});
+  int quiet = line.add({"sans-intro", cli::ValueKind::None, "", "", nullptr, "no-intro"});
+  int loud = line.addNegation(quiet, "avec-intro", "with-intro", "");
 };
 
-// "niveau=3@2" for each option given (value, then its line), then "! problem" for each problem.
+// "niveau=3@2" for each option given (value, then its line; "-niveau" turned off), then
+// "! problem" for each problem.
 std::string summary(const Table& table, const cli::Settings& settings) {
   std::string text;
   for (const cli::Given& given : settings.given) {
     if (!text.empty()) text += " ";
-    text += table.line.declared(given.id).name;
+    text += (given.off ? "-" : "") + table.line.declared(given.id).name;
     if (given.hasValue) text += "=" + given.value;
     text += "@" + std::to_string(given.settingsLine);
   }
@@ -63,10 +65,17 @@ TEST(SettingsFile, ReadsEachKindOfLineAndNamesTheBadOnes) {
       {"  niveau=3  \r\n", "niveau=3@1"},
       {"niveaux = /mon dossier/a=b\n", "niveaux=/mon dossier/a=b@1"},
       {"# un commentaire\n\n   \t\n  # indenté\nsans-intro = oui", "sans-intro@5"},
-      {"sans-intro = non\n", ""},
+      // A later line turns off what an earlier one turned on, in either language's words.
+      {"sans-intro = oui\nsans-intro = non\n", "sans-intro@1 -sans-intro@2"},
+      {"sans-intro = YES\nsans-intro = 0\nno-intro = Vrai\nsans-intro = false\n",
+       "sans-intro@1 -sans-intro@2 sans-intro@3 -sans-intro@4"},
+      {"avec-intro = oui\nwith-intro = non\n", "-sans-intro@1 sans-intro@2"},
       {"sans-intro = peut-être\n", " ! ligne 1 : sans-intro attend oui ou non, pas « peut-être »"},
-      {"aleatoire = oui\naleatoire =\naleatoire = 42\naleatoire = non\n",
-       "aleatoire@1 aleatoire@2 aleatoire=42@3"},
+      {"aleatoire = oui\naleatoire =\naleatoire = 42\naleatoire = non\naleatoire = 1\n",
+       "aleatoire@1 aleatoire@2 aleatoire=42@3 -aleatoire@4 aleatoire=1@5"},
+      // An editor's byte-order mark before the first line.
+      {"\xEF\xBB\xBFniveau = 3\n", "niveau=3@1"},
+      {"\xEF\xBB\xBF\n# vide\nniveau = 3\n", "niveau=3@3"},
       {"niveau =\n", " ! ligne 1 : niveau attend une valeur"},
       {"niveau = abc\nniveau = 4\n", "niveau=4@2 ! ligne 1 : --niveau attend un nombre"},
       {"bruit = 1\n", " ! ligne 1 : option inconnue « bruit »"},
@@ -91,17 +100,29 @@ TEST(SettingsFile, TheCommandLineWinsOptionByOption) {
   Table table;
   const cli::Settings settings =
       cli::readSettings(table.line, "niveau = 3\nsans-intro = oui\naleatoire = 9\n");
-  std::vector<std::string> words{"prog", "--niveau", "5", "--aleatoire"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  const cli::ParseResult commandLine = table.line.parse(static_cast<int>(argv.size()), argv.data());
-  const cli::ParseResult merged = cli::withSettings(commandLine, settings.given);
-  EXPECT_EQ(*cli::lastValue(merged, table.level), "5");
-  EXPECT_EQ(cli::lastValue(merged, table.seed), nullptr);  // the command line's, without a seed
-  EXPECT_TRUE(cli::wasGiven(merged, table.quiet));
-  EXPECT_TRUE(cli::givenBySettings(merged, table.quiet));
-  EXPECT_FALSE(cli::givenBySettings(merged, table.level));
-  EXPECT_FALSE(cli::givenBySettings(merged, table.folder));  // not given at all
+  const auto merged = [&table, &settings](std::vector<std::string> words) {
+    words.insert(words.begin(), "prog");
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    return cli::withSettings(table.line.parse(static_cast<int>(argv.size()), argv.data()),
+                             settings.given);
+  };
+  const cli::ParseResult both = merged({"--niveau", "5", "--aleatoire"});
+  EXPECT_EQ(*cli::lastValue(both, table.level), "5");
+  EXPECT_EQ(cli::lastValue(both, table.seed), nullptr);  // the command line's, without a seed
+  EXPECT_TRUE(cli::wasGiven(both, table.quiet));
+  EXPECT_TRUE(cli::givenBySettings(both, table.quiet));
+  EXPECT_FALSE(cli::givenBySettings(both, table.level));
+  EXPECT_FALSE(cli::givenBySettings(both, table.folder));  // not given at all
+  // What the file turns on, the command line turns off.
+  for (const auto& words : std::vector<std::vector<std::string>>{
+           {"--sans-intro=non", "--aleatoire=non"}, {"--avec-intro", "--random=no"}}) {
+    const cli::ParseResult undone = merged(words);
+    EXPECT_FALSE(cli::wasGiven(undone, table.quiet)) << words[0];
+    EXPECT_FALSE(cli::wasGiven(undone, table.seed)) << words[0];
+    EXPECT_EQ(cli::lastValue(undone, table.seed), nullptr) << words[0];
+    EXPECT_EQ(*cli::lastValue(undone, table.level), "3") << words[0];
+  }
 }
 
 TEST(SettingsFile, LivesInTheUsersConfigurationFolder) {

@@ -59,7 +59,7 @@ void madeTimerEndsTheLevel() {
   // The pack's timer tone would give about 1e-2; the made timer's clicks leave some 1e-5.
   EXPECT_LT(tonePower(mix.left, mix.sampleRate, FileTimerHz), 1e-3) << "the pack's timer played";
   EXPECT_EQ(testing_support::readWholeFile(run.folder().file("state/dedale/progression.txt")),
-            "dedale-progression 1\ngraine 5 0\n");
+            "dedale-progression 1\ngraine 5 0\nderniere-graine 5\n");
 }
 
 // The part of a transcript from the level line to the quit.

@@ -162,19 +162,26 @@ TEST(VolumeLevels, ParsesOnlyWholeDecibelsInTheRange) {
   }
 }
 
-TEST(VolumeFile, RoundTripsAndRefusesWhatItCannotHaveWritten) {
-  const game::VolumeLevels levels{-9, 3};
-  game::VolumeLevels read;
-  ASSERT_TRUE(game::parseVolumeFile(game::volumeFileText(levels), read));
-  EXPECT_EQ(read.gameDb, -9);
-  EXPECT_EQ(read.timerDb, 3);
-  for (const char* text :
-       {"", "dedale-volumes 1\njeu -9\n", "dedale-volumes 1\njeu -9\nminuterie 3",
-        "dedale-volumes 1\njeu -9\nminuterie 3\nx\n", "dedale-volumes 1\njeu 40\nminuterie 3\n",
-        "dedale-volumes 2\njeu 0\nminuterie 0\n"}) {
-    game::VolumeLevels untouched{1, 2};
-    EXPECT_FALSE(game::parseVolumeFile(text, untouched)) << text;
-    EXPECT_EQ(untouched.gameDb, 1);
+TEST(VolumeFile, KeepsEveryLineThatReadsAndNoneOfAnotherFile) {
+  const struct {
+    std::string text;
+    bool whole;
+    int gameDb, timerDb;  // read over {1, 2}
+  } cases[] = {
+      {game::volumeFileText({-9, 3}), true, -9, 3},
+      {"dedale-volumes 1\njeu -9\n", true, -9, 2},
+      {"dedale-volumes 1\njeu -9\nminuterie 3", false, -9, 2},  // cut short
+      {"dedale-volumes 1\njeu -9\nminuterie 3\nx\n", false, -9, 3},
+      {"dedale-volumes 1\njeu 40\nminuterie 3\n", false, 1, 3},
+      {"dedale-volumes 1\njeu\nminuterie -3 \n", false, 1, 2},
+      {"", false, 1, 2},
+      {"dedale-volumes 2\njeu 0\nminuterie 0\n", false, 1, 2},
+  };
+  for (const auto& c : cases) {
+    game::VolumeLevels read{1, 2};
+    EXPECT_EQ(game::parseVolumeFile(c.text, read), c.whole) << c.text;
+    EXPECT_EQ(read.gameDb, c.gameDb) << c.text;
+    EXPECT_EQ(read.timerDb, c.timerDb) << c.text;
   }
 }
 
@@ -183,13 +190,16 @@ TEST(VolumeFile, SavedBelowItsBaseWhichIsNeverMade) {
   const std::string base = dir.path() + "/home";
   const std::string folder = base + "/.local/state/dedale";
   // No home: nothing is made, not even the home itself.
-  EXPECT_FALSE(game::saveVolumeFile(base, folder, {3, -3}));
+  EXPECT_EQ(game::saveVolumeFile(base, folder, {3, -3}), game::VolumeSave::Failed);
   struct stat info {};
   EXPECT_NE(stat(base.c_str(), &info), 0);
 
   ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
-  ASSERT_TRUE(game::saveVolumeFile(base, folder, {3, -3}));
-  ASSERT_TRUE(game::saveVolumeFile(base, folder, {6, -6}));  // replaces the file whole
+  ASSERT_EQ(game::saveVolumeFile(base, folder, {3, -3}), game::VolumeSave::Saved);
+  // Replaces the file whole, and removes what a save killed before its rename left.
+  dir.write("home/.local/state/dedale/.volumes.txt.Ab3dEf", "dedale-volumes 1\n");
+  ASSERT_EQ(game::saveVolumeFile(base, folder, {6, -6}), game::VolumeSave::Saved);
+  EXPECT_NE(stat((folder + "/.volumes.txt.Ab3dEf").c_str(), &info), 0);
   EXPECT_EQ(testing_support::readWholeFile(folder + "/volumes.txt"),
             "dedale-volumes 1\njeu 6\nminuterie -6\n");
   game::VolumeLevels read;
@@ -200,7 +210,8 @@ TEST(VolumeFile, SavedBelowItsBaseWhichIsNeverMade) {
   EXPECT_EQ(game::stateFolderBase(base + "x/dedale", base.c_str()), "/");  // not inside it
   // A state folder outside the home is made whole.
   const std::string outside = dir.path() + "/state/dedale";
-  EXPECT_TRUE(game::saveVolumeFile(game::stateFolderBase(outside, base.c_str()), outside, {0, 0}));
+  EXPECT_EQ(game::saveVolumeFile(game::stateFolderBase(outside, base.c_str()), outside, {0, 0}),
+            game::VolumeSave::Saved);
   EXPECT_TRUE(game::readVolumeFile(outside, read));
   // The store of a run with no usable folder keeps nothing and reads nothing.
   game::VolumeStore none("", "");

@@ -1,13 +1,16 @@
 // The progress file: what it holds, a file that is not ours, a folder the game may not write,
-// and two games saving at once.
+// one locked by another game, and two games saving at once.
 #include "game/progress.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +37,7 @@ Progress progressOf(int packLevel, std::map<std::uint64_t, int> seeds) {
 void expectSame(const Progress& a, const Progress& b) {
   EXPECT_EQ(a.packLevel, b.packLevel);
   EXPECT_EQ(a.seedLevels, b.seedLevels);
+  EXPECT_EQ(a.lastSeed, b.lastSeed);
 }
 
 int stderrLines(const std::string& text) {
@@ -53,6 +57,7 @@ TEST(ProgressText, ReadsBackWhatItWrites) {
   Progress trees = progressOf(2, {{1, 1}});
   // Any path a folder can have: spaces, a backslash, a line feed, an escape.
   trees.treeLevels = {{"/home/a/mes niveaux", 40}, {"/x\\y\n\x1b]0;t\x07 ", 0}};
+  trees.lastSeed = 18446744073709551615ULL;
   for (const Progress& p : {progressOf(game::NoLevel, {}), progressOf(9, {}),
                             progressOf(0, {{0, 3}, {18446744073709551615ULL, 12}}), trees}) {
     Progress read = progressOf(77, {{5, 5}});
@@ -62,7 +67,8 @@ TEST(ProgressText, ReadsBackWhatItWrites) {
     // One entry a line, whatever the path holds.
     const std::string text = game::progressText(p);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
-              1 + (p.packLevel != game::NoLevel) + p.seedLevels.size() + p.treeLevels.size());
+              1 + (p.packLevel != game::NoLevel) + p.seedLevels.size() + p.treeLevels.size() +
+                  p.lastSeed.has_value());
   }
 }
 
@@ -88,6 +94,9 @@ TEST(ProgressText, KeepsEveryLineThatReadsAndOnlyThose) {
       "dossier x /a",
       "dossier 3",
       "dossier 3 /a\\q",  // a backslash that is no escape
+      "derniere-graine",
+      "derniere-graine x",
+      "derniere-graine 1 2",
   };
   for (const char* bad : badLines) {
     SCOPED_TRACE(bad);
@@ -243,6 +252,65 @@ TEST(ProgressFile, NeverCreatesAMissingHomeNorAFolderAboveIt) {
   EXPECT_TRUE(std::filesystem::exists(home + "/.local/state/dedale/" + game::ProgressFileName));
 }
 
+TEST(ProgressFile, KeepsTheSeedPlayedLastWhichAnOlderFileDoesNotKnow) {
+  testing_support::TempDir dir;
+  const std::string folder = dir.file("dedale");
+  std::uint64_t seed = 0;
+  int level = -1;
+  std::map<std::uint64_t, int> saved;
+  game::ProgressStore store(folder);
+  EXPECT_FALSE(store.continueLastSeed(seed, level, saved));
+  EXPECT_TRUE(saved.empty());
+  // A file of an older game: the seeds, but none known as the last.
+  dir.write("dedale/progression.txt", "dedale-progression 1\ngraine 9 4\ngraine 7 2\n");
+  EXPECT_FALSE(store.continueLastSeed(seed, level, saved));
+  EXPECT_EQ(saved, (std::map<std::uint64_t, int>{{7, 2}, {9, 4}}));
+  // Then each run's level reached names its seed as the last, and so does another game's.
+  store.recordSeedLevel(9, 5);
+  game::ProgressStatus found = game::ProgressOk;
+  ASSERT_EQ(game::saveProgress(folder, progressOf(1, {{7, 1}}), found), game::ProgressOk);
+  EXPECT_TRUE(store.continueLastSeed(seed, level, saved));
+  EXPECT_EQ(seed, 9u);
+  EXPECT_EQ(level, 5);
+  Progress other = progressOf(game::NoLevel, {{3, 0}});
+  other.lastSeed = 3;
+  ASSERT_EQ(game::saveProgress(folder, other, found), game::ProgressOk);
+  EXPECT_TRUE(store.continueLastSeed(seed, level, saved));
+  EXPECT_EQ(seed, 3u);
+  EXPECT_EQ(level, 0);
+  EXPECT_EQ(testing_support::readWholeFile(folder + "/progression.txt"),
+            "dedale-progression 1\nniveaux 1\ngraine 3 0\ngraine 7 2\ngraine 9 5\n"
+            "derniere-graine 3\n");
+}
+
+TEST(ProgressFile, ASaveIntoAFolderLockedElsewhereIsMadeLaterWithOneLine) {
+  testing_support::TempDir dir;
+  const std::string folder = dir.file("dedale");
+  std::filesystem::create_directories(folder);
+  const int held = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  game::ProgressStatus found = game::ProgressOk;
+  EXPECT_EQ(game::saveProgress(folder, progressOf(1, {}), found, "", std::chrono::milliseconds(0)),
+            game::ProgressBusy);
+  game::ProgressStore store(folder);
+  testing::internal::CaptureStderr();
+  store.recordPackLevel(1);
+  store.recordPackLevel(2);
+  EXPECT_EQ(stderrLines(testing::internal::GetCapturedStderr()), 1);
+  Progress read;
+  EXPECT_EQ(game::readProgress(folder, read), game::ProgressMissing);
+  close(held);
+  // The next save takes what waited with it.
+  store.recordSeedLevel(4, 0);
+  EXPECT_EQ(game::readProgress(folder, read), game::ProgressOk);
+  Progress expected = progressOf(2, {{4, 0}});
+  expected.lastSeed = 4;
+  expectSame(read, expected);
+  testing::internal::CaptureStderr();
+  store.finish();  // nothing waits
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST(ProgressFile, MissingOrUnreadableFilesGiveLevelZeroWithOneLine) {
   testing_support::TempDir dir;
   struct Case {
@@ -342,6 +410,8 @@ TEST(ProgressFile, TwoGamesSavingAtOnceNeverLeaveAHalfWrittenFileNorLoseALevel) 
         store.recordSeedLevel(static_cast<std::uint64_t>(g), level);
         store.recordPackLevel(level * 2 + g);
       }
+      // A save that found the other game's lock held past its patience waits for the end.
+      store.finish();
       _exit(0);
     }
   }
@@ -359,7 +429,11 @@ TEST(ProgressFile, TwoGamesSavingAtOnceNeverLeaveAHalfWrittenFileNorLoseALevel) 
   EXPECT_EQ(corrupt, 0) << "of " << reads << " reads";
   Progress read;
   ASSERT_EQ(game::readProgress(folder, read), game::ProgressOk);
-  expectSame(read, progressOf((Saves - 1) * 2 + 1, {{0, Saves - 1}, {1, Saves - 1}}));
+  Progress expected = progressOf((Saves - 1) * 2 + 1, {{0, Saves - 1}, {1, Saves - 1}});
+  // Either game's seed, whichever saved last.
+  EXPECT_TRUE(read.lastSeed == std::uint64_t{0} || read.lastSeed == std::uint64_t{1});
+  expected.lastSeed = read.lastSeed;
+  expectSame(read, expected);
 }
 
 }  // namespace

@@ -36,9 +36,10 @@ std::string helpIn(const std::string& program, const std::string& language) {
   return testing_support::readWholeFile(help);
 }
 
-// The options a help text lists, each at the start of its line.
+// The options a help text lists, each name of each option.
 std::vector<std::string> optionsOf(const std::string& text) {
-  const std::regex option("  (--[a-z-]+)");
+  // An option line starts with its first name; its other name follows a comma.
+  const std::regex option("(?:\n  |, )(--[a-z-]+)");
   std::vector<std::string> options;
   for (auto it = std::sregex_iterator(text.begin(), text.end(), option);
        it != std::sregex_iterator(); ++it)
