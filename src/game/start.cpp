@@ -36,6 +36,7 @@ constexpr const char* Epilogue = i18n::trLater(
     "joueur 1, t pour le joueur 2. Volume du jeu : s moins fort, d plus fort (ou -\n"
     "et +) ; volume de la minuterie : x moins fort, c plus fort ; par pas de 3 dB,\n"
     "gardés pour la partie suivante dans $XDG_STATE_HOME/dedale.\n"
+    "Toutes les touches, affichées et dites : ? ou F1 pendant le jeu.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
     "Réglages : une option longue par ligne, « nom = valeur » (oui ou non pour une\n"
     "option sans valeur), dans $XDG_CONFIG_HOME/dedale/dedale.conf (par défaut\n"
@@ -278,7 +279,10 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   if (game->volumeStore.load(kept)) {
     if (!volumeGiven) volumes.gameDb = kept.gameDb;
     if (!timerVolumeGiven) volumes.timerDb = kept.timerDb;
+    game->gameVolumeKept = !volumeGiven;
+    game->timerVolumeKept = !timerVolumeGiven;
   }
+  game->seedDrawn = options.endless && seedText == nullptr;
   game->volumes = volumes;
   game->mix = game::mixOf(volumes, options.mono);
   game->options = options;

@@ -213,8 +213,8 @@ void galleryArrowsEnterAndEsc() {
   run.send("\r");
   at = run.waitFor(first, Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
-  run.send(ArrowLeft);  // the first entry has none before it: heard again
-  at = run.waitFor(first, Patience, at);
+  run.send(ArrowLeft);  // the first entry has none before it: the player is told so
+  at = run.waitFor("C'est le premier son ; flèche droite pour le suivant.\n", Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
   run.send("c");  // the volume keys of play
   at = run.waitFor("Volume de la minuterie : +3 dB\n", Patience, at);
@@ -234,6 +234,31 @@ void galleryArrowsEnterAndEsc() {
     EXPECT_GT(tonePower(mix.left, mix.sampleRate, 500),
               10 * tonePower(mix.right, mix.sampleRate, 500));
   }
+}
+
+// Right past the last entry tells the end of the list and plays nothing again.
+void galleryTellsItsEnd() {
+  GameRun run;
+  run.writeSounds(SoundPack{});
+  run.setArguments({"--ecouter"});
+  ASSERT_TRUE(run.start());
+  size_t at = run.waitFor("1/77 : ", Patience);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
+  std::string keys;
+  for (int i = 0; i < 77; ++i) keys += ArrowRight;
+  run.send(keys);
+  at = run.waitFor("\n77/77 : Question avant de quitter\n", Patience, at);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
+  at = run.waitFor("C'est le dernier son ; flèche gauche pour le précédent, Échap pour finir.\n",
+                   Patience, at);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
+  run.drain(0.2);
+  run.send(Escape);
+  EXPECT_NE(run.waitFor("Fin de l'écoute des sons.\n", Patience, at), std::string::npos)
+      << run.transcript();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+  EXPECT_EQ(run.transcript().find("77/77", run.transcript().find("77/77") + 1), std::string::npos)
+      << "the last entry played again";
 }
 
 void galleryRowWithoutItsSound() {
@@ -323,6 +348,7 @@ TEST(PlayerKeys, WhereAndWallsTheVolumesOneEarPlayAndTheGalleryAnswerTheirKeys) 
       {"OneEarPlay.BothSidesOfTheMixAreTheSameSampleForSample", bothSidesTheSameInMono},
       {"Gallery.ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves", galleryArrowsEnterAndEsc},
       {"Gallery.ARowWithoutItsSoundIsPassedInSilence", galleryRowWithoutItsSound},
+      {"Gallery.RightPastTheLastEntryTellsTheEnd", galleryTellsItsEnd},
   });
 }
 
