@@ -191,6 +191,7 @@ int runGame(Game& game) {
   // Without a terminal the keys are read as they come; the game runs all the same. A terminal
   // that stays in line mode is worth a word, since keys then wait for Enter.
   if (game.keyboard.open() != 0) std::fprintf(stderr, "%s\n", i18n::tr(LineModeWarning));
+  game.announcer.printEverySpoken(game.options.printSpoken);
   if (game.options.speech) game.announcer.startSpeech();
   playGame(game);
   // Once more at the end, where the player looks for it to play the same levels again.

@@ -123,6 +123,12 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
                 i18n::trLater("dit aussi les lignes d'état par speech-dispatcher\n"
                               "(niveau, gagné, perdu, pause, quitter, erreurs)"),
                 nullptr, "speech"});
+  const int verboseOption =
+      line.add({"bavard", cli::ValueKind::None, "",
+                i18n::trLater("affiche aussi chaque état que --parole dit (la pause,\n"
+                              "la question avant de quitter et sa réponse...),\n"
+                              "pour un lecteur d'écran"),
+                nullptr, "verbose"});
   const int endlessOption =
       line.add({"aleatoire", cli::ValueKind::Optional, i18n::trLater("GRAINE"),
                 i18n::trLater("joue des labyrinthes générés, sans fin, de plus en\n"
@@ -225,6 +231,7 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   options.printBoard = !cli::wasGiven(args, noBoardOption);
   options.timed = !cli::wasGiven(args, noClockOption);
   options.speech = cli::wasGiven(args, speechOption);
+  options.printSpoken = cli::wasGiven(args, verboseOption);
 
   const levels::LevelTreeSearch search =
       levels::findLevelTree(folder != nullptr ? *folder : "",

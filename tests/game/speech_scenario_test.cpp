@@ -1,8 +1,8 @@
 // The real game with --parole on a speech-dispatcher of the test's own: the messages a level
 // won, a level lost, a pause and the quit prompt send, in order and with their priorities,
-// while the console prints what it prints without speech; the end of the pack and the sound
-// output lost and back; and a missing or stopped server costing the player one line on stderr
-// and nothing else.
+// those the tree's recorded sentences tell left to them, while the console prints what it
+// prints without speech; the end of the pack and the sound output lost and back; and a missing or
+// stopped server costing the player one line on stderr and nothing else.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -100,26 +100,29 @@ void playedGameSaysItsStatus() {
   const size_t lost = run.waitFor("\nPERDU\n", Patience, level1);
   ASSERT_NE(lost, std::string::npos) << run.transcript();
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos);
-  // Pause and go on, the quit prompt answered by another key, then by Esc: one message a key,
-  // each key sent once the message of the one before has come, as a newer answer replaces an
-  // older one still waiting to be sent.
-  ASSERT_TRUE(server.waitForMessages(5, Patience));
-  size_t count = 5;
-  for (const char* key : {"\r", "\r", Escape, "x", Escape, Escape}) {
+  // Pause and go on, the quit prompt answered by another key, then by Esc. The pause and the
+  // question are the tree's recorded sentences: speech leaves them to those, and says what
+  // follows. Each key with a message is sent once the message before has come, as a newer
+  // answer replaces an older one still waiting to be sent.
+  ASSERT_TRUE(server.waitForMessages(3, Patience));
+  size_t count = 3;
+  const std::vector<std::pair<const char*, bool>> keys{
+      {"\r", false}, {"\r", true}, {Escape, false}, {"x", true}, {Escape, false}, {Escape, true}};
+  for (const auto& [key, says] : keys) {
     pause(0.1);  // past the console's wait for the rest of an escape sequence
     run.send(key);
-    ASSERT_TRUE(server.waitForMessages(++count, Patience)) << "after key " << count - 5;
+    if (says) {
+      ASSERT_TRUE(server.waitForMessages(++count, Patience)) << listed(server.received());
+    } else {
+      pause(0.3);
+    }
   }
   EXPECT_EQ(run.waitExit(Patience), 0);
 
-  const std::string prompt = "Quitter ? Échap pour quitter, une autre touche pour continuer.";
+  // The goal's and the lost level's sounds tell "won" and "lost".
   const std::vector<std::pair<std::string, int>> expected{
-      {"Niveau 0", Important},   {"Gagné", Important},
-      {"Niveau 1", Important},   {"Perdu", Important},
-      {"Niveau 0", Important},   {"Pause", Text},
-      {"Fin de la pause", Text}, {prompt, Text},
-      {"On continue", Text},     {prompt, Text},
-      {"Fin de la partie", Text}};
+      {"Niveau 0", Important},   {"Niveau 1", Important}, {"Niveau 0", Important},
+      {"Fin de la pause", Text}, {"On continue", Text},   {"Fin de la partie", Text}};
   ASSERT_TRUE(server.waitForMessages(expected.size(), Patience));
   const std::vector<ReceivedMessage> received = server.received();
   ASSERT_EQ(received.size(), expected.size()) << listed(received);
@@ -127,15 +130,16 @@ void playedGameSaysItsStatus() {
     EXPECT_EQ(received[i].text, expected[i].first) << "message " << i;
     EXPECT_EQ(received[i].priority, expected[i].second) << received[i].text;
   }
-  // Alone at the goal: the level's end says it, the console line stays as it was.
+  // The console prints what it prints without speech.
   EXPECT_EQ(countOf(run.transcript(), "J1 OK\n"), 1u);
+  EXPECT_EQ(countOf(run.transcript(), "\nPERDU\n"), 1u);
   for (const char* spokenOnly : {"Gagné", "Pause", "Quitter", "Fin de la partie", "Parole"}) {
     EXPECT_EQ(run.transcript().find(spokenOnly), std::string::npos) << spokenOnly;
   }
   EXPECT_EQ(run.errorOutput(), "");
 }
 
-void firstAtTheGoalIsSaid() {
+void goalSoundsThenTheEndOfThePack() {
   SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
@@ -150,20 +154,25 @@ void firstAtTheGoalIsSaid() {
   run.send(ArrowRight);
   ASSERT_NE(run.waitFor("J1 OK\n", Patience), std::string::npos) << run.transcript();
   run.send("v");
-  ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT", Patience), std::string::npos) << run.transcript();
-  ASSERT_TRUE(server.waitForMessages(5, Patience));
+  ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT : fichier carte.txt manquant\n", Patience),
+            std::string::npos)
+      << run.transcript();
+  ASSERT_NE(run.waitFor("Appuyez sur une touche pour finir la partie.\n", Patience),
+            std::string::npos)
+      << run.transcript();
+  ASSERT_TRUE(server.waitForMessages(3, Patience)) << listed(server.received());
   run.send("x");
   EXPECT_EQ(run.waitExit(Patience), 0);
+  // Each goal's sound tells its player's arrival, and the last one the level won; the pack's
+  // end is no load error to the player, who is told what ends the game.
   const std::vector<ReceivedMessage> received = server.received();
-  ASSERT_EQ(received.size(), 5u) << listed(received);
-  EXPECT_EQ(received[1].text, "Joueur 1 à l'arrivée");
-  EXPECT_EQ(received[1].priority, Text);
-  EXPECT_EQ(received[2].text, "Gagné");  // the last one at the goal: the level's end says it
+  ASSERT_EQ(received.size(), 3u) << listed(received);
+  EXPECT_NE(run.transcript().find("J1 OK\n"), std::string::npos);
   EXPECT_NE(run.transcript().find("J2 OK\n"), std::string::npos);
-  EXPECT_EQ(received[3].text, "Bravo ! Vous avez gagné 1 niveau, le dernier.");
-  EXPECT_EQ(received[3].priority, Message);
-  EXPECT_EQ(received[4].text, "Erreur de chargement : fichier carte.txt manquant.");
-  EXPECT_EQ(received[4].priority, Message);
+  EXPECT_EQ(received[1].text, "Bravo ! Vous avez gagné 1 niveau, le dernier.");
+  EXPECT_EQ(received[1].priority, Message);
+  EXPECT_EQ(received[2].text, "Appuyez sur une touche pour finir la partie.");
+  EXPECT_EQ(received[2].priority, Message);
 }
 
 // On a sound server of its own too: without one the case is skipped, and the test shows as
@@ -273,7 +282,7 @@ TEST(SpeechScenario, ThePlayAndTheSoundsLossAreSaidAndAServerMissingOrStoppedCos
   SKIP_WITHOUT_SERVER();
   const std::vector<SpeechCase> cases{
       {"APlayedGameSaysItsStatusInOrder", playedGameSaysItsStatus},
-      {"TheFirstAtTheGoalIsSaidWhileTheOtherPlaysThenTheEndOfThePack", firstAtTheGoalIsSaid},
+      {"TheGoalsSoundsTellTheGoalThenTheEndOfThePackSaysAKeyEndsIt", goalSoundsThenTheEndOfThePack},
       {"WithoutAServerOneLineAndThePlayGoesOn", withoutAServer},
       {"AServerThatStopsAnsweringCostsOneLine", aServerThatStops},
       {"TheSoundOutputLostAndBackIsSaid", soundOutputLostAndBackIsSaid},
