@@ -211,7 +211,7 @@ void tellKeys(Game& game) {
   size_t start = 0;
   for (size_t end = printed.find('\n'); end != std::string::npos;
        start = end + 1, end = printed.find('\n', start)) {
-    if (!spoken.empty()) spoken += ". ";
+    if (!spoken.empty()) spoken += spoken.back() == ':' ? " " : ". ";
     spoken += printed.substr(start, end - start);
   }
   game.announcer.say(Importance::Answer, printed, spoken);

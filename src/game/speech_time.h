@@ -9,8 +9,8 @@ namespace game {
 // A voice at the default rate says about 15 characters a second; the estimate takes a slower
 // one, since a sound that waits a little too long costs less than two voices at once.
 constexpr double SpokenCharactersPerSecond = 12;
-constexpr double SpeechStartSeconds = 0.3;  // from the message sent to the voice heard
-constexpr double LongestSpokenSeconds = 15;
+constexpr double SpeechStartSeconds = 0.3;   // from the message sent to the voice heard
+constexpr double LongestSpokenSeconds = 45;  // the list of keys takes about 30 s
 
 // Seconds from sending `text` (UTF-8) to the end of its speech, SpeechStartSeconds ..
 // LongestSpokenSeconds; 0 for an empty text.
