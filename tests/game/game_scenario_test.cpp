@@ -478,6 +478,24 @@ void engineError() {
   EXPECT_EQ(run.waitExit(Patience), 255);
 }
 
+// In English, the error's file and the key wait are English too.
+void engineErrorInEnglish() {
+  GameRun run;
+  run.writeSounds(SoundPack{});
+  run.folder().write("Niveau/level0/son5.wav", "not a sound");  // opens, does not decode
+  run.writeMap(0, openMap(10, 10, 20, 20, 10, 11));
+  run.setArguments({"--langue", "en"});
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("Press a key to continue...", Patience), std::string::npos)
+      << run.transcript();
+  EXPECT_NE(run.transcript().find("File: "), std::string::npos) << run.transcript();
+  for (const char* french : {"Appuyez", "Fichier"}) {
+    EXPECT_EQ(run.transcript().find(french), std::string::npos) << run.transcript();
+  }
+  run.send("x");
+  EXPECT_EQ(run.waitExit(Patience), 255);
+}
+
 // Moves, the goal, the quit prompt and an engine error, each with the lines it prints.
 TEST(Scenario, MovesTheGoalTheQuitPromptAndAnEngineErrorPrintTheirLines) {
   playAtOnce({
@@ -486,6 +504,7 @@ TEST(Scenario, MovesTheGoalTheQuitPromptAndAnEngineErrorPrintTheirLines) {
       {"EscThenAnotherKeyGoesOnAndPauseTwiceResumes", escThenAnotherKey},
       {"WithBavardThePauseAndTheQuitPromptArePrinted", everyStatusPrinted},
       {"AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255", engineError},
+      {"AnEngineErrorInEnglishNamesItsFileAndItsKeyInEnglish", engineErrorInEnglish},
   });
 }
 
