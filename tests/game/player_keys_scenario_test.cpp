@@ -205,6 +205,15 @@ void bothSidesTheSameInMono() {
       testing_support::casesAtOnce());
 }
 
+// Esc ends the gallery with its line, and the game.
+void leaveGallery(GameRun& run, size_t at) {
+  run.drain(0.2);
+  run.send(Escape);
+  EXPECT_NE(run.waitFor("Fin de l'écoute des sons.\n", Patience, at), std::string::npos)
+      << run.transcript();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
 void galleryArrowsEnterAndEsc() {
   SoundPack pack;
   pack.tones[5] = 500;  // player 1's step, the first entry
@@ -231,11 +240,7 @@ void galleryArrowsEnterAndEsc() {
   run.send("c");  // the volume keys of play
   at = run.waitFor("Volume de la minuterie : +3 dB\n", Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
-  run.drain(0.2);
-  run.send(Escape);
-  EXPECT_NE(run.waitFor("Fin de l'écoute des sons.\n", Patience, at), std::string::npos)
-      << run.transcript();
-  EXPECT_EQ(run.waitExit(Patience), 0);
+  ASSERT_NO_FATAL_FAILURE(leaveGallery(run, at));
   EXPECT_EQ(run.transcript().find("Niveau"), std::string::npos);
   Mix mix;
   ASSERT_TRUE(run.readMix(mix));
@@ -264,11 +269,7 @@ void galleryTellsItsEnd() {
   at = run.waitFor("C'est le dernier son ; flèche gauche pour le précédent, Échap pour finir.\n",
                    Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
-  run.drain(0.2);
-  run.send(Escape);
-  EXPECT_NE(run.waitFor("Fin de l'écoute des sons.\n", Patience, at), std::string::npos)
-      << run.transcript();
-  EXPECT_EQ(run.waitExit(Patience), 0);
+  ASSERT_NO_FATAL_FAILURE(leaveGallery(run, at));
   EXPECT_EQ(run.transcript().find("77/77", run.transcript().find("77/77") + 1), std::string::npos)
       << "the last entry played again";
 }
