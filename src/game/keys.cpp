@@ -217,6 +217,36 @@ void tellKeys(Game& game) {
   game.announcer.say(Importance::Answer, printed, spoken);
 }
 
+namespace {
+
+// The quit prompt: asked by its sound (or by speech when the tree has none), its answer kept in
+// attempt.lastKey. Esc ends the attempt in this pass's end test, any other key (even a move or
+// the pause key) does nothing more. No sound is followed meanwhile, so the wait needs no
+// sound's end, but the prompt's sound waits for speech to end.
+void askToQuit(Game& game, LevelAttempt& attempt) {
+  attempt.lastKey = -1;
+  game.announcer.sayUnlessSoundTells(
+      Importance::Answer, "",
+      i18n::tr("Quitter ? Échap pour quitter, une autre touche pour continuer."),
+      hasSound(game, slots::QuitPromptSound));
+  bool promptPlayed = false;
+  while (attempt.lastKey == -1) {
+    if (!promptPlayed && !game.announcer.talking()) {
+      playSlot(game, slots::QuitPromptSound);
+      promptPlayed = true;
+    }
+    if (keyWaitingOrRest(game, MaxPassWaitMs)) {
+      attempt.lastKey = game.keyboard.readKey();
+    } else {
+      quitAtEndOfInput(game, attempt);
+    }
+  }
+  // With speech the answer is said at once: the question, answered, is not said on over it.
+  if (game.announcer.speechOn()) (void)game.channels[slots::QuitPromptSound].stop();
+}
+
+}  // namespace
+
 void handleKey(Game& game, LevelAttempt& attempt) {
   bool playing = false;
   (void)game.channels[slots::IdleReminderSound].isPlaying(playing);   // always Ok
@@ -253,34 +283,12 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       }
       setPausedAllBut(game, attempt.paused, slots::PauseSound);
       break;
-    case KeyCommand::QuitPrompt: {
-      attempt.lastKey = -1;
-      const bool promptSound = hasSound(game, slots::QuitPromptSound);
-      bool promptPlayed = false;
-      game.announcer.sayUnlessSoundTells(
-          Importance::Answer, "",
-          i18n::tr("Quitter ? Échap pour quitter, une autre touche pour continuer."), promptSound);
-      // The answer is only kept: Esc ends the attempt in this pass's end test, any other key
-      // (even a move or the pause key) does nothing more. No sound is followed meanwhile, so
-      // the wait needs no sound's end, but the prompt's sound waits for speech to end.
-      while (attempt.lastKey == -1) {
-        if (!promptPlayed && !game.announcer.talking()) {
-          playSlot(game, slots::QuitPromptSound);
-          promptPlayed = true;
-        }
-        if (keyWaitingOrRest(game, MaxPassWaitMs)) {
-          attempt.lastKey = game.keyboard.readKey();
-        } else {
-          quitAtEndOfInput(game, attempt);
-        }
-      }
-      // With speech the answer is said at once: the question, answered, is not said on over it.
-      if (game.announcer.speechOn()) (void)game.channels[slots::QuitPromptSound].stop();
+    case KeyCommand::QuitPrompt:
+      askToQuit(game, attempt);
       game.announcer.say(Importance::Answer, "",
                          attempt.lastKey == console::KeyEscape ? i18n::tr("Fin de la partie")
                                                                : i18n::tr("On continue"));
       break;
-    }
     case KeyCommand::TellWhere: {
       const board::Player& player = game.board.player(action.player);
       tellPlayer(game, whereLine(action.player, player.row(), player.column()));
