@@ -77,7 +77,7 @@ void Announcer::sayUnlessSoundTells(Importance importance, const std::string& pr
 void Announcer::speak(Importance importance, const std::string& spoken) {
   if (!speechOn()) return;
   checkSpeech();
-  if (spoken.empty()) return;
+  if (spoken.empty() || speechFailed_) return;
   speaker_.say(priorityOf(importance), spoken);
   const auto length = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(spokenSeconds(spoken)));
@@ -105,7 +105,13 @@ void Announcer::followOutput(const audio::System& system) {
 }
 
 void Announcer::checkSpeech() {
-  if (speechOn()) tell(speaker_.takeProblem());
+  if (!speechOn()) return;
+  const speech::Problem problem = speaker_.takeProblem();
+  if (problem == speech::Problem::None) return;
+  tell(problem);
+  // Nothing said from now on: the recorded sentences need not wait for it.
+  speechFailed_ = true;
+  queuedEnd_ = answerEnd_ = SteadyTime{};
 }
 
 void Announcer::finish() {

@@ -65,6 +65,7 @@ class Announcer {
   speech::Speaker speaker_;
   bool outputLost_ = false;
   bool printSpoken_ = false;
+  bool speechFailed_ = false;  // a problem was told: the speaker says nothing more
   // When what speech was given ends: the messages heard whole one after another, and the
   // answer, which a newer answer replaces.
   SteadyTime queuedEnd_{};
