@@ -209,6 +209,12 @@ int System::outputLost(bool& lost) const {
   return Ok;
 }
 
+int System::setLossNotices(bool on) {
+  if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
+  engine_->setLossNotices(on);
+  return Ok;
+}
+
 int System::rebuildOutput() {
   if (engine_ == nullptr || !engine_->created()) return ErrInvalidHandle;
   return engine_->rebuild();

@@ -195,6 +195,10 @@ class System {
   // True from the loss of the device the game played on until update() takes a device again;
   // false on a system that started without any device and plays silently.
   [[nodiscard]] int outputLost(bool& lost) const;
+  // Whether update() tells a lost device and its return in a line on stderr, as it does until
+  // told otherwise; a program with lines of its own for them turns this off. A device found
+  // after a start without any is told either way.
+  [[nodiscard]] int setLossNotices(bool on);
 
   // The output latency the device reports, in seconds (0 on a loopback system).
   [[nodiscard]] int outputLatency(double& seconds) const;

@@ -22,6 +22,7 @@ class Engine {
   bool initialised() const { return output_.isOpen(); }
   const Output& output() const { return output_.output(); }
   bool outputLost() const { return output_.lost(); }
+  void setLossNotices(bool on) { output_.setLossNotices(on); }
 
   int openDefault(int voices);
   int openLoopback(int voices, int rate, bool mastered);

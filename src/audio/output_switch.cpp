@@ -27,6 +27,8 @@ constexpr const char* LostOutputWarning = i18n::trLater(
     "de la retrouver.");
 constexpr const char* OutputBackNotice =
     i18n::trLater("La sortie audio est revenue ; le son reprend.");
+constexpr const char* OutputFoundNotice =
+    i18n::trLater("Une sortie audio est trouvée ; le son commence.");
 
 // How often a pass asks the device whether it is still there.
 constexpr std::int64_t ConnectionCheckNanoseconds = 50'000'000;
@@ -274,8 +276,13 @@ void OutputSwitch::check(SoundTable& sounds, VoicePool& voices) {
     return;
   }
   watch_->retire(std::move(old));
+  // A game that started without any output finds one; a lost one comes back.
+  if (!lost_) {
+    std::fprintf(stderr, "%s\n", i18n::tr(OutputFoundNotice));
+  } else if (lossNotices_) {
+    std::fprintf(stderr, "%s\n", i18n::tr(OutputBackNotice));
+  }
   lost_ = false;
-  std::fprintf(stderr, "%s\n", i18n::tr(OutputBackNotice));
 }
 
 void OutputSwitch::loseDevice(SoundTable& sounds, VoicePool& voices) {
@@ -285,7 +292,7 @@ void OutputSwitch::loseDevice(SoundTable& sounds, VoicePool& voices) {
   if (silent == nullptr || silent->openSilent(sources_) != Ok) return;
   if (moveTo(std::move(silent), sounds, voices) != Ok) return;
   lost_ = true;
-  std::fprintf(stderr, "%s\n", i18n::tr(LostOutputWarning));
+  if (lossNotices_) std::fprintf(stderr, "%s\n", i18n::tr(LostOutputWarning));
   startWatch(sounds);
 }
 

@@ -36,6 +36,9 @@ class OutputSwitch {
   // True from a device's loss until a device is taken again; a start without any device is no
   // loss.
   bool lost() const { return lost_; }
+  // Whether a lost output and its return get their line on stderr (on at first); a device
+  // found after a start without one is told either way.
+  void setLossNotices(bool on) { lossNotices_ = on; }
 
   // Notices a device gone (then plays on silently and looks for it again) or a device found
   // again (then plays on it). Cheap: call it on every pass.
@@ -83,6 +86,7 @@ class OutputSwitch {
   int sources_ = 0;                       // on every output
   std::int64_t nextConnectionCheck_ = 0;  // steady clock, ns
   bool lost_ = false;
+  bool lossNotices_ = true;
 };
 
 }  // namespace audio::detail

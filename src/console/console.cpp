@@ -14,6 +14,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "i18n/translation.h"
+
 namespace console {
 namespace {
 
@@ -364,13 +366,13 @@ int readChar() {
 }
 
 void pauseForKey(Keyboard& keyboard) {
-  write("Appuyez sur une touche pour continuer...");
+  write(i18n::tr("Appuyez sur une touche pour continuer..."));
   readChar(keyboard);
   write("\n");
 }
 
 void pauseForKey() {
-  write("Appuyez sur une touche pour continuer...");
+  write(i18n::tr("Appuyez sur une touche pour continuer..."));
   readChar();
   write("\n");
 }

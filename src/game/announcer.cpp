@@ -1,9 +1,11 @@
 #include "game/announcer.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 
 #include "console/console.h"
+#include "game/speech_time.h"
 #include "i18n/translation.h"
 
 namespace game {
@@ -59,22 +61,57 @@ void tell(speech::Problem problem) {
 void Announcer::startSpeech() { tell(speaker_.start(ClientName, i18n::tr(Language))); }
 
 void Announcer::say(Importance importance, const std::string& printed, const std::string& spoken) {
-  if (!printed.empty()) console::write(printed);
+  sayUnlessSoundTells(importance, printed, spoken, false);
+}
+
+void Announcer::sayUnlessSoundTells(Importance importance, const std::string& printed,
+                                    const std::string& spoken, bool soundTells) {
+  if (!printed.empty()) {
+    console::write(printed);
+  } else if (printSpoken_ && !spoken.empty()) {
+    console::write(spoken + "\n");
+  }
+  if (!soundTells) speak(importance, spoken);
+}
+
+void Announcer::speak(Importance importance, const std::string& spoken) {
   if (!speechOn()) return;
   checkSpeech();
-  if (!spoken.empty()) speaker_.say(priorityOf(importance), spoken);
+  if (spoken.empty() || speechFailed_) return;
+  speaker_.say(priorityOf(importance), spoken);
+  const auto length = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(spokenSeconds(spoken)));
+  const SteadyTime now = std::chrono::steady_clock::now();
+  if (importance == Importance::Answer) {
+    answerEnd_ = std::max(now, queuedEnd_) + length;
+  } else {
+    queuedEnd_ = std::max({now, queuedEnd_, answerEnd_}) + length;
+  }
+}
+
+bool Announcer::talking() const { return secondsToQuiet() > 0; }
+
+double Announcer::secondsToQuiet() const {
+  const auto left = std::max(queuedEnd_, answerEnd_) - std::chrono::steady_clock::now();
+  return std::max(0.0, std::chrono::duration<double>(left).count());
 }
 
 void Announcer::followOutput(const audio::System& system) {
-  if (!speechOn()) return;
   bool lost = false;
   if (system.outputLost(lost) != audio::Ok || lost == outputLost_) return;
   outputLost_ = lost;
-  say(Importance::Notice, "", i18n::tr(lost ? OutputLostSpoken : OutputBackSpoken));
+  const std::string line = i18n::tr(lost ? OutputLostSpoken : OutputBackSpoken);
+  say(Importance::Notice, line + "\n", line);
 }
 
 void Announcer::checkSpeech() {
-  if (speechOn()) tell(speaker_.takeProblem());
+  if (!speechOn()) return;
+  const speech::Problem problem = speaker_.takeProblem();
+  if (problem == speech::Problem::None) return;
+  tell(problem);
+  // Nothing said from now on: the recorded sentences need not wait for it.
+  speechFailed_ = true;
+  queuedEnd_ = answerEnd_ = SteadyTime{};
 }
 
 void Announcer::finish() {

@@ -5,6 +5,7 @@
 //                      formatted("Joueur %d : ligne %d", player, row));
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "audio/audio.h"
@@ -28,13 +29,28 @@ class Announcer {
   void startSpeech();
   bool speechOn() const { return speaker_.started(); }
 
+  // Prints every status said, also those that have no printed line (--bavard): a status with
+  // only a spoken text is printed as it is said, on a line of its own.
+  void printEverySpoken(bool on) { printSpoken_ = on; }
+
   // Prints `printed` on standard output exactly as given, line breaks included (nothing when
   // empty), and with speech on says `spoken` (nothing when empty). Each text is whole, never
   // put together from pieces, so that it can be translated as one.
   void say(Importance importance, const std::string& printed, const std::string& spoken);
+  // A status that a recorded sentence of the level tree may tell too (the pause, the quit
+  // prompt, a goal, a lost level): said only when `soundTells` is false, so that two voices
+  // never tell one event; printed as say() prints.
+  void sayUnlessSoundTells(Importance importance, const std::string& printed,
+                           const std::string& spoken, bool soundTells);
 
-  // Says when the sound output is lost and when it is back; call once a pass, outside a level,
-  // whose hold for the lost sound has lines of its own.
+  // Whether speech is still saying what it was given, by the estimate of its texts' length:
+  // the game's own recorded sentences wait until then.
+  bool talking() const;
+  // Seconds until talking() ends; 0 when it has.
+  double secondsToQuiet() const;
+
+  // Prints and says when the sound output is lost and when it is back, one line each; call
+  // once a pass, outside a level, whose hold for the lost sound has lines of its own.
   void followOutput(const audio::System& system);
   // Tells on stderr, in one line, a speech failure that came since the last call: no server,
   // a server that stopped answering or went away. Called by say and by each pass of play; a
@@ -44,8 +60,18 @@ class Announcer {
   void finish();
 
  private:
+  using SteadyTime = std::chrono::steady_clock::time_point;
+
   speech::Speaker speaker_;
   bool outputLost_ = false;
+  bool printSpoken_ = false;
+  bool speechFailed_ = false;  // a problem was told: the speaker says nothing more
+  // When what speech was given ends: the messages heard whole one after another, and the
+  // answer, which a newer answer replaces.
+  SteadyTime queuedEnd_{};
+  SteadyTime answerEnd_{};
+
+  void speak(Importance importance, const std::string& spoken);
 };
 
 // printf-style formatting into a string, for the texts that hold a number.

@@ -77,6 +77,10 @@ constexpr const char* GalleryHelp = i18n::trLater(
     "Écoute des sons : flèche droite le suivant, flèche gauche le précédent, Entrée de "
     "nouveau, Échap pour finir.");
 constexpr const char* GalleryEnd = i18n::trLater("Fin de l'écoute des sons.");
+constexpr const char* LastEntry =
+    i18n::trLater("C'est le dernier son ; flèche gauche pour le précédent, Échap pour finir.");
+constexpr const char* FirstEntry =
+    i18n::trLater("C'est le premier son ; flèche droite pour le suivant.");
 constexpr const char* LineFormat = "%d/%d : %s";
 constexpr const char* TimerUnreadNote = i18n::trLater(
     "Attention : le son de la minuterie %s ne peut pas être lu (%s) ; ses exemples restent "
@@ -349,16 +353,26 @@ void runGallery(Game& game) {
                      i18n::tr(GalleryHelp));
   int index = 0;
   bool play = true;
+  bool cueDue = false;  // named, and played once speech has said the name
   while (true) {
     if (play) {
+      for (audio::Channel& channel : game.channels) (void)channel.stop();  // always Ok
       tellPlayer(game, galleryLine(index, count, entries[index]));
-      if (!checkResult(game, playGalleryEntry(context, scratch, entries[index], clips))) return;
+      cueDue = true;
       play = false;
     }
-    if (!checkResult(game, keepGalleryEntry(context, entries[index]))) return;
+    if (cueDue && !game.announcer.talking()) {
+      if (!checkResult(game, playGalleryEntry(context, scratch, entries[index], clips))) return;
+      cueDue = false;
+    }
+    if (!cueDue && !checkResult(game, keepGalleryEntry(context, entries[index]))) return;
     game.announcer.followOutput(game.engineSystem);
     game.announcer.checkSpeech();
-    if (!keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
+    int waitMs = passWaitMs(game.engineSystem, game.channels);
+    if (cueDue) {
+      waitMs = std::min(waitMs, static_cast<int>(game.announcer.secondsToQuiet() * 1000) + 1);
+    }
+    if (!keyWaitingOrRest(game, waitMs)) {
       if (game.keyboard.inputEnded()) break;
       (void)game.engineSystem.update();  // fails only on a system never initialised
       continue;
@@ -374,8 +388,15 @@ void runGallery(Game& game) {
     }
     const GalleryMove move = galleryMoveFor(code);
     if (move == GalleryMove::Leave) break;
-    if (move == GalleryMove::Next) index = std::min(index + 1, count - 1);
-    if (move == GalleryMove::Previous) index = std::max(index - 1, 0);
+    // Past either end the entry is not played again: the player is told where the list ends.
+    if ((move == GalleryMove::Next && index == count - 1) ||
+        (move == GalleryMove::Previous && index == 0)) {
+      tellPlayer(game,
+                 i18n::tr(index == 0 && move == GalleryMove::Previous ? FirstEntry : LastEntry));
+      continue;
+    }
+    if (move == GalleryMove::Next) ++index;
+    if (move == GalleryMove::Previous) --index;
     play = move != GalleryMove::None;
   }
   for (audio::Channel& channel : game.channels) (void)channel.stop();  // always Ok

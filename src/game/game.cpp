@@ -12,6 +12,20 @@ namespace game {
 
 namespace {
 
+// The end of the pack: its missing map is no error to the player, who is told what ends the game.
+constexpr const char* EndOfPackKey = i18n::trLater("Appuyez sur une touche pour finir la partie.");
+
+// TRANSLATORS: %+d: the volume in dB, with its sign.
+constexpr const char* KeptGameVolume =
+    i18n::trLater("Volume du jeu gardé de la partie précédente : %+d dB");
+constexpr const char* KeptTimerVolume =
+    i18n::trLater("Volume de la minuterie gardé de la partie précédente : %+d dB");
+constexpr const char* SeedLine = i18n::trLater("Graine : %llu");
+
+unsigned long long seedOf(const Game& game) {
+  return static_cast<unsigned long long>(game.options.runSeed);
+}
+
 constexpr const char* LineModeWarning = i18n::trLater(
     "Attention : le terminal ne peut pas passer en mode touche par touche ; les "
     "touches seront lues ligne par ligne.");
@@ -20,28 +34,26 @@ constexpr const char* LineModeWarning = i18n::trLater(
 
 bool engineVersionAccepted(std::uint32_t version) { return version >= RequiredEngineVersion; }
 
-void reportLoadError(Announcer& announcer, levels::LoadStatus status) {
+LoadErrorLine loadErrorLine(levels::LoadStatus status) {
   switch (status) {
     case levels::SoundListMissing:
-      announcer.say(Importance::Notice,
-                    i18n::tr("ERREUR DE CHARGEMENT : fichier liste_son.txt manquant"),
-                    i18n::tr("Erreur de chargement : fichier liste_son.txt manquant."));
-      break;
+      return {i18n::tr("ERREUR DE CHARGEMENT : fichier liste_son.txt manquant"),
+              i18n::tr("Erreur de chargement : fichier liste_son.txt manquant.")};
     case levels::MapMissing:
-      announcer.say(Importance::Notice,
-                    i18n::tr("ERREUR DE CHARGEMENT : fichier carte.txt manquant"),
-                    i18n::tr("Erreur de chargement : fichier carte.txt manquant."));
-      break;
+      return {i18n::tr("ERREUR DE CHARGEMENT : fichier carte.txt manquant"),
+              i18n::tr("Erreur de chargement : fichier carte.txt manquant.")};
     case levels::MapInvalid:
-      announcer.say(Importance::Notice,
-                    i18n::tr("ERREUR DE CHARGEMENT : fichier de carte incorrect"),
-                    i18n::tr("Erreur de chargement : fichier de carte incorrect."));
-      break;
+      return {i18n::tr("ERREUR DE CHARGEMENT : fichier de carte incorrect"),
+              i18n::tr("Erreur de chargement : fichier de carte incorrect.")};
     default:
-      announcer.say(Importance::Notice, i18n::tr("ERREUR DE CHARGEMENT : nombre de son incorrect"),
-                    i18n::tr("Erreur de chargement : nombre de sons incorrect."));
-      break;
+      return {i18n::tr("ERREUR DE CHARGEMENT : nombre de son incorrect"),
+              i18n::tr("Erreur de chargement : nombre de sons incorrect.")};
   }
+}
+
+void reportLoadError(Announcer& announcer, levels::LoadStatus status) {
+  const LoadErrorLine line = loadErrorLine(status);
+  announcer.say(Importance::Notice, line.printed, line.spoken);
 }
 
 void sayEnding(Announcer& announcer, int levelsWon) {
@@ -64,6 +76,17 @@ bool packEnded(const Game& game) {
   return !game.options.endless && game.loadStatus == levels::MapMissing && game.levelsWonInARow > 0;
 }
 
+// The congratulation, then the missing map's line as a level author's tree expects it, printed
+// whole but not said, and the key that ends the game.
+void endPack(Game& game) {
+  // The goal's sound, a recorded sentence, is not talked over.
+  if (game.announcer.speechOn()) waitForEndSounds(game);
+  sayEnding(game.announcer, game.levelsWonInARow);
+  game.announcer.say(Importance::Notice, loadErrorLine(game.loadStatus).printed + "\n", "");
+  game.announcer.say(Importance::Notice, std::string(i18n::tr(EndOfPackKey)) + "\n",
+                     i18n::tr(EndOfPackKey));
+}
+
 void runLevelLoop(Game& game) {
   while (!game.finished) {
     if (game.loadStatus == levels::LoadOk) {
@@ -84,8 +107,11 @@ void runLevelLoop(Game& game) {
       }
     }
     if (game.loadStatus != levels::LoadOk) {
-      if (packEnded(game)) sayEnding(game.announcer, game.levelsWonInARow);
-      reportLoadError(game.announcer, game.loadStatus);
+      if (packEnded(game)) {
+        endPack(game);
+      } else {
+        reportLoadError(game.announcer, game.loadStatus);
+      }
       if (game.loadStatus == levels::SoundListMissing && !game.options.levelsNotFound.empty()) {
         std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());
       }
@@ -95,6 +121,23 @@ void runLevelLoop(Game& game) {
     }
     runLevelAttempt(game);
     if (game.audioFailed()) return;
+  }
+}
+
+// What the player may not know at the start: a volume the last game left other than 0 dB
+// (printed and said), and the seed drawn for an endless run (printed on stderr before the
+// start, said here).
+void tellStartSettings(Game& game) {
+  if (game.gameVolumeKept && game.volumes.gameDb != 0) {
+    const std::string line = formatted(i18n::tr(KeptGameVolume), game.volumes.gameDb);
+    game.announcer.say(Importance::Notice, line + "\n", line);
+  }
+  if (game.timerVolumeKept && game.volumes.timerDb != 0) {
+    const std::string line = formatted(i18n::tr(KeptTimerVolume), game.volumes.timerDb);
+    game.announcer.say(Importance::Notice, line + "\n", line);
+  }
+  if (game.seedDrawn) {
+    game.announcer.say(Importance::Notice, "", formatted(i18n::tr(SeedLine), seedOf(game)));
   }
 }
 
@@ -114,11 +157,14 @@ void playGame(Game& game) {
         "");
     return;
   }
+  // The game tells the output's loss and return itself, in the level's words.
+  (void)system.setLossNotices(false);  // Ok on the system just created
   if (!checkResult(game, system.init(EngineChannelCount))) return;
   const int loaded = game.soundBank.loadSoundList(
       0, system, game.loadStatus, game.options.levelRoot, game.options.soundListPath);
   if (!checkResult(game, loaded, game.soundBank.failureNote())) return;
   game.announcer.say(Importance::Notice, i18n::tr("Initialisation terminee\n"), "");
+  tellStartSettings(game);
   game.finished = false;
   game.introPlayed = !game.options.playIntro;
   game.board.setLevel(game.options.firstLevel);
@@ -145,8 +191,12 @@ int runGame(Game& game) {
   // Without a terminal the keys are read as they come; the game runs all the same. A terminal
   // that stays in line mode is worth a word, since keys then wait for Enter.
   if (game.keyboard.open() != 0) std::fprintf(stderr, "%s\n", i18n::tr(LineModeWarning));
+  game.announcer.printEverySpoken(game.options.printSpoken);
   if (game.options.speech) game.announcer.startSpeech();
   playGame(game);
+  // Once more at the end, where the player looks for it to play the same levels again.
+  if (game.seedDrawn)
+    std::fprintf(stderr, "%s\n", formatted(i18n::tr(SeedLine), seedOf(game)).c_str());
   game.announcer.finish();
   if (!game.audioFailed()) return 0;
   // The audio layer, its output thread included, stops before the program ends.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "audio/audio.h"
 #include "board/board.h"
@@ -41,10 +42,15 @@ struct Game {
   GameOptions options;
   Announcer announcer;  // prints, and with --parole says, every status line
   EndlessRun endless;
-  ProgressStore progress;      // records nothing until given a folder
-  VolumeLevels volumes;        // as the player set them
-  cues::MixSettings mix;       // what the volumes and one-ear play make of every cue
-  VolumeStore volumeStore;     // keeps nothing until given a folder
+  ProgressStore progress;   // records nothing until given a folder
+  VolumeLevels volumes;     // as the player set them
+  cues::MixSettings mix;    // what the volumes and one-ear play make of every cue
+  VolumeStore volumeStore;  // keeps nothing until given a folder
+  // The volumes the last game kept that this one plays (the command line gave none): told at
+  // the start when not 0 dB.
+  bool gameVolumeKept = false;
+  bool timerVolumeKept = false;
+  bool seedDrawn = false;      // the endless run's seed was drawn, not given: told to replay it
   int audioError = audio::Ok;  // the first audio error; the game ends once it is set
 
   bool audioFailed() const { return audioError != audio::Ok; }
@@ -54,6 +60,14 @@ struct Game {
 
 // Whether an audio system of this version can run the game.
 bool engineVersionAccepted(std::uint32_t version);
+
+// The message of a load status 2..5 as printed (no line break) and as said; any code but 2, 3, 4
+// gives the message of 5.
+struct LoadErrorLine {
+  std::string printed;
+  std::string spoken;
+};
+LoadErrorLine loadErrorLine(levels::LoadStatus status);
 
 // Prints (and says) the message of a load status 2..5 (no line break); any code but 2, 3, 4
 // gives the message of 5.

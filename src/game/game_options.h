@@ -17,8 +17,9 @@ struct GameOptions {
   std::string levelsNotFound;
   int firstLevel = 0;  // 0..levels::HighestLevel; a lost level goes back to it
   bool playIntro = true;
-  bool printBoard = true;  // the board after every move
-  bool speech = false;     // the status said through speech-dispatcher too
+  bool printBoard = true;    // the board after every move
+  bool speech = false;       // the status said through speech-dispatcher too
+  bool printSpoken = false;  // every status said with speech printed too, speech or not
   // False without the clock: the timer is not played and never ends a level, and no level
   // reached is recorded as progress.
   bool timed = true;

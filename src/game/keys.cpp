@@ -39,6 +39,20 @@ constexpr int KeyGameSofterSign = '-';  // also the keypad's, with no Shift on e
 constexpr int KeyGameLouderSign = '+';
 constexpr int KeyTimerSofter = 'x';
 constexpr int KeyTimerLouder = 'c';
+// What audio-game players try first; neither is a key of play on a French or an English
+// keyboard.
+constexpr int KeyHelp = '?';
+
+constexpr const char* KeysHelp = i18n::trLater(
+    "Touches :\n"
+    "flèches : joueur 1 ; h, b, v, n : joueur 2 (haut, bas, gauche, droite)\n"
+    "Entrée ou Espace : pause, puis reprise\n"
+    "Échap : quitter ? Échap de nouveau pour quitter, une autre touche pour continuer\n"
+    "i : où est le joueur 1 ; r : où est le joueur 2\n"
+    "o : murs autour du joueur 1 ; t : murs autour du joueur 2\n"
+    "s ou - : jeu moins fort ; d ou + : jeu plus fort\n"
+    "x : minuterie moins forte ; c : minuterie plus forte\n"
+    "? ou F1 : cette liste des touches\n");
 
 // A keyWaiting() that came back sooner than this without a key did not wait (end of input).
 constexpr auto ShortestKeyWait = std::chrono::microseconds(500);
@@ -86,7 +100,13 @@ int& reachedFlagOf(LevelAttempt& attempt, int player) {
 
 }  // namespace
 
-KeyAction keyActionFor(int code) {
+KeyAction keyActionFor(int code, int previousCode) {
+  const bool secondCode =
+      previousCode == console::FunctionKeyPrefix || previousCode == console::ExtendedKeyPrefix;
+  if (code == console::KeyF1 && previousCode == console::FunctionKeyPrefix) {
+    return commandAction(KeyCommand::Help);
+  }
+  if (code == KeyHelp) return secondCode ? KeyAction{} : commandAction(KeyCommand::Help);
   switch (code) {
     // The arrows' second codes; the capitals H, P, K and M share them.
     case console::KeyUp:
@@ -182,15 +202,61 @@ void changeVolume(Game& game, VolumeKind kind, int steps) {
   tellPlayer(game, volumeLine(kind, db));
 }
 
+std::string keysHelpText() { return i18n::tr(KeysHelp); }
+
+void tellKeys(Game& game) {
+  const std::string printed = keysHelpText();
+  // Said as one message, each line a sentence of its own.
+  std::string spoken;
+  size_t start = 0;
+  for (size_t end = printed.find('\n'); end != std::string::npos;
+       start = end + 1, end = printed.find('\n', start)) {
+    if (!spoken.empty()) spoken += spoken.back() == ':' ? " " : ". ";
+    spoken += printed.substr(start, end - start);
+  }
+  game.announcer.say(Importance::Answer, printed, spoken);
+}
+
+namespace {
+
+// The quit prompt: asked by its sound (or by speech when the tree has none), its answer kept in
+// attempt.lastKey. Esc ends the attempt in this pass's end test, any other key (even a move or
+// the pause key) does nothing more. No sound is followed meanwhile, so the wait needs no
+// sound's end, but the prompt's sound waits for speech to end.
+void askToQuit(Game& game, LevelAttempt& attempt) {
+  attempt.lastKey = -1;
+  game.announcer.sayUnlessSoundTells(
+      Importance::Answer, "",
+      i18n::tr("Quitter ? Échap pour quitter, une autre touche pour continuer."),
+      hasSound(game, slots::QuitPromptSound));
+  bool promptPlayed = false;
+  while (attempt.lastKey == -1) {
+    if (!promptPlayed && !game.announcer.talking()) {
+      playSlot(game, slots::QuitPromptSound);
+      promptPlayed = true;
+    }
+    if (keyWaitingOrRest(game, MaxPassWaitMs)) {
+      attempt.lastKey = game.keyboard.readKey();
+    } else {
+      quitAtEndOfInput(game, attempt);
+    }
+  }
+  // With speech the answer is said at once: the question, answered, is not said on over it.
+  if (game.announcer.speechOn()) (void)game.channels[slots::QuitPromptSound].stop();
+}
+
+}  // namespace
+
 void handleKey(Game& game, LevelAttempt& attempt) {
   bool playing = false;
   (void)game.channels[slots::IdleReminderSound].isPlaying(playing);   // always Ok
   if (playing) (void)game.channels[slots::IdleReminderSound].stop();  // always Ok
   attempt.idleSince = game.clock.now();
+  const int previousKey = attempt.lastKey;
   attempt.lastKey = game.keyboard.readKey();
 
   cues::CueContext context = game.cueContext();
-  const KeyAction action = keyActionFor(attempt.lastKey);
+  const KeyAction action = keyActionFor(attempt.lastKey, previousKey);
   switch (action.command) {
     case KeyCommand::Move: {
       if (attempt.paused || reachedFlagOf(attempt, action.player) == 1) break;
@@ -206,8 +272,10 @@ void handleKey(Game& game, LevelAttempt& attempt) {
     case KeyCommand::PauseToggle:
       if (!attempt.paused) {
         attempt.paused = true;
-        playSlot(game, slots::PauseSound);
-        game.announcer.say(Importance::Answer, "", i18n::tr("Pause"));
+        // While speech talks, the pause loop waits for it, as a pass starts it again.
+        if (!game.announcer.talking()) playSlot(game, slots::PauseSound);
+        game.announcer.sayUnlessSoundTells(Importance::Answer, "", i18n::tr("Pause"),
+                                           hasSound(game, slots::PauseSound));
       } else {
         attempt.paused = false;
         (void)game.channels[slots::PauseSound].stop();  // always Ok
@@ -216,21 +284,7 @@ void handleKey(Game& game, LevelAttempt& attempt) {
       setPausedAllBut(game, attempt.paused, slots::PauseSound);
       break;
     case KeyCommand::QuitPrompt:
-      attempt.lastKey = -1;
-      playSlot(game, slots::QuitPromptSound);
-      game.announcer.say(
-          Importance::Answer, "",
-          i18n::tr("Quitter ? Échap pour quitter, une autre touche pour continuer."));
-      // The answer is only kept: Esc ends the attempt in this pass's end test, any other key
-      // (even a move or the pause key) does nothing more. No sound is followed meanwhile, so
-      // the wait needs no sound's end.
-      while (attempt.lastKey == -1) {
-        if (keyWaitingOrRest(game, MaxPassWaitMs)) {
-          attempt.lastKey = game.keyboard.readKey();
-        } else {
-          quitAtEndOfInput(game, attempt);
-        }
-      }
+      askToQuit(game, attempt);
       game.announcer.say(Importance::Answer, "",
                          attempt.lastKey == console::KeyEscape ? i18n::tr("Fin de la partie")
                                                                : i18n::tr("On continue"));
@@ -247,6 +301,9 @@ void handleKey(Game& game, LevelAttempt& attempt) {
     }
     case KeyCommand::Volume:
       changeVolume(game, action.volume, action.volumeSteps);
+      break;
+    case KeyCommand::Help:
+      tellKeys(game);
       break;
     case KeyCommand::None:
       break;

@@ -14,7 +14,7 @@ namespace game {
 struct Game;
 struct LevelAttempt;
 
-enum class KeyCommand { None, Move, PauseToggle, QuitPrompt, TellWhere, TellWalls, Volume };
+enum class KeyCommand { None, Move, PauseToggle, QuitPrompt, TellWhere, TellWalls, Volume, Help };
 
 struct KeyAction {
   KeyCommand command = KeyCommand::None;
@@ -26,9 +26,14 @@ struct KeyAction {
   int volumeSteps = 0;                         // for Volume: +1 louder, -1 softer
 };
 
-// What the key code does; KeyCommand::None for codes without a command, the first code of a
-// two-code key included.
-KeyAction keyActionFor(int code);
+// What the key code does, read after `previousCode` (-1 none); KeyCommand::None for codes
+// without a command, the first code of a two-code key included. A second code counts as the
+// key its pair names where it differs from the character of the same code: F1 (0, 59) is the
+// help key and ';' is not; '?' is the help key and F5 (0, 63) is not.
+KeyAction keyActionFor(int code, int previousCode = -1);
+
+// Every key of play with what it does, one key or pair a line, ending with a line break.
+std::string keysHelpText();
 
 // The channel and sound slot of the bump a move result calls for, or -1 for none.
 int bumpSlotFor(int moveResult);
@@ -44,6 +49,9 @@ void tellPlayer(Game& game, const std::string& line);
 // Moves a volume by `steps` steps, makes it heard at once, keeps it for the next game and
 // tells its new value.
 void changeVolume(Game& game, VolumeKind kind, int steps);
+
+// Prints and says every key (the help key's answer).
+void tellKeys(Game& game);
 
 // Reads and handles one key (two for Esc and its answer).
 void handleKey(Game& game, LevelAttempt& attempt);

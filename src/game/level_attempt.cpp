@@ -32,6 +32,11 @@ bool isEndSound(int slot) {
   return std::find(EndSounds.begin(), EndSounds.end(), slot) != EndSounds.end();
 }
 
+// The tree's recorded sentences that the game starts at moments of its own and may start
+// again: they wait while speech talks and stop when it starts talking.
+constexpr std::initializer_list<int> SpokenSounds = {slots::IdleReminderSound, slots::PauseSound,
+                                                     slots::QuitPromptSound};
+
 // Taking the voice of the level's timer would lose the level, and taking the one of a sound
 // the game waits on would cut the wait short.
 bool keepsItsVoice(int slot) {
@@ -90,6 +95,7 @@ void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
 // Plays the intro until it ends or a key comes; the key is read whole, so that nothing of it
 // is played afterwards. Returns the key's first code, or -1 when the intro ended on its own.
 int playIntroUntilKey(Game& game) {
+  waitForQuiet(game);
   playSlot(game, slots::IntroSound);
   while (isPlaying(game, slots::IntroSound)) {
     if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels, {slots::IntroSound}))) {
@@ -268,7 +274,8 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   game.announcer.checkSpeech();
   if (!attempt.paused) {
     const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
-    if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound)) {
+    if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound) &&
+        !game.announcer.talking()) {
       if (!checkResult(game, playSlot(game, slots::IdleReminderSound))) return;
     }
     updateCues(game, attempt);
@@ -278,13 +285,15 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   if (keyWaitingOrRest(game, passWaitMs(game.engineSystem, game.channels))) {
     handleKey(game, attempt);
     if (game.audioFailed()) return;
+    quietSpokenSounds(game);
   } else {
     quitAtEndOfInput(game, attempt);
   }
   if (attempt.paused) {
     // A hold for the lost output has no pause loop: nobody would hear it, and the level goes
     // on by itself once the sound is back.
-    if (attempt.soundHold != SoundHold::Held && !isPlaying(game, slots::PauseSound)) {
+    if (attempt.soundHold != SoundHold::Held && !isPlaying(game, slots::PauseSound) &&
+        !game.announcer.talking()) {
       playSlot(game, slots::PauseSound);
     }
     attempt.idleSince = game.clock.now();
@@ -298,7 +307,10 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
   (void)game.engineSystem.update();  // fails only on a system never initialised
   // The update is where the layer notices a lost device and takes one back. A level that has
   // just ended is held by the next one's first pass, if still need be.
-  if (!attempt.levelOver) followSoundOutput(game, attempt);
+  if (!attempt.levelOver) {
+    followSoundOutput(game, attempt);
+    quietSpokenSounds(game);
+  }
 }
 
 bool isLevelOver(const board::Board& board, int player1Reached, int player2Reached) {
@@ -320,7 +332,10 @@ void runLevelAttempt(Game& game) {
   if (attempt.lastKey == console::KeyEscape) {
     game.finished = true;
   } else if (attempt.player1Reached == 1 || attempt.player2Reached == 1) {
-    game.announcer.say(Importance::Level, "", i18n::tr("Gagné"));
+    // The goal's sound that ended the level, still playing, tells it.
+    game.announcer.sayUnlessSoundTells(
+        Importance::Level, "", i18n::tr("Gagné"),
+        isPlaying(game, slots::Player1GoalSound) || isPlaying(game, slots::Player2GoalSound));
     advanceLevel(game.board, level);
     ++game.levelsWonInARow;
   } else {
@@ -336,17 +351,35 @@ int playSlot(Game& game, int slot) {
 
 void waitForEndSounds(Game& game) { sleepWhilePlaying(game, EndSounds); }
 
+bool hasSound(const Game& game, int slot) { return !game.soundBank.sound(slot).empty(); }
+
+void quietSpokenSounds(Game& game) {
+  if (!game.announcer.talking()) return;
+  for (int slot : SpokenSounds) (void)game.channels[slot].stop();  // always Ok
+}
+
+void waitForQuiet(Game& game) {
+  while (game.announcer.talking() && !game.keyboard.inputEnded()) {
+    const int quietMs = static_cast<int>(game.announcer.secondsToQuiet() * 1000) + 1;
+    if (keyWaitingOrRest(game, std::min(quietMs, MaxPassWaitMs))) return;
+  }
+}
+
 int markPlayerAtGoal(Game& game, int slot, int player) {
   game.board.player(player).setInPlay(0);
   // Alone at the goal, the level's end says it all; the other player still at play hears it.
   const bool otherPlays = game.board.player(player == 1 ? 2 : 1).inPlay() == 1;
+  // The goal's own sound, when the tree has one, tells it too.
+  const bool soundTells = hasSound(game, slot);
   if (player == 1) {
     // TRANSLATORS: player 1 has reached the goal.
-    game.announcer.say(Importance::Answer, i18n::tr("J1 OK\n"),
-                       otherPlays ? i18n::tr("Joueur 1 à l'arrivée") : "");
+    game.announcer.sayUnlessSoundTells(Importance::Answer, i18n::tr("J1 OK\n"),
+                                       otherPlays ? i18n::tr("Joueur 1 à l'arrivée") : "",
+                                       soundTells);
   } else {
-    game.announcer.say(Importance::Answer, i18n::tr("J2 OK\n"),
-                       otherPlays ? i18n::tr("Joueur 2 à l'arrivée") : "");
+    game.announcer.sayUnlessSoundTells(Importance::Answer, i18n::tr("J2 OK\n"),
+                                       otherPlays ? i18n::tr("Joueur 2 à l'arrivée") : "",
+                                       soundTells);
   }
   if (checkResult(game, playSlot(game, slot))) (void)game.engineSystem.update();
   return 1;
@@ -357,7 +390,8 @@ void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 void loseGame(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
   if (!checkResult(game, playSlot(game, slot))) return;
-  game.announcer.say(Importance::Level, i18n::tr("\nPERDU\n"), i18n::tr("Perdu"));
+  game.announcer.sayUnlessSoundTells(Importance::Level, i18n::tr("\nPERDU\n"), i18n::tr("Perdu"),
+                                     hasSound(game, slot));
   (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 

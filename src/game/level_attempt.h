@@ -60,6 +60,15 @@ int playSlot(Game& game, int slot);
 // Waits until no end sound (lost, goal 1, goal 2) plays, sleeping until the earliest is due
 // to end.
 void waitForEndSounds(Game& game);
+// Whether the level tree gave `slot` a sound.
+bool hasSound(const Game& game, int slot);
+// While speech talks, stops the tree's recorded sentences that the game starts again by
+// itself (the idle reminder, the pause loop) and the quit prompt, so that two voices never
+// talk at once.
+void quietSpokenSounds(Game& game);
+// Waits until speech has said what it was given, or a key comes (left to be read), or the
+// input has ended.
+void waitForQuiet(Game& game);
 // Prints "J1 OK" or "J2 OK", takes the player out of play and plays its goal sound on
 // `slot`. Returns the value for the player's reached flag, 1.
 int markPlayerAtGoal(Game& game, int slot, int player);

@@ -36,6 +36,7 @@ constexpr const char* Epilogue = i18n::trLater(
     "joueur 1, t pour le joueur 2. Volume du jeu : s moins fort, d plus fort (ou -\n"
     "et +) ; volume de la minuterie : x moins fort, c plus fort ; par pas de 3 dB,\n"
     "gardés pour la partie suivante dans $XDG_STATE_HOME/dedale.\n"
+    "Toutes les touches, affichées et dites : ? ou F1 pendant le jeu.\n"
     "Niveaux : le dossier de --niveaux, sinon ./Niveau, sinon les niveaux installés.\n"
     "Réglages : une option longue par ligne, « nom = valeur » (oui ou non, yes ou\n"
     "no, 1 ou 0 pour une option sans valeur), dans\n"
@@ -189,6 +190,12 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   line.addNegation(speechOption, "sans-parole", "no-speech",
                    i18n::trLater("ne dit pas les lignes d'état, même quand le fichier\n"
                                  "de réglages dit « parole = oui »"));
+  const int verboseOption =
+      line.add({"bavard", cli::ValueKind::None, "",
+                i18n::trLater("affiche aussi chaque état que --parole dit (la pause,\n"
+                              "la question avant de quitter et sa réponse...),\n"
+                              "pour un lecteur d'écran"),
+                nullptr, "verbose"});
   const int endlessOption =
       line.add({"aleatoire", cli::ValueKind::Optional, i18n::trLater("GRAINE"),
                 i18n::trLater("joue des labyrinthes générés, sans fin, de plus en\n"
@@ -283,6 +290,7 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   options.printBoard = !cli::wasGiven(args, noBoardOption);
   options.timed = !cli::wasGiven(args, noClockOption);
   options.speech = cli::wasGiven(args, speechOption);
+  options.printSpoken = cli::wasGiven(args, verboseOption);
 
   const levels::LevelTreeSearch search =
       levels::findLevelTree(folder != nullptr ? *folder : "",
@@ -359,7 +367,10 @@ int game::playFromCommandLine(int argc, char** argv, const TestSettings& setting
   if (game->volumeStore.load(kept)) {
     if (!volumeGiven) volumes.gameDb = kept.gameDb;
     if (!timerVolumeGiven) volumes.timerDb = kept.timerDb;
+    game->gameVolumeKept = !volumeGiven;
+    game->timerVolumeKept = !timerVolumeGiven;
   }
+  game->seedDrawn = options.endless && seedText == nullptr;
   game->volumes = volumes;
   game->mix = game::mixOf(volumes, options.mono);
   game->options = options;

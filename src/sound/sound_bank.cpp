@@ -58,7 +58,7 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
   const int createResult = system.createSound(path, CreateMode, created.sound);
   // A file that opens but cannot be decoded ends the game with the engine's own error.
   if (createResult != audio::Ok) {
-    failureNote_ = "Fichier : " + text::quoted(path);
+    failureNote_ = i18n::format(i18n::tr("Fichier : %s"), text::quoted(path).c_str());
     return createResult;
   }
   (void)created.sound.heldBytes(created.bytes);  // a sound just made: its handle is good
@@ -69,13 +69,15 @@ int SoundBank::soundFor(const std::string& path, audio::System& system, SoundEnt
   }
   if (count.exceeds(budget_)) {
     (void)created.sound.release();  // just made, so it goes; the budget's error is the one told
-    failureNote_ = "Fichier : " + text::quoted(path) + " : avec lui, les sons du niveau " +
-                   count.excessText(budget_);
+    // TRANSLATORS: the file, then what the level's sounds would hold with it.
+    failureNote_ = i18n::format(i18n::tr("Fichier : %s : avec lui, les sons du niveau %s"),
+                                text::quoted(path).c_str(), count.excessText(budget_).c_str());
     return audio::ErrNoMemory;
   }
   (void)created.sound.getDefaults(created.defaultFrequency);  // a good handle, as above
   const int modeResult = created.sound.setMode(PlayOnceMode);
-  if (modeResult != audio::Ok) failureNote_ = "Fichier : " + text::quoted(path);
+  if (modeResult != audio::Ok)
+    failureNote_ = i18n::format(i18n::tr("Fichier : %s"), text::quoted(path).c_str());
   held_.push_back(created);
   entry.path = path;
   entry.sound = created.sound;

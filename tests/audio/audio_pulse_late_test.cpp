@@ -66,7 +66,7 @@ TEST_P(PulseLate, AServerThatStartsAfterTheGameIsTakenUp) {
   // The drivers' complaints at each look for a device stay off the screen.
   EXPECT_EQ(lines,
             "Attention : aucune sortie audio disponible, le jeu continue sans son.\n"
-            "La sortie audio est revenue ; le son reprend.\n");
+            "Une sortie audio est trouvée ; le son commence.\n");
   ASSERT_LT(onset, heard.frames()) << "the loop was not heard once the server started";
   const double after = std::chrono::duration<double>(heard.timeOf(onset) - started).count();
   RecordProperty("picked_up_seconds", std::to_string(after));

@@ -141,6 +141,9 @@ void continueStartsAtTheHighest() {
   std::smatch seed;
   const std::string transcript = drawn.transcript();
   ASSERT_TRUE(std::regex_search(transcript, seed, std::regex("Graine : ([0-9]+)\n"))) << transcript;
+  // Again at the end, the same, to replay it.
+  const std::string seedLine = seed[0];
+  EXPECT_GT(transcript.rfind(seedLine), transcript.find("\nNiveau : 0\n")) << transcript;
   game::Progress saved;
   ASSERT_EQ(game::readProgress(drawn.folder().file("state/dedale"), saved), game::ProgressOk);
   EXPECT_EQ(saved.seedLevels.count(std::stoull(seed[1])), 1u)

@@ -176,9 +176,16 @@ void reachingTheGoalAlone() {
   ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT : fichier carte.txt manquant", Patience, won),
             std::string::npos)
       << run.transcript();
+  // The missing map's line stays for the level authors' packs, ended, and a line says what
+  // ends the game.
+  ASSERT_NE(run.waitFor("Appuyez sur une touche pour finir la partie.\n", Patience, won),
+            std::string::npos)
+      << run.transcript();
   expectInOrder(run.transcript().substr(won),
-                {"J1 OK\n", "\nBRAVO ! Vous avez gagné 2 niveaux, jusqu'au dernier.\n",
-                 "ERREUR DE CHARGEMENT"});
+                {"J1 OK\n",
+                 "\nBRAVO ! Vous avez gagné 2 niveaux, jusqu'au dernier.\n"
+                 "ERREUR DE CHARGEMENT : fichier carte.txt manquant\n"
+                 "Appuyez sur une touche pour finir la partie.\n"});
   run.drain(0.2);
   EXPECT_TRUE(run.running());
   run.send("x");
@@ -436,6 +443,24 @@ void escThenAnotherKey() {
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
 
+// --bavard prints what speech would say of the pause and the quit prompt, each on its line.
+void everyStatusPrinted() {
+  GameRun run;
+  run.setArguments({"--bavard", "--sans-plateau"});
+  ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, openMap(14, 14, 20, 20, 5, 5)));
+  const size_t from = run.transcript().size();
+  for (const char* key : {"\r", "\r", Escape, "x"}) {
+    run.send(key);
+    pause(0.15);  // past the console's wait for the rest of an escape sequence
+  }
+  const std::string lines =
+      "Pause\nFin de la pause\n"
+      "Quitter ? Échap pour quitter, une autre touche pour continuer.\nOn continue\n";
+  EXPECT_NE(run.waitFor(lines, Patience, from), std::string::npos) << run.transcript();
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
 void engineError() {
   SoundPack pack;
   pack.lines = 64;
@@ -453,13 +478,33 @@ void engineError() {
   EXPECT_EQ(run.waitExit(Patience), 255);
 }
 
+// In English, the error's file and the key wait are English too.
+void engineErrorInEnglish() {
+  GameRun run;
+  run.writeSounds(SoundPack{});
+  run.folder().write("Niveau/level0/son5.wav", "not a sound");  // opens, does not decode
+  run.writeMap(0, openMap(10, 10, 20, 20, 10, 11));
+  run.setArguments({"--langue", "en"});
+  ASSERT_TRUE(run.start());
+  ASSERT_NE(run.waitFor("Press a key to continue...", Patience), std::string::npos)
+      << run.transcript();
+  EXPECT_NE(run.transcript().find("File: "), std::string::npos) << run.transcript();
+  for (const char* french : {"Appuyez", "Fichier"}) {
+    EXPECT_EQ(run.transcript().find(french), std::string::npos) << run.transcript();
+  }
+  run.send("x");
+  EXPECT_EQ(run.waitExit(Patience), 255);
+}
+
 // Moves, the goal, the quit prompt and an engine error, each with the lines it prints.
 TEST(Scenario, MovesTheGoalTheQuitPromptAndAnEngineErrorPrintTheirLines) {
   playAtOnce({
       {"MoveAndBumpPrintTheBoardThenTheirEcho", moveAndBump},
       {"ReachingTheGoalAloneWinsAndWinningTheLastLevelEndsTheGame", reachingTheGoalAlone},
       {"EscThenAnotherKeyGoesOnAndPauseTwiceResumes", escThenAnotherKey},
+      {"WithBavardThePauseAndTheQuitPromptArePrinted", everyStatusPrinted},
       {"AnEngineErrorPrintsItsLineWaitsForAKeyAndExits255", engineError},
+      {"AnEngineErrorInEnglishNamesItsFileAndItsKeyInEnglish", engineErrorInEnglish},
   });
 }
 

@@ -115,6 +115,12 @@ void volumesKeptForTheNextGame() {
     GameRun run;
     run.setEnvironment("XDG_STATE_HOME", state.path());
     ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, map));
+    // Told once at the start, since the game does not play as the sounds are.
+    const std::string kept =
+        "Volume du jeu gardé de la partie précédente : +6 dB\n"
+        "Volume de la minuterie gardé de la partie précédente : -3 dB\n";
+    EXPECT_EQ(run.transcript().find(kept), run.transcript().rfind(kept)) << run.transcript();
+    EXPECT_NE(run.transcript().find(kept), std::string::npos) << run.transcript();
     typeThenQuit(run, "sx", "Volume du jeu : +3 dB\nVolume de la minuterie : -6 dB\n");
   }
   {
@@ -122,6 +128,12 @@ void volumesKeptForTheNextGame() {
     run.setEnvironment("XDG_STATE_HOME", state.path());
     run.setArguments({"--volume", "-30"});
     ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, map));
+    // The volume the command line gave is no surprise.
+    EXPECT_EQ(run.transcript().find("Volume du jeu gardé"), std::string::npos);
+    EXPECT_NE(
+        run.transcript().find("Volume de la minuterie gardé de la partie précédente : -6 dB\n"),
+        std::string::npos)
+        << run.transcript();
     typeThenQuit(run, "-c",
                  "Volume du jeu : -30 dB (au plus faible)\nVolume de la minuterie : -3 dB\n");
   }
@@ -205,6 +217,15 @@ void bothSidesTheSameInMono() {
       testing_support::casesAtOnce());
 }
 
+// Esc ends the gallery with its line, and the game.
+void leaveGallery(GameRun& run, size_t at) {
+  run.drain(0.2);
+  run.send(Escape);
+  EXPECT_NE(run.waitFor("Fin de l'écoute des sons.\n", Patience, at), std::string::npos)
+      << run.transcript();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
 void galleryArrowsEnterAndEsc() {
   SoundPack pack;
   pack.tones[5] = 500;  // player 1's step, the first entry
@@ -225,17 +246,13 @@ void galleryArrowsEnterAndEsc() {
   run.send("\r");
   at = run.waitFor(first, Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
-  run.send(ArrowLeft);  // the first entry has none before it: heard again
-  at = run.waitFor(first, Patience, at);
+  run.send(ArrowLeft);  // the first entry has none before it: the player is told so
+  at = run.waitFor("C'est le premier son ; flèche droite pour le suivant.\n", Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
   run.send("c");  // the volume keys of play
   at = run.waitFor("Volume de la minuterie : +3 dB\n", Patience, at);
   ASSERT_NE(at, std::string::npos) << run.transcript();
-  run.drain(0.2);
-  run.send(Escape);
-  EXPECT_NE(run.waitFor("Fin de l'écoute des sons.\n", Patience, at), std::string::npos)
-      << run.transcript();
-  EXPECT_EQ(run.waitExit(Patience), 0);
+  ASSERT_NO_FATAL_FAILURE(leaveGallery(run, at));
   EXPECT_EQ(run.transcript().find("Niveau"), std::string::npos);
   Mix mix;
   ASSERT_TRUE(run.readMix(mix));
@@ -246,6 +263,27 @@ void galleryArrowsEnterAndEsc() {
     EXPECT_GT(tonePower(mix.left, mix.sampleRate, 500),
               10 * tonePower(mix.right, mix.sampleRate, 500));
   }
+}
+
+// Right past the last entry tells the end of the list and plays nothing again.
+void galleryTellsItsEnd() {
+  GameRun run;
+  run.writeSounds(SoundPack{});
+  run.setArguments({"--ecouter"});
+  ASSERT_TRUE(run.start());
+  size_t at = run.waitFor("1/77 : ", Patience);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
+  std::string keys;
+  for (int i = 0; i < 77; ++i) keys += ArrowRight;
+  run.send(keys);
+  at = run.waitFor("\n77/77 : Question avant de quitter\n", Patience, at);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
+  at = run.waitFor("C'est le dernier son ; flèche gauche pour le précédent, Échap pour finir.\n",
+                   Patience, at);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
+  ASSERT_NO_FATAL_FAILURE(leaveGallery(run, at));
+  EXPECT_EQ(run.transcript().find("77/77", run.transcript().find("77/77") + 1), std::string::npos)
+      << "the last entry played again";
 }
 
 void galleryRowWithoutItsSound() {
@@ -282,17 +320,33 @@ void tellLinesAreSaid() {
   ASSERT_NO_FATAL_FAILURE(startLevel(run, SoundPack{}, map));
   ASSERT_TRUE(server.waitForMessages(1, Patience));  // the level's number
   size_t count = 1;
-  for (const char* key : {"i", "o", "d"}) {
+  // The help key, then F1 as xterm sends it.
+  for (const char* key : {"i", "o", "d", "?", "\x1bOP"}) {
     run.send(key);
     ASSERT_TRUE(server.waitForMessages(++count, Patience)) << key;
   }
   run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
   const std::vector<std::string> said = textsFrom(server, 1);
-  ASSERT_GE(said.size(), 3u);
+  ASSERT_GE(said.size(), 5u);
   EXPECT_EQ(said[0], "Joueur 1 : ligne 5, colonne 12");
   EXPECT_EQ(said[1], "Joueur 1 : mur à gauche");
   EXPECT_EQ(said[2], "Volume du jeu : +3 dB");
+  // The list of keys as one message, printed as it is said, a key or pair a line.
+  const std::string help =
+      "Touches : flèches : joueur 1 ; h, b, v, n : joueur 2 (haut, bas, gauche, droite). Entrée "
+      "ou Espace : pause, puis reprise. Échap : quitter ? Échap de nouveau pour quitter, une "
+      "autre touche pour continuer. i : où est le joueur 1 ; r : où est le joueur 2. o : murs "
+      "autour du joueur 1 ; t : murs autour du joueur 2. s ou - : jeu moins fort ; d ou + : jeu "
+      "plus fort. x : minuterie moins forte ; c : minuterie plus forte. ? ou F1 : cette liste "
+      "des touches";
+  EXPECT_EQ(said[3], help);
+  EXPECT_EQ(said[4], help);
+  const std::string printed = run.transcript();
+  const size_t first = printed.find("Touches :\nflèches : joueur 1");
+  ASSERT_NE(first, std::string::npos) << printed;
+  EXPECT_NE(printed.find("? ou F1 : cette liste des touches\n", first), std::string::npos);
+  EXPECT_NE(printed.find("Touches :\n", first + 1), std::string::npos) << "F1 printed no list";
 }
 
 void galleryHelpAndNamesAreSaid() {
@@ -336,6 +390,7 @@ TEST(PlayerKeys, WhereAndWallsTheVolumesOneEarPlayAndTheGalleryAnswerTheirKeys) 
       {"OneEarPlay.BothSidesOfTheMixAreTheSameSampleForSample", bothSidesTheSameInMono},
       {"Gallery.ArrowsGoThroughTheEntriesEnterPlaysAgainAndEscLeaves", galleryArrowsEnterAndEsc},
       {"Gallery.ARowWithoutItsSoundIsPassedInSilence", galleryRowWithoutItsSound},
+      {"Gallery.RightPastTheLastEntryTellsTheEnd", galleryTellsItsEnd},
   });
 }
 

@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "board/board.h"
 #include "board/sensing.h"
+#include "console/console.h"
 #include "game/keys.h"
 #include "game/player_lines.h"
 #include "game/volume_levels.h"
@@ -51,15 +53,65 @@ TEST(TellKeys, EachKeyAndNoSecondCodeOfATwoCodeKey) {
       EXPECT_EQ(action.player, c.player) << char(c.code);
     }
   }
-  // Every second code of a two-code key (F1..F10, Home..Delete, F11, F12) but the arrows
-  // still does nothing, nor do the capitals of the new keys under Caps Lock.
-  for (int code = 59; code <= 83; ++code) {
+  // Every second code of a two-code key (F2..F10, Home..Delete, F11, F12) but the arrows
+  // and F1 still does nothing, nor do the capitals of the new keys under Caps Lock.
+  for (int code = 60; code <= 83; ++code) {
     if (code == 72 || code == 75 || code == 77 || code == 80) continue;
-    EXPECT_EQ(game::keyActionFor(code).command, KeyCommand::None) << code;
+    EXPECT_EQ(game::keyActionFor(code, 0).command, KeyCommand::None) << code;
+    EXPECT_EQ(game::keyActionFor(code, 224).command, KeyCommand::None) << code;
   }
   for (int code :
        {133, 134, int{'I'}, int{'R'}, int{'O'}, int{'T'}, int{'S'}, int{'D'}, int{'X'}, int{'C'}}) {
     EXPECT_EQ(game::keyActionFor(code).command, KeyCommand::None) << code;
+  }
+}
+
+// F1 in each form a terminal sends, through the key decoder, and the keys whose codes it shares:
+// F1's second code is ';', F5's is '?', and Esc Esc or an arrow must stay what they are.
+TEST(HelpKey, QuestionMarkAndF1OnlyNotTheirLookAlikes) {
+  using game::KeyCommand;
+  struct Case {
+    const char* bytes;
+    std::vector<KeyCommand> commands;  // of each code, read after the one before
+  };
+  const Case cases[] = {
+      {"?", {KeyCommand::Help}},
+      {"\x1bOP", {KeyCommand::None, KeyCommand::Help}},     // xterm
+      {"\x1b[11~", {KeyCommand::None, KeyCommand::Help}},   // rxvt, older xterm
+      {"\x1b[[A", {KeyCommand::None, KeyCommand::Help}},    // the Linux console
+      {"\x1b[1;2P", {KeyCommand::None, KeyCommand::Help}},  // Shift+F1
+      {";", {KeyCommand::None}},
+      {"\x1b[15~", {KeyCommand::None, KeyCommand::None}},  // F5: 0, '?'
+      {"\x1b[[E", {KeyCommand::None, KeyCommand::None}},   // F5 on the Linux console
+      {"\x1b[A", {KeyCommand::None, KeyCommand::Move}},    // up arrow
+      {"\x1b[[", {}},  // not finished: nothing yet, and no Esc either
+  };
+  for (const Case& c : cases) {
+    console::KeyDecoder decoder;
+    for (const char* b = c.bytes; *b != '\0'; ++b) decoder.push(static_cast<unsigned char>(*b));
+    std::vector<KeyCommand> commands;
+    int previous = -1;
+    while (decoder.ready()) {
+      const int code = decoder.next();
+      commands.push_back(game::keyActionFor(code, previous).command);
+      previous = code;
+    }
+    EXPECT_EQ(commands, c.commands) << c.bytes + 1;
+  }
+  // Esc Esc stays the quit pair: two Esc codes, the second no help.
+  console::KeyDecoder decoder;
+  decoder.push(27);
+  decoder.push(27);
+  decoder.flushPending();
+  ASSERT_TRUE(decoder.ready());
+  EXPECT_EQ(decoder.next(), 27);
+  ASSERT_TRUE(decoder.ready());
+  EXPECT_EQ(game::keyActionFor(decoder.next(), 27).command, KeyCommand::QuitPrompt);
+  // The help names every key of play.
+  const std::string help = game::keysHelpText();
+  for (const char* key : {"flèches", "h, b, v, n", "Entrée", "Échap", "i :", "r :", "o :", "t :",
+                          "s ou -", "d ou +", "x :", "c :", "? ou F1"}) {
+    EXPECT_NE(help.find(key), std::string::npos) << key;
   }
 }
 

@@ -1,6 +1,6 @@
 // The real game when its sound server goes away and comes back, on PulseAudio and on PipeWire:
 // the level waits for the sound, with one line on
-// the console and one on stderr, and goes on when the sound is back or when the pause key says
+// the console and none on stderr, and goes on when the sound is back or when the pause key says
 // to play without it, so that the timer gives the level its whole length of heard play; the
 // game's cues are heard again once a server answers, even one that was not there at the start,
 // which plays on silently meanwhile.
@@ -228,7 +228,7 @@ void levelWaitsForTheSound(const LossCase& c) {
   EXPECT_EQ(occurrences(run.transcript(), LostLine), 1) << run.transcript();
 
   const std::string errors = run.errorOutput().substr(errorsBefore.size());
-  EXPECT_EQ(lineCount(errors), 1) << "error output after the loss:\n" << errors;
+  EXPECT_EQ(lineCount(errors), 0) << "the loss is told on the console alone:\n" << errors;
   run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
 }
@@ -261,7 +261,8 @@ void soundComesBack(ServerKind kind) {
       std::string("sound_back_seconds_") + testing_support::serverName(kind), std::to_string(back));
   EXPECT_EQ(occurrences(run.transcript(), BackLine), 1) << run.transcript();
   const std::string errors = run.errorOutput().substr(errorsBefore.size());
-  EXPECT_EQ(lineCount(errors), 2) << "one line for the loss, one for the return:\n" << errors;
+  EXPECT_EQ(lineCount(errors), 0) << "the loss and the return are told on the console alone:\n"
+                                  << errors;
   // The outage as the player lived it: from the cut to the first cue heard again.
   ASSERT_NO_FATAL_FAILURE(
       expectLostAfter(run, levelLine, levelAt, LevelSeconds + secondsBetween(heardAt, cut)));

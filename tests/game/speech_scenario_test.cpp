@@ -1,8 +1,8 @@
 // The real game with --parole on a speech-dispatcher of the test's own: the messages a level
 // won, a level lost, a pause and the quit prompt send, in order and with their priorities,
-// while the console prints what it prints without speech; the end of the pack and the sound
-// output lost and back; and a missing or stopped server costing the player one line on stderr
-// and nothing else.
+// those the tree's recorded sentences tell left to them, while the console prints what it
+// prints without speech; the end of the pack and the sound output lost and back; and a missing or
+// stopped server costing the player one line on stderr and nothing else.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,6 +14,7 @@
 #include "audio/sound_file.h"
 #include "game/game_runner.h"
 #include "game/pulse_game.h"
+#include "sound/slot_plan.h"
 #include "support/at_once.h"
 #include "support/pulse_server.h"
 #include "support/speech_server.h"
@@ -100,26 +101,29 @@ void playedGameSaysItsStatus() {
   const size_t lost = run.waitFor("\nPERDU\n", Patience, level1);
   ASSERT_NE(lost, std::string::npos) << run.transcript();
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", Patience, lost), std::string::npos);
-  // Pause and go on, the quit prompt answered by another key, then by Esc: one message a key,
-  // each key sent once the message of the one before has come, as a newer answer replaces an
-  // older one still waiting to be sent.
-  ASSERT_TRUE(server.waitForMessages(5, Patience));
-  size_t count = 5;
-  for (const char* key : {"\r", "\r", Escape, "x", Escape, Escape}) {
+  // Pause and go on, the quit prompt answered by another key, then by Esc. The pause and the
+  // question are the tree's recorded sentences: speech leaves them to those, and says what
+  // follows. Each key with a message is sent once the message before has come, as a newer
+  // answer replaces an older one still waiting to be sent.
+  ASSERT_TRUE(server.waitForMessages(3, Patience));
+  size_t count = 3;
+  const std::vector<std::pair<const char*, bool>> keys{
+      {"\r", false}, {"\r", true}, {Escape, false}, {"x", true}, {Escape, false}, {Escape, true}};
+  for (const auto& [key, says] : keys) {
     pause(0.1);  // past the console's wait for the rest of an escape sequence
     run.send(key);
-    ASSERT_TRUE(server.waitForMessages(++count, Patience)) << "after key " << count - 5;
+    if (says) {
+      ASSERT_TRUE(server.waitForMessages(++count, Patience)) << listed(server.received());
+    } else {
+      pause(0.3);
+    }
   }
   EXPECT_EQ(run.waitExit(Patience), 0);
 
-  const std::string prompt = "Quitter ? Échap pour quitter, une autre touche pour continuer.";
+  // The goal's and the lost level's sounds tell "won" and "lost".
   const std::vector<std::pair<std::string, int>> expected{
-      {"Niveau 0", Important},   {"Gagné", Important},
-      {"Niveau 1", Important},   {"Perdu", Important},
-      {"Niveau 0", Important},   {"Pause", Text},
-      {"Fin de la pause", Text}, {prompt, Text},
-      {"On continue", Text},     {prompt, Text},
-      {"Fin de la partie", Text}};
+      {"Niveau 0", Important},   {"Niveau 1", Important}, {"Niveau 0", Important},
+      {"Fin de la pause", Text}, {"On continue", Text},   {"Fin de la partie", Text}};
   ASSERT_TRUE(server.waitForMessages(expected.size(), Patience));
   const std::vector<ReceivedMessage> received = server.received();
   ASSERT_EQ(received.size(), expected.size()) << listed(received);
@@ -127,15 +131,16 @@ void playedGameSaysItsStatus() {
     EXPECT_EQ(received[i].text, expected[i].first) << "message " << i;
     EXPECT_EQ(received[i].priority, expected[i].second) << received[i].text;
   }
-  // Alone at the goal: the level's end says it, the console line stays as it was.
+  // The console prints what it prints without speech.
   EXPECT_EQ(countOf(run.transcript(), "J1 OK\n"), 1u);
+  EXPECT_EQ(countOf(run.transcript(), "\nPERDU\n"), 1u);
   for (const char* spokenOnly : {"Gagné", "Pause", "Quitter", "Fin de la partie", "Parole"}) {
     EXPECT_EQ(run.transcript().find(spokenOnly), std::string::npos) << spokenOnly;
   }
   EXPECT_EQ(run.errorOutput(), "");
 }
 
-void firstAtTheGoalIsSaid() {
+void goalSoundsThenTheEndOfThePack() {
   SpeechServer server;
   ASSERT_TRUE(server.start());
   GameRun run;
@@ -150,20 +155,25 @@ void firstAtTheGoalIsSaid() {
   run.send(ArrowRight);
   ASSERT_NE(run.waitFor("J1 OK\n", Patience), std::string::npos) << run.transcript();
   run.send("v");
-  ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT", Patience), std::string::npos) << run.transcript();
-  ASSERT_TRUE(server.waitForMessages(5, Patience));
+  ASSERT_NE(run.waitFor("ERREUR DE CHARGEMENT : fichier carte.txt manquant\n", Patience),
+            std::string::npos)
+      << run.transcript();
+  ASSERT_NE(run.waitFor("Appuyez sur une touche pour finir la partie.\n", Patience),
+            std::string::npos)
+      << run.transcript();
+  ASSERT_TRUE(server.waitForMessages(3, Patience)) << listed(server.received());
   run.send("x");
   EXPECT_EQ(run.waitExit(Patience), 0);
+  // Each goal's sound tells its player's arrival, and the last one the level won; the pack's
+  // end is no load error to the player, who is told what ends the game.
   const std::vector<ReceivedMessage> received = server.received();
-  ASSERT_EQ(received.size(), 5u) << listed(received);
-  EXPECT_EQ(received[1].text, "Joueur 1 à l'arrivée");
-  EXPECT_EQ(received[1].priority, Text);
-  EXPECT_EQ(received[2].text, "Gagné");  // the last one at the goal: the level's end says it
+  ASSERT_EQ(received.size(), 3u) << listed(received);
+  EXPECT_NE(run.transcript().find("J1 OK\n"), std::string::npos);
   EXPECT_NE(run.transcript().find("J2 OK\n"), std::string::npos);
-  EXPECT_EQ(received[3].text, "Bravo ! Vous avez gagné 1 niveau, le dernier.");
-  EXPECT_EQ(received[3].priority, Message);
-  EXPECT_EQ(received[4].text, "Erreur de chargement : fichier carte.txt manquant.");
-  EXPECT_EQ(received[4].priority, Message);
+  EXPECT_EQ(received[1].text, "Bravo ! Vous avez gagné 1 niveau, le dernier.");
+  EXPECT_EQ(received[1].priority, Message);
+  EXPECT_EQ(received[2].text, "Appuyez sur une touche pour finir la partie.");
+  EXPECT_EQ(received[2].priority, Message);
 }
 
 // On a sound server of its own too: without one the case is skipped, and the test shows as
@@ -273,10 +283,165 @@ TEST(SpeechScenario, ThePlayAndTheSoundsLossAreSaidAndAServerMissingOrStoppedCos
   SKIP_WITHOUT_SERVER();
   const std::vector<SpeechCase> cases{
       {"APlayedGameSaysItsStatusInOrder", playedGameSaysItsStatus},
-      {"TheFirstAtTheGoalIsSaidWhileTheOtherPlaysThenTheEndOfThePack", firstAtTheGoalIsSaid},
+      {"TheGoalsSoundsTellTheGoalThenTheEndOfThePackSaysAKeyEndsIt", goalSoundsThenTheEndOfThePack},
       {"WithoutAServerOneLineAndThePlayGoesOn", withoutAServer},
       {"AServerThatStopsAnsweringCostsOneLine", aServerThatStops},
       {"TheSoundOutputLostAndBackIsSaid", soundOutputLostAndBackIsSaid},
+  };
+  testing_support::runAtOnce(
+      cases, [](const SpeechCase& c) { c.play(); }, testing_support::casesAtOnce());
+}
+
+// Two voices at once, the game's speech and the tree's recorded sentences, as a player hears
+// them: a module that takes a voice's time to say each message stamps when it speaks, and the
+// sound server's monitor tells when each recorded sentence (a tone here) sounds.
+constexpr double VoiceBytesPerSecond = 14;  // a voice at speech-dispatcher's default rate
+// The server's latency, a pass and a stop's fade on either side of a span.
+constexpr double SpanMargin = 0.12;
+constexpr double PauseHz = 600;
+constexpr double QuitHz = 2400;
+// The step at the board's top row, where the gallery's first two entries play it: its pitch
+// moves from a rate of 22050 Hz to 29050 Hz.
+constexpr double TopStepHz = StepHz * 29050 / 22050;
+
+using testing_support::Recording;
+using testing_support::SpokenSpan;
+using testing_support::SteadyTime;
+
+SteadyTime steadyOfCalendar(double seconds) {
+  const auto calendarNow =
+      std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch());
+  const auto steadyNow = std::chrono::steady_clock::now();
+  return steadyNow + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                         std::chrono::duration<double>(seconds) - calendarNow);
+}
+
+// Whether `hz` sounds anywhere from `from` to `to` in the recording.
+bool soundsBetween(const Recording& heard, double hz, SteadyTime from, SteadyTime to) {
+  const size_t end = heard.frameAt(to);
+  return testing_support::toneOnset(heard, hz, heard.frameAt(from), HeardPower) < end;
+}
+
+// Records until the monitor has covered `until` (or `seconds` have passed).
+Recording recordedUntil(GameRun& run, const testing_support::PulseServer& sound, SteadyTime until,
+                        double seconds) {
+  Recording heard = sound.recording();
+  for (int i = 0; i < seconds / 0.05 && heard.timeOf(heard.frames()) < until; ++i) {
+    run.drain(0.05);
+    heard = sound.recording();
+  }
+  return heard;
+}
+
+// Every span said, none with one of `tones` sounding inside it; the tones each heard.
+void expectTurnsTaken(GameRun& run, const SpeechServer& speech,
+                      const testing_support::PulseServer& sound, const std::vector<double>& tones,
+                      size_t spansExpected) {
+  const std::vector<SpokenSpan> spans = speech.spoken();
+  ASSERT_GE(spans.size(), spansExpected) << listed(speech.received());
+  const SteadyTime lastEnd = steadyOfCalendar(spans.back().end);
+  const Recording heard = recordedUntil(run, sound, lastEnd, Patience);
+  for (const SpokenSpan& span : spans) {
+    if (span.end - span.start <= 2 * SpanMargin) continue;
+    const SteadyTime from = steadyOfCalendar(span.start + SpanMargin);
+    const SteadyTime to = steadyOfCalendar(span.end - SpanMargin);
+    for (double hz : tones) {
+      EXPECT_FALSE(soundsBetween(heard, hz, from, to))
+          << hz << " Hz while speech said \"" << span.text << "\" (" << span.end - span.start
+          << " s)";
+    }
+  }
+  const SteadyTime firstStart = steadyOfCalendar(spans.front().start);
+  for (double hz : tones) {
+    EXPECT_TRUE(soundsBetween(heard, hz, firstStart, heard.timeOf(heard.frames())))
+        << hz << " Hz never heard";
+  }
+}
+
+bool startVoices(SpeechServer& speech, testing_support::PulseServer& sound, std::string& why) {
+  if (!testing_support::PulseServer::installed(why)) return false;
+  if (!speech.start(Patience, VoiceBytesPerSecond)) {
+    why = "the speech server did not start";
+    return false;
+  }
+  if (!sound.start() || !sound.startRecording()) {
+    why = "the sound server did not start:\n" + sound.log();
+    return false;
+  }
+  return true;
+}
+
+// In play: the pause pressed while the level's number is said, a where-am-I answer during the
+// pause, the quit prompt answered by another key.
+void playTakesTurns() {
+  SpeechServer speech;
+  testing_support::PulseServer sound;
+  std::string why;
+  if (!startVoices(speech, sound, why)) GTEST_SKIP() << why;
+  SoundPack pack = tonePack(60);
+  pack.tones[slots::PauseSound] = PauseHz;
+  pack.lengths[slots::PauseSound] = 1.0;
+  pack.tones[slots::QuitPromptSound] = QuitHz;
+  pack.lengths[slots::QuitPromptSound] = 1.5;
+  GameRun run;
+  for (const auto& [name, value] : speech.clientEnvironment()) run.setEnvironment(name, value);
+  run.setArguments({"--parole", "--sans-intro", "--sans-plateau"});
+  ASSERT_TRUE(startGameOn(run, sound, pack, why)) << why;
+  run.send("\r");  // while "Niveau 0" is said
+  run.drain(2.5);
+  run.send("i");  // said over the pause loop unless it stops
+  run.drain(4);
+  run.send("\r");
+  run.drain(2);
+  run.send(Escape);
+  run.drain(0.8);
+  run.send("x");  // the answer cuts the prompt short
+  ASSERT_TRUE(speech.waitForMessages(4, Patience)) << listed(speech.received());
+  run.drain(1.5);
+  ASSERT_NO_FATAL_FAILURE(expectTurnsTaken(run, speech, sound, {PauseHz, QuitHz}, 4));
+  run.quit();
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+// In the gallery: each name before its sound, the sound never under it.
+void galleryTakesTurns() {
+  SpeechServer speech;
+  testing_support::PulseServer sound;
+  std::string why;
+  if (!startVoices(speech, sound, why)) GTEST_SKIP() << why;
+  GameRun run;
+  for (const auto& [name, value] : speech.clientEnvironment()) run.setEnvironment(name, value);
+  run.setArguments({"--parole", "--ecouter"});
+  SoundPack pack = tonePack(10);
+  pack.lengths[slots::Player1StepSound] = 0.6;
+  ASSERT_TRUE(launchGameOn(run, sound, pack));
+  constexpr double NameAndHelpSeconds = 20;  // the help's and the first name's speech
+  size_t at = run.waitFor("1/77 : ", Patience);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
+  const SteadyTime started = std::chrono::steady_clock::now();
+  Recording heard;
+  size_t onset = 0;
+  do {
+    run.drain(0.1);
+    heard = sound.recording();
+    onset = testing_support::toneOnset(heard, TopStepHz, heard.frameAt(started), HeardPower);
+  } while (onset >= heard.frames() && std::chrono::steady_clock::now() - started <
+                                          std::chrono::duration<double>(NameAndHelpSeconds));
+  ASSERT_LT(onset, heard.frames()) << "the first step never played";
+  run.send(ArrowRight);
+  at = run.waitFor("2/77 : ", Patience, at);
+  ASSERT_NE(at, std::string::npos) << run.transcript();
+  run.drain(5);
+  ASSERT_NO_FATAL_FAILURE(expectTurnsTaken(run, speech, sound, {TopStepHz}, 3));
+  run.send(Escape);
+  EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+TEST(SpeechScenario, SpeechAndTheRecordedSentencesNeverTalkAtOnce) {
+  SKIP_WITHOUT_SERVER();
+  const std::vector<SpeechCase> cases{
+      {"InPlayThePauseAndTheQuitPromptWaitAndStop", playTakesTurns},
+      {"InTheGalleryEachNameComesBeforeItsSound", galleryTakesTurns},
   };
   testing_support::runAtOnce(
       cases, [](const SpeechCase& c) { c.play(); }, testing_support::casesAtOnce());

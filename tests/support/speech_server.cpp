@@ -51,7 +51,7 @@ std::vector<std::pair<std::string, std::string>> SpeechServer::clientEnvironment
   return {{"SPEECHD_ADDRESS", address()}, {"SPEECHD_CMD", "/bin/false"}};
 }
 
-void SpeechServer::writeConfiguration() const {
+void SpeechServer::writeConfiguration(double bytesPerSecond) const {
   // The module "says" a message by appending it to a file: no sound, and it takes a moment as
   // a voice would. The audio output it is handed is ALSA's null device.
   dir_.write("conf/speechd.conf",
@@ -61,8 +61,17 @@ void SpeechServer::writeConfiguration() const {
              "DefaultLanguage \"fr\"\n"
              "AudioOutputMethod \"alsa\"\n"
              "AudioALSADevice \"null\"\n");
-  dir_.write("conf/modules/silent.conf", "GenericExecuteSynth \"printf '%s\\\\n' \\'$DATA\\' >> " +
-                                             dir_.file("spoken.txt") +
+  const std::string spokenFile = dir_.file("spoken.txt");
+  // The module is a shell line: with a rate, it stamps the start, waits as long as the text
+  // takes to say, and stamps the end; a message cut short kills it before its end stamp.
+  const std::string synth =
+      bytesPerSecond > 0
+          ? "D=\\'$DATA\\'; printf 'S %s %s\\\\n' \\\"$(date +%s.%N)\\\" \\\"$D\\\" >> " +
+                spokenFile + "; sleep $(printf %s \\\"$D\\\" | wc -c | awk '{print $1 / " +
+                std::to_string(bytesPerSecond) +
+                "}'); printf 'E %s\\\\n' \\\"$(date +%s.%N)\\\" >> " + spokenFile
+          : "printf '%s\\\\n' \\'$DATA\\' >> " + spokenFile;
+  dir_.write("conf/modules/silent.conf", "GenericExecuteSynth \"" + synth +
                                              "\"\n"
                                              "GenericLanguage \"fr\" \"fr\" \"utf-8\"\n"
                                              "AddVoice \"fr\" \"MALE1\" \"fr\"\n");
@@ -82,9 +91,9 @@ std::vector<std::string> SpeechServer::ownEnvironment() const {
   return {"HOME=" + dir_.path(), "XDG_RUNTIME_DIR=" + dir_.file("run")};
 }
 
-bool SpeechServer::start(double patienceSeconds) {
+bool SpeechServer::start(double patienceSeconds, double bytesPerSecond) {
   if (pid_ > 0 || dir_.path().empty()) return false;
-  writeConfiguration();
+  writeConfiguration(bytesPerSecond);
   std::vector<std::string> args{ServerProgram, "--run-single"};
   for (const std::string& arg : ownArguments()) args.push_back(arg);
   for (const char* arg : {"--communication-method", "unix_socket", "--socket-path"}) {
@@ -104,7 +113,7 @@ bool SpeechServer::start(double patienceSeconds) {
 
 std::vector<std::pair<std::string, std::string>> SpeechServer::spawnEnvironment() const {
   if (dir_.path().empty()) return {};
-  writeConfiguration();
+  writeConfiguration(0);
   std::string script = "#!/bin/sh\n";
   for (const std::string& entry : ownEnvironment()) script += "export '" + entry + "'\n";
   script += std::string("exec ") + ServerProgram;
@@ -131,6 +140,28 @@ std::vector<ReceivedMessage> SpeechServer::received() const {
     messages.push_back(message);
   }
   return messages;
+}
+
+std::vector<SpokenSpan> SpeechServer::spoken() const {
+  const std::string text = readWholeFile(dir_.file("spoken.txt"));
+  std::vector<SpokenSpan> spans;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) break;  // a line still being written
+    const std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (line.size() < 2) continue;
+    const double time = std::atof(line.c_str() + 2);
+    if (line[0] == 'S') {
+      if (!spans.empty() && spans.back().end == 0) spans.back().end = time;  // cut short
+      const size_t textAt = line.find(' ', 2);
+      spans.push_back({textAt == std::string::npos ? "" : line.substr(textAt + 1), time, 0});
+    } else if (line[0] == 'E' && !spans.empty() && spans.back().end == 0) {
+      spans.back().end = time;
+    }
+  }
+  return spans;
 }
 
 bool SpeechServer::waitForMessages(size_t count, double seconds) const {

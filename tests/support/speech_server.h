@@ -20,6 +20,14 @@ struct ReceivedMessage {
   int priority = 0;
 };
 
+// A message the module spoke: when it started and ended, on the calendar clock (seconds since
+// the epoch), as a voice that takes its time would.
+struct SpokenSpan {
+  std::string text;
+  double start = 0;
+  double end = 0;
+};
+
 class SpeechServer {
  public:
   SpeechServer() = default;
@@ -30,8 +38,10 @@ class SpeechServer {
   // Whether this machine can run the server; when not, `why` names the Debian package.
   static bool installed(std::string& why);
 
-  // Starts the server and waits until its socket answers.
-  bool start(double patienceSeconds = 10);
+  // Starts the server and waits until its socket answers. With `bytesPerSecond` the module
+  // takes as long to "say" a message as a voice saying that many bytes of it a second, and
+  // spoken() tells when; a newer message that cuts it short ends it.
+  bool start(double patienceSeconds = 10, double bytesPerSecond = 0);
   // Instead of start(): the variables for a client that starts this server itself, through
   // SPEECHD_CMD, with the arguments it adds; the server lives in a group of its own, which
   // kill() ends.
@@ -43,6 +53,8 @@ class SpeechServer {
 
   // Every message received so far, in the order received.
   std::vector<ReceivedMessage> received() const;
+  // What a module started with a speaking rate has said so far, in order.
+  std::vector<SpokenSpan> spoken() const;
   // Waits until at least `count` messages have come; false after `seconds`.
   bool waitForMessages(size_t count, double seconds) const;
 
@@ -51,7 +63,7 @@ class SpeechServer {
   void resume();  // SIGCONT
 
  private:
-  void writeConfiguration() const;
+  void writeConfiguration(double bytesPerSecond) const;
   std::vector<std::string> ownArguments() const;    // the server's folders and log level
   std::vector<std::string> ownEnvironment() const;  // "NAME=value": its home and runtime folder
 
