@@ -23,10 +23,6 @@ constexpr const char* OutputBackSpoken = i18n::trLater("Sortie audio revenue.");
 
 const char* problemText(speech::Problem problem) {
   switch (problem) {
-    case speech::Problem::NoLibrary:
-      return i18n::tr(
-          "Parole : la bibliothèque libspeechd.so.2 est introuvable (paquet libspeechd2) ; le "
-          "jeu continue sans parole.");
     case speech::Problem::NoServer:
       return i18n::tr(
           "Parole : aucun serveur speech-dispatcher n'a répondu ; le jeu continue sans parole.");

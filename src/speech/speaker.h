@@ -16,7 +16,6 @@ namespace speech {
 
 enum class Problem {
   None,
-  NoLibrary,     // not given any more: the game needs no client library; kept for its callers
   NoServer,      // no server could be reached, nor started
   NotAnswering,  // the server has not answered a request in time (a stopped server), or
                  // answered with what is no reply
