@@ -31,8 +31,6 @@ constexpr int BytesPerFrame = Channels * sizeof(float);
 // which renders, as the system's tools list them.
 constexpr const char* ThreadName = "dedale-pipewire";
 constexpr const char* RenderThreadName = "dedale-render";
-// How long the opening waits for each of RealtimeKit's answers, as for libpulse's stream.
-constexpr int RealtimeKitTimeoutMs = 1000;
 // Room in the builder of the stream's format.
 constexpr size_t FormatBytes = 1024;
 
@@ -123,7 +121,7 @@ struct PipeWireStreamState {
   // `relatency` wakes.
   std::atomic<int> wantedQuantum{0};
   spa_source* relatency = nullptr;
-  ThreadPriority priority = ThreadPriority::Normal;
+  PriorityRequest priority;
 
   static void onCoreError(void* self, uint32_t id, int, int res, const char*) {
     auto* state = static_cast<PipeWireStreamState*>(self);
@@ -247,11 +245,12 @@ struct PipeWireStreamState {
     if (!pw.found) return ErrOutputDevice;
     loop = pw.pw_thread_loop_new(ThreadName, nullptr);
     if (loop == nullptr) return ErrOutputDevice;
-    // The configuration of PipeWire's players and of its ALSA plugin, whose module raises the
-    // data thread to real time through RealtimeKit where the desktop allows it.
+    // PipeWire's own configuration of its clients, without its real-time module, whose call
+    // to the system bus has no time limit: a bus that never answers would hold the game
+    // there. The layer asks for the data thread's priority itself, without waiting.
     pw_properties* contextProps = pw.pw_properties_new(nullptr, nullptr);
     if (contextProps == nullptr) return ErrNoMemory;
-    pw.pw_properties_set(contextProps, PW_KEY_CONFIG_NAME, "client-rt.conf");
+    pw.pw_properties_set(contextProps, "module.rt", "false");
     pw.pw_properties_set(contextProps, PW_KEY_APP_NAME, applicationName.c_str());
     context = pw.pw_context_new(pw.pw_thread_loop_get_loop(loop), contextProps, 0);
     if (context == nullptr || pw.pw_thread_loop_start(loop) < 0) return ErrOutputDevice;
@@ -275,17 +274,11 @@ struct PipeWireStreamState {
     const int started = startStream(mediaName, quantumFor(latencySeconds), deadline);
     pw.pw_thread_loop_unlock(loop);
     if (started != Ok) return started;
-    // The data thread renders; PipeWire raises it itself where the desktop lets it, and where
-    // it could not, the layer asks the same way as for its other threads.
+    // The data thread renders: the layer asks for it the same way as for its other threads.
     for (int wait = 0; dataThread == 0 && wait < 100 && !lost; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (dataThread != 0) {
-      priority = priorityOf(dataThread);
-      if (priority == ThreadPriority::Normal) {
-        priority = raiseThread(dataThread, PriorityWish{}, RealtimeKitTimeoutMs);
-      }
-    }
+    if (dataThread != 0) priority.start(dataThread);
     return Ok;
   }
 
@@ -390,7 +383,7 @@ double PipeWireSink::latency() const {
 }
 
 ThreadPriority PipeWireSink::threadPriority() const {
-  return state_ != nullptr ? state_->priority : ThreadPriority::Normal;
+  return state_ != nullptr ? state_->priority.got() : ThreadPriority::Normal;
 }
 
 }  // namespace audio::detail

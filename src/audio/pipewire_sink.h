@@ -49,7 +49,8 @@ class PipeWireSink {
   int underflows() const;
   // What the server says of the stream's delay to the sink now, in seconds (0 when unknown).
   double latency() const;
-  // The priority that the data thread had at its first cycle (see thread_priority.h).
+  // The priority that the data thread got since its first cycle (see thread_priority.h):
+  // asked without holding up the start, so the ordinary one until the answer came.
   ThreadPriority threadPriority() const;
 
  private:

@@ -26,9 +26,6 @@ constexpr int BytesPerFrame = 2 * sizeof(float);
 constexpr const char* ThreadName = "dedale-pulse";
 // Where the server says nothing of its own rate.
 constexpr int FallbackRate = 48000;  // Hz
-// How long the opening waits for each of RealtimeKit's answers: quick, but it asks polkit,
-// which a busy machine may keep waiting.
-constexpr int RealtimeKitTimeoutMs = 1000;
 
 }  // namespace
 
@@ -110,7 +107,7 @@ struct PulseStreamState {
   StreamBuffer buffer{0, 0};
   std::atomic<int> underflows{0};
   std::atomic<pid_t> loopThread{0};  // libpulse's thread, which renders: told by its callbacks
-  ThreadPriority priority = ThreadPriority::Normal;
+  PriorityRequest priority;
   bool timedOut = false;  // under the loop's lock: the server's answers took too long
 
   static void onContextState(pa_context* c, void* self) {
@@ -290,7 +287,7 @@ struct PulseStreamState {
     if (!ready) return silentServer ? ErrOutputTimeout : ErrOutputDevice;
     if (!withStream) return Ok;
     // The thread that renders is the one a busy machine must not keep waiting.
-    if (loopThread != 0) priority = raiseThread(loopThread, PriorityWish{}, RealtimeKitTimeoutMs);
+    if (loopThread != 0) priority.start(loopThread);
     return Ok;
   }
 };
@@ -342,8 +339,10 @@ double PulseSink::bufferSeconds() const {
 }
 
 ThreadPriority PulseSink::threadPriority() const {
-  return state_ != nullptr ? state_->priority : ThreadPriority::Normal;
+  return state_ != nullptr ? state_->priority.got() : ThreadPriority::Normal;
 }
+
+bool PulseSink::prioritySettled() const { return state_ == nullptr || state_->priority.settled(); }
 
 int PulseSink::underflows() const { return state_ != nullptr ? state_->underflows.load() : 0; }
 

@@ -56,8 +56,11 @@ class PulseSink {
   double bufferSeconds() const;  // the buffer length the server keeps for the stream now
   // What the server says of the stream's latency now, in seconds (0 when unknown).
   double latency() const;
-  // The priority that the sink's thread got when it opened (see thread_priority.h).
+  // The priority that the sink's thread got since it opened (see thread_priority.h): asked
+  // without holding up the opening, so the ordinary one until the answer came.
   ThreadPriority threadPriority() const;
+  // Whether that answer came, or none will.
+  bool prioritySettled() const;
 
  private:
   std::unique_ptr<PulseStreamState> state_;
