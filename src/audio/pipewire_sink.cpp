@@ -5,6 +5,7 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>  // gettid
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <thread>
 
@@ -25,6 +27,9 @@ namespace audio::detail {
 namespace {
 
 constexpr const char* LibraryName = "libpipewire-0.3.so.0";
+constexpr const char* DefaultRemote = "pipewire-0";
+// Where a system-wide PipeWire keeps its socket.
+constexpr const char* SystemRuntimeFolder = "/run/pipewire";
 constexpr int Channels = 2;
 constexpr int BytesPerFrame = Channels * sizeof(float);
 // The name of the thread that answers the server's messages, and of PipeWire's data thread,
@@ -33,6 +38,10 @@ constexpr const char* ThreadName = "dedale-pipewire";
 constexpr const char* RenderThreadName = "dedale-render";
 // Room in the builder of the stream's format.
 constexpr size_t FormatBytes = 1024;
+// How long the server's core may take to answer the first message: a running PipeWire answers
+// in a millisecond; a socket that took the connection and answers nothing, or garbage, is no
+// PipeWire, and the layer goes to libpulse instead.
+constexpr std::int64_t CorePatienceNanoseconds = 2'000'000'000;
 
 }  // namespace
 
@@ -51,6 +60,8 @@ struct PipeWireLibrary {
   X(pw_thread_loop_lock) \
   X(pw_thread_loop_unlock) \
   X(pw_thread_loop_timed_wait) \
+  X(pw_thread_loop_timed_wait_full) \
+  X(pw_thread_loop_get_time) \
   X(pw_thread_loop_signal) \
   X(pw_thread_loop_get_loop) \
   X(pw_context_new) \
@@ -109,6 +120,10 @@ struct PipeWireStreamState {
   PipeWireSink::Render render = nullptr;
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
+  // The core's answer to the first message, or an error of the core's before it.
+  int syncSeq = -1;  // under the loop's lock
+  std::atomic<bool> coreAnswered{false};
+  std::atomic<bool> coreFailed{false};
   std::atomic<bool> ready{false};         // the graph runs it
   std::atomic<pid_t> dataThread{0};       // told by the first cycle
   std::atomic<std::uint32_t> quantum{0};  // frames of the last cycle
@@ -127,7 +142,27 @@ struct PipeWireStreamState {
     auto* state = static_cast<PipeWireStreamState*>(self);
     // The connection itself broke: the server is gone.
     if (id == PW_ID_CORE && res == -EPIPE) state->lost = true;
+    if (id == PW_ID_CORE) state->coreFailed = true;
     state->pw.pw_thread_loop_signal(state->loop, false);
+  }
+
+  static void onCoreDone(void* self, uint32_t id, int seq) {
+    auto* state = static_cast<PipeWireStreamState*>(self);
+    if (id == PW_ID_CORE && seq == state->syncSeq) state->coreAnswered = true;
+    state->pw.pw_thread_loop_signal(state->loop, false);
+  }
+
+  // Waits, the loop locked, for the core's answer to a first message: whether a PipeWire
+  // server is there at all.
+  bool coreAnswers() {
+    syncSeq = pw_core_sync(core, PW_ID_CORE, 0);
+    if (syncSeq < 0) return false;
+    timespec deadline{};
+    if (pw.pw_thread_loop_get_time(loop, &deadline, CorePatienceNanoseconds) < 0) return false;
+    while (!coreAnswered && !coreFailed && !lost) {
+      if (pw.pw_thread_loop_timed_wait_full(loop, &deadline) == -ETIMEDOUT) break;
+    }
+    return coreAnswered && !coreFailed && !lost;
   }
 
   static void onStreamState(void* self, pw_stream_state, pw_stream_state now, const char*) {
@@ -257,13 +292,16 @@ struct PipeWireStreamState {
     pw.pw_thread_loop_lock(loop);
     // No server is started on the game's behalf: an absent one says so at once.
     core = pw.pw_context_connect(context, nullptr, 0);
+    bool answered = false;
     if (core != nullptr) {
       coreEvents.version = PW_VERSION_CORE_EVENTS;
       coreEvents.error = onCoreError;
+      coreEvents.done = onCoreDone;
       pw_core_add_listener(core, &coreListener, &coreEvents, this);
+      answered = coreAnswers();
     }
     pw.pw_thread_loop_unlock(loop);
-    return core != nullptr ? Ok : ErrOutputDevice;
+    return answered ? Ok : ErrOutputDevice;
   }
 
   int start(const std::string& mediaName, double latencySeconds) {
@@ -327,6 +365,34 @@ struct PipeWireStreamState {
   }
 };
 
+namespace {
+
+bool isSet(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+bool anySocket(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> pipeWireSocketPaths(const char* remote, const char* runtimeDir,
+                                             const char* xdgRuntimeDir, const char* userProfile) {
+  const std::string name = isSet(remote) ? remote : DefaultRemote;
+  if (name[0] == '/') return {name};
+  std::vector<std::string> paths;
+  for (const char* folder : {runtimeDir, xdgRuntimeDir, userProfile}) {
+    if (!isSet(folder)) continue;
+    paths.push_back(std::string(folder) + "/" + name);
+    break;
+  }
+  paths.push_back(std::string(SystemRuntimeFolder) + "/" + name);
+  return paths;
+}
+
 PipeWireSink::PipeWireSink() = default;
 PipeWireSink::~PipeWireSink() { close(); }
 
@@ -334,6 +400,11 @@ int PipeWireSink::underflows() const { return state_ != nullptr ? state_->underf
 
 int PipeWireSink::connect(const std::string& applicationName) {
   close();
+  if (!anySocket(pipeWireSocketPaths(std::getenv("PIPEWIRE_REMOTE"),
+                                     std::getenv("PIPEWIRE_RUNTIME_DIR"),
+                                     std::getenv("XDG_RUNTIME_DIR"), std::getenv("USERPROFILE")))) {
+    return ErrOutputDevice;
+  }
   std::unique_ptr<PipeWireStreamState> state(new (std::nothrow) PipeWireStreamState);
   if (state == nullptr) return ErrNoMemory;
   state->applicationName = applicationName;
