@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "audio/pipewire_sink.h"
 #include "i18n/translation.h"
 #include "text/printable.h"
 
@@ -239,7 +240,11 @@ bool userNamedTheStream() {
          (override != nullptr && std::strcmp(override, StreamProperties) != 0);
 }
 
-void quietOpenAlLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+void quietOpenAlLog() {
+  if (getenv("ALSOFT_LOGLEVEL") != nullptr) return;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  quietPipeWireWhereAbsent();
+}
 
 QuietAlsa::QuietAlsa() {
   // Reached through dlsym, as OpenAL Soft itself reaches ALSA: the layer does not link it.

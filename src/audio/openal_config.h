@@ -60,8 +60,10 @@ bool userNamedTheStream();
 
 // Turns OpenAL Soft's own log off for the rest of the process, unless the user set its level:
 // a device lost while the game runs, or looked for where there is none, makes it print errors
-// from its own threads, and the layer already says in one line what happened.
-// OpenAL Soft reads the level once, at its first device: call this before.
+// from its own threads, and the layer already says in one line what happened. libpipewire's
+// too where no PipeWire runs, which OpenAL Soft's PipeWire driver would make print at its start
+// (see pipewire_sink.h). OpenAL Soft reads the level once, at its first device, whichever kind:
+// call this before.
 void quietOpenAlLog();
 
 // Keeps ALSA's library loaded, with its error lines turned off, while a device is opened:

@@ -80,6 +80,8 @@ int Output::reopenDevice(int sources) {
 
 int Output::openLoopback(int sources, int rate, bool mastered) {
   if (isOpen()) return ErrAlreadyInitialised;
+  // A loopback device starts OpenAL Soft's drivers too, which look for their servers.
+  quietOpenAlLog();
   if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return ErrUnsupported;
   device_ = alcLoopbackOpenDeviceSOFT(nullptr);
   if (device_ == nullptr) return ErrOutputDevice;

@@ -77,7 +77,8 @@ struct PipeWireLibrary {
   X(pw_stream_dequeue_buffer) \
   X(pw_stream_queue_buffer) \
   X(pw_stream_update_properties) \
-  X(pw_stream_get_time_n)
+  X(pw_stream_get_time_n) \
+  X(pw_log_set_level)
 // clang-format on
 #define DEDALE_PIPEWIRE_POINTER(name) decltype(&::name) name = nullptr;
   DEDALE_PIPEWIRE_CALLS(DEDALE_PIPEWIRE_POINTER)
@@ -393,6 +394,22 @@ std::vector<std::string> pipeWireSocketPaths(const char* remote, const char* run
   return paths;
 }
 
+namespace {
+
+bool socketNamedByEnvironment() {
+  return anySocket(pipeWireSocketPaths(std::getenv("PIPEWIRE_REMOTE"),
+                                       std::getenv("PIPEWIRE_RUNTIME_DIR"),
+                                       std::getenv("XDG_RUNTIME_DIR"), std::getenv("USERPROFILE")));
+}
+
+}  // namespace
+
+void quietPipeWireWhereAbsent() {
+  if (std::getenv("PIPEWIRE_DEBUG") != nullptr || socketNamedByEnvironment()) return;
+  const PipeWireLibrary& pw = pipeWireLibrary();
+  if (pw.found) pw.pw_log_set_level(SPA_LOG_LEVEL_NONE);
+}
+
 PipeWireSink::PipeWireSink() = default;
 PipeWireSink::~PipeWireSink() { close(); }
 
@@ -400,11 +417,7 @@ int PipeWireSink::underflows() const { return state_ != nullptr ? state_->underf
 
 int PipeWireSink::connect(const std::string& applicationName) {
   close();
-  if (!anySocket(pipeWireSocketPaths(std::getenv("PIPEWIRE_REMOTE"),
-                                     std::getenv("PIPEWIRE_RUNTIME_DIR"),
-                                     std::getenv("XDG_RUNTIME_DIR"), std::getenv("USERPROFILE")))) {
-    return ErrOutputDevice;
-  }
+  if (!socketNamedByEnvironment()) return ErrOutputDevice;
   std::unique_ptr<PipeWireStreamState> state(new (std::nothrow) PipeWireStreamState);
   if (state == nullptr) return ErrNoMemory;
   state->applicationName = applicationName;

@@ -20,6 +20,13 @@ struct PipeWireStreamState;
 std::vector<std::string> pipeWireSocketPaths(const char* remote, const char* runtimeDir,
                                              const char* xdgRuntimeDir, const char* userProfile);
 
+// Turns libpipewire's own log off for the rest of the process where no socket of PipeWire's is
+// there, unless the user set its level (PIPEWIRE_DEBUG): OpenAL Soft's PipeWire driver looks
+// for a server at its start, and libpipewire would tell the player's screen why it found none.
+// Loads libpipewire where it is installed, and keeps it. Call it before OpenAL Soft's first
+// device.
+void quietPipeWireWhereAbsent();
+
 class PipeWireSink {
  public:
   // Fills `frames` interleaved stereo float frames; called on PipeWire's data thread.
