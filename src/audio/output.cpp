@@ -108,6 +108,15 @@ int Output::openServer(int sources) {
   // a device of its own that the layer may open later, when the server is gone.
   quietOpenAlLog();
   LowLatencyOverride lowLatency;
+  {
+    // OpenAL Soft starts its drivers at its first device, whatever its kind: a loopback one
+    // here, opened and closed before the server's stream starts threads of its own.
+    ServerDriversLeftOut notOpenAlsOwn;
+    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_TRUE) {
+      ALCdevice* first = alcLoopbackOpenDeviceSOFT(nullptr);
+      if (first != nullptr) alcCloseDevice(first);
+    }
+  }
   return reopenServer(sources);
 }
 
