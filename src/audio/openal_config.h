@@ -57,6 +57,8 @@ class ServerDriversLeftOut {
   ~ServerDriversLeftOut();
   ServerDriversLeftOut(const ServerDriversLeftOut&) = delete;
   ServerDriversLeftOut& operator=(const ServerDriversLeftOut&) = delete;
+  // False where the user named the drivers, which stay theirs.
+  bool leftOut() const { return set_; }
 
  private:
   bool set_ = false;

@@ -110,9 +110,11 @@ int Output::openServer(int sources) {
   LowLatencyOverride lowLatency;
   {
     // OpenAL Soft starts its drivers at its first device, whatever its kind: a loopback one
-    // here, opened and closed before the server's stream starts threads of its own.
+    // here, opened and closed before the server's stream starts threads of its own. Drivers
+    // the user named start with the mix's own device, once the server has answered.
     ServerDriversLeftOut notOpenAlsOwn;
-    if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_TRUE) {
+    if (notOpenAlsOwn.leftOut() &&
+        alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_TRUE) {
       ALCdevice* first = alcLoopbackOpenDeviceSOFT(nullptr);
       if (first != nullptr) alcCloseDevice(first);
     }
