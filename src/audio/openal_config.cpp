@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "audio/pipewire_sink.h"
 #include "i18n/translation.h"
 #include "text/printable.h"
 
@@ -214,18 +215,38 @@ PulseDriverLeftOut::~PulseDriverLeftOut() {
   }
 }
 
-bool serverRouteChosen() {
-  const char* config = getenv("ALSOFT_CONF");
-  if (config != nullptr && config[0] != '\0') return false;
-  const char* drivers = getenv("ALSOFT_DRIVERS");
-  if (drivers != nullptr) return driversLeadToServer(drivers);
-  // The last file that names drivers wins, as in OpenAL Soft.
+namespace {
+
+// The drivers the user's alsoft.conf files name: the last file that names them wins, as in
+// OpenAL Soft.
+std::string driversOfUserFiles() {
   std::string named;
   for (const std::string& file : userConfigFiles()) {
     const std::string value = generalValue(readWholeFile(file), "drivers");
     if (!value.empty()) named = value;
   }
-  return driversLeadToServer(named);
+  return named;
+}
+
+}  // namespace
+
+ServerDriversLeftOut::ServerDriversLeftOut() {
+  if (getenv("ALSOFT_DRIVERS") != nullptr || !driversOfUserFiles().empty()) return;
+  // The final comma keeps every other driver, in OpenAL Soft's own order.
+  setenv("ALSOFT_DRIVERS", "-pulse,-pipewire,", 1);
+  set_ = true;
+}
+
+ServerDriversLeftOut::~ServerDriversLeftOut() {
+  if (set_) unsetenv("ALSOFT_DRIVERS");
+}
+
+bool serverRouteChosen() {
+  const char* config = getenv("ALSOFT_CONF");
+  if (config != nullptr && config[0] != '\0') return false;
+  const char* drivers = getenv("ALSOFT_DRIVERS");
+  if (drivers != nullptr) return driversLeadToServer(drivers);
+  return driversLeadToServer(driversOfUserFiles());
 }
 
 void nameStreamForTheMixer() {
@@ -239,7 +260,11 @@ bool userNamedTheStream() {
          (override != nullptr && std::strcmp(override, StreamProperties) != 0);
 }
 
-void quietOpenAlLog() { setenv("ALSOFT_LOGLEVEL", "0", 0); }
+void quietOpenAlLog() {
+  if (getenv("ALSOFT_LOGLEVEL") != nullptr) return;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  quietPipeWireWhereAbsent();
+}
 
 QuietAlsa::QuietAlsa() {
   // Reached through dlsym, as OpenAL Soft itself reaches ALSA: the layer does not link it.

@@ -43,6 +43,27 @@ class PulseDriverLeftOut {
   std::string userValue_;
 };
 
+// Leaves OpenAL Soft's own drivers for the desktop's sound servers, PulseAudio's and
+// PipeWire's, out of the drivers it starts, for as long as it lives, unless the user named the
+// drivers (ALSOFT_DRIVERS, or `drivers` in their alsoft.conf files): for a process whose mix
+// the layer writes to the server itself. The PipeWire driver's start makes a context with
+// PipeWire's real-time module, whose call to the system bus has no time limit, and the
+// PulseAudio driver's connects to the server: a bus or a server that never answers would hold
+// the game there. ALSA's driver, which leads to either server too, stays. Sets the
+// environment: only on the game's thread, before the layer's own threads start.
+class ServerDriversLeftOut {
+ public:
+  ServerDriversLeftOut();
+  ~ServerDriversLeftOut();
+  ServerDriversLeftOut(const ServerDriversLeftOut&) = delete;
+  ServerDriversLeftOut& operator=(const ServerDriversLeftOut&) = delete;
+  // False where the user named the drivers, which stay theirs.
+  bool leftOut() const { return set_; }
+
+ private:
+  bool set_ = false;
+};
+
 // Whether the layer writes its mix to the desktop's sound server itself, through libpulse,
 // rather than through OpenAL Soft's own drivers: unless ALSOFT_CONF names a configuration, or
 // ALSOFT_DRIVERS (else the `drivers` of the user's alsoft.conf files) names another driver
@@ -60,8 +81,10 @@ bool userNamedTheStream();
 
 // Turns OpenAL Soft's own log off for the rest of the process, unless the user set its level:
 // a device lost while the game runs, or looked for where there is none, makes it print errors
-// from its own threads, and the layer already says in one line what happened.
-// OpenAL Soft reads the level once, at its first device: call this before.
+// from its own threads, and the layer already says in one line what happened. libpipewire's
+// too where no PipeWire runs, which OpenAL Soft's PipeWire driver would make print at its start
+// (see pipewire_sink.h). OpenAL Soft reads the level once, at its first device, whichever kind:
+// call this before.
 void quietOpenAlLog();
 
 // Keeps ALSA's library loaded, with its error lines turned off, while a device is opened:

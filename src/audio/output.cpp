@@ -80,6 +80,8 @@ int Output::reopenDevice(int sources) {
 
 int Output::openLoopback(int sources, int rate, bool mastered) {
   if (isOpen()) return ErrAlreadyInitialised;
+  // A loopback device starts OpenAL Soft's drivers too, which look for their servers.
+  quietOpenAlLog();
   if (alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") != ALC_TRUE) return ErrUnsupported;
   device_ = alcLoopbackOpenDeviceSOFT(nullptr);
   if (device_ == nullptr) return ErrOutputDevice;
@@ -106,6 +108,17 @@ int Output::openServer(int sources) {
   // a device of its own that the layer may open later, when the server is gone.
   quietOpenAlLog();
   LowLatencyOverride lowLatency;
+  {
+    // OpenAL Soft starts its drivers at its first device, whatever its kind: a loopback one
+    // here, opened and closed before the server's stream starts threads of its own. Drivers
+    // the user named start with the mix's own device, once the server has answered.
+    ServerDriversLeftOut notOpenAlsOwn;
+    if (notOpenAlsOwn.leftOut() &&
+        alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback") == ALC_TRUE) {
+      ALCdevice* first = alcLoopbackOpenDeviceSOFT(nullptr);
+      if (first != nullptr) alcCloseDevice(first);
+    }
+  }
   return reopenServer(sources);
 }
 

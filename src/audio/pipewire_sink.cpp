@@ -5,6 +5,7 @@
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>  // gettid
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <thread>
 
@@ -25,16 +27,21 @@ namespace audio::detail {
 namespace {
 
 constexpr const char* LibraryName = "libpipewire-0.3.so.0";
+constexpr const char* DefaultRemote = "pipewire-0";
+// Where a system-wide PipeWire keeps its socket.
+constexpr const char* SystemRuntimeFolder = "/run/pipewire";
 constexpr int Channels = 2;
 constexpr int BytesPerFrame = Channels * sizeof(float);
 // The name of the thread that answers the server's messages, and of PipeWire's data thread,
 // which renders, as the system's tools list them.
 constexpr const char* ThreadName = "dedale-pipewire";
 constexpr const char* RenderThreadName = "dedale-render";
-// How long the opening waits for each of RealtimeKit's answers, as for libpulse's stream.
-constexpr int RealtimeKitTimeoutMs = 1000;
 // Room in the builder of the stream's format.
 constexpr size_t FormatBytes = 1024;
+// How long the server's core may take to answer the first message: a running PipeWire answers
+// in a millisecond; a socket that took the connection and answers nothing, or garbage, is no
+// PipeWire, and the layer goes to libpulse instead.
+constexpr std::int64_t CorePatienceNanoseconds = 2'000'000'000;
 
 }  // namespace
 
@@ -53,6 +60,8 @@ struct PipeWireLibrary {
   X(pw_thread_loop_lock) \
   X(pw_thread_loop_unlock) \
   X(pw_thread_loop_timed_wait) \
+  X(pw_thread_loop_timed_wait_full) \
+  X(pw_thread_loop_get_time) \
   X(pw_thread_loop_signal) \
   X(pw_thread_loop_get_loop) \
   X(pw_context_new) \
@@ -68,7 +77,8 @@ struct PipeWireLibrary {
   X(pw_stream_dequeue_buffer) \
   X(pw_stream_queue_buffer) \
   X(pw_stream_update_properties) \
-  X(pw_stream_get_time_n)
+  X(pw_stream_get_time_n) \
+  X(pw_log_set_level)
 // clang-format on
 #define DEDALE_PIPEWIRE_POINTER(name) decltype(&::name) name = nullptr;
   DEDALE_PIPEWIRE_CALLS(DEDALE_PIPEWIRE_POINTER)
@@ -111,6 +121,10 @@ struct PipeWireStreamState {
   PipeWireSink::Render render = nullptr;
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
+  // The core's answer to the first message, or an error of the core's before it.
+  int syncSeq = -1;  // under the loop's lock
+  std::atomic<bool> coreAnswered{false};
+  std::atomic<bool> coreFailed{false};
   std::atomic<bool> ready{false};         // the graph runs it
   std::atomic<pid_t> dataThread{0};       // told by the first cycle
   std::atomic<std::uint32_t> quantum{0};  // frames of the last cycle
@@ -123,13 +137,33 @@ struct PipeWireStreamState {
   // `relatency` wakes.
   std::atomic<int> wantedQuantum{0};
   spa_source* relatency = nullptr;
-  ThreadPriority priority = ThreadPriority::Normal;
+  PriorityRequest priority;
 
   static void onCoreError(void* self, uint32_t id, int, int res, const char*) {
     auto* state = static_cast<PipeWireStreamState*>(self);
     // The connection itself broke: the server is gone.
     if (id == PW_ID_CORE && res == -EPIPE) state->lost = true;
+    if (id == PW_ID_CORE) state->coreFailed = true;
     state->pw.pw_thread_loop_signal(state->loop, false);
+  }
+
+  static void onCoreDone(void* self, uint32_t id, int seq) {
+    auto* state = static_cast<PipeWireStreamState*>(self);
+    if (id == PW_ID_CORE && seq == state->syncSeq) state->coreAnswered = true;
+    state->pw.pw_thread_loop_signal(state->loop, false);
+  }
+
+  // Waits, the loop locked, for the core's answer to a first message: whether a PipeWire
+  // server is there at all.
+  bool coreAnswers() {
+    syncSeq = pw_core_sync(core, PW_ID_CORE, 0);
+    if (syncSeq < 0) return false;
+    timespec deadline{};
+    if (pw.pw_thread_loop_get_time(loop, &deadline, CorePatienceNanoseconds) < 0) return false;
+    while (!coreAnswered && !coreFailed && !lost) {
+      if (pw.pw_thread_loop_timed_wait_full(loop, &deadline) == -ETIMEDOUT) break;
+    }
+    return coreAnswered && !coreFailed && !lost;
   }
 
   static void onStreamState(void* self, pw_stream_state, pw_stream_state now, const char*) {
@@ -247,24 +281,28 @@ struct PipeWireStreamState {
     if (!pw.found) return ErrOutputDevice;
     loop = pw.pw_thread_loop_new(ThreadName, nullptr);
     if (loop == nullptr) return ErrOutputDevice;
-    // The configuration of PipeWire's players and of its ALSA plugin, whose module raises the
-    // data thread to real time through RealtimeKit where the desktop allows it.
+    // PipeWire's own configuration of its clients, without its real-time module, whose call
+    // to the system bus has no time limit: a bus that never answers would hold the game
+    // there. The layer asks for the data thread's priority itself, without waiting.
     pw_properties* contextProps = pw.pw_properties_new(nullptr, nullptr);
     if (contextProps == nullptr) return ErrNoMemory;
-    pw.pw_properties_set(contextProps, PW_KEY_CONFIG_NAME, "client-rt.conf");
+    pw.pw_properties_set(contextProps, "module.rt", "false");
     pw.pw_properties_set(contextProps, PW_KEY_APP_NAME, applicationName.c_str());
     context = pw.pw_context_new(pw.pw_thread_loop_get_loop(loop), contextProps, 0);
     if (context == nullptr || pw.pw_thread_loop_start(loop) < 0) return ErrOutputDevice;
     pw.pw_thread_loop_lock(loop);
     // No server is started on the game's behalf: an absent one says so at once.
     core = pw.pw_context_connect(context, nullptr, 0);
+    bool answered = false;
     if (core != nullptr) {
       coreEvents.version = PW_VERSION_CORE_EVENTS;
       coreEvents.error = onCoreError;
+      coreEvents.done = onCoreDone;
       pw_core_add_listener(core, &coreListener, &coreEvents, this);
+      answered = coreAnswers();
     }
     pw.pw_thread_loop_unlock(loop);
-    return core != nullptr ? Ok : ErrOutputDevice;
+    return answered ? Ok : ErrOutputDevice;
   }
 
   int start(const std::string& mediaName, double latencySeconds) {
@@ -275,17 +313,11 @@ struct PipeWireStreamState {
     const int started = startStream(mediaName, quantumFor(latencySeconds), deadline);
     pw.pw_thread_loop_unlock(loop);
     if (started != Ok) return started;
-    // The data thread renders; PipeWire raises it itself where the desktop lets it, and where
-    // it could not, the layer asks the same way as for its other threads.
+    // The data thread renders: the layer asks for it the same way as for its other threads.
     for (int wait = 0; dataThread == 0 && wait < 100 && !lost; ++wait) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    if (dataThread != 0) {
-      priority = priorityOf(dataThread);
-      if (priority == ThreadPriority::Normal) {
-        priority = raiseThread(dataThread, PriorityWish{}, RealtimeKitTimeoutMs);
-      }
-    }
+    if (dataThread != 0) priority.start(dataThread);
     return Ok;
   }
 
@@ -334,6 +366,50 @@ struct PipeWireStreamState {
   }
 };
 
+namespace {
+
+bool isSet(const char* value) { return value != nullptr && value[0] != '\0'; }
+
+bool anySocket(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0 && S_ISSOCK(info.st_mode)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::string> pipeWireSocketPaths(const char* remote, const char* runtimeDir,
+                                             const char* xdgRuntimeDir, const char* userProfile) {
+  const std::string name = isSet(remote) ? remote : DefaultRemote;
+  if (name[0] == '/') return {name};
+  std::vector<std::string> paths;
+  for (const char* folder : {runtimeDir, xdgRuntimeDir, userProfile}) {
+    if (!isSet(folder)) continue;
+    paths.push_back(std::string(folder) + "/" + name);
+    break;
+  }
+  paths.push_back(std::string(SystemRuntimeFolder) + "/" + name);
+  return paths;
+}
+
+namespace {
+
+bool socketNamedByEnvironment() {
+  return anySocket(pipeWireSocketPaths(std::getenv("PIPEWIRE_REMOTE"),
+                                       std::getenv("PIPEWIRE_RUNTIME_DIR"),
+                                       std::getenv("XDG_RUNTIME_DIR"), std::getenv("USERPROFILE")));
+}
+
+}  // namespace
+
+void quietPipeWireWhereAbsent() {
+  if (std::getenv("PIPEWIRE_DEBUG") != nullptr || socketNamedByEnvironment()) return;
+  const PipeWireLibrary& pw = pipeWireLibrary();
+  if (pw.found) pw.pw_log_set_level(SPA_LOG_LEVEL_NONE);
+}
+
 PipeWireSink::PipeWireSink() = default;
 PipeWireSink::~PipeWireSink() { close(); }
 
@@ -341,6 +417,7 @@ int PipeWireSink::underflows() const { return state_ != nullptr ? state_->underf
 
 int PipeWireSink::connect(const std::string& applicationName) {
   close();
+  if (!socketNamedByEnvironment()) return ErrOutputDevice;
   std::unique_ptr<PipeWireStreamState> state(new (std::nothrow) PipeWireStreamState);
   if (state == nullptr) return ErrNoMemory;
   state->applicationName = applicationName;
@@ -390,7 +467,7 @@ double PipeWireSink::latency() const {
 }
 
 ThreadPriority PipeWireSink::threadPriority() const {
-  return state_ != nullptr ? state_->priority : ThreadPriority::Normal;
+  return state_ != nullptr ? state_->priority.got() : ThreadPriority::Normal;
 }
 
 }  // namespace audio::detail

@@ -5,12 +5,27 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "audio/thread_priority.h"
 
 namespace audio::detail {
 
 struct PipeWireStreamState;
+
+// Where PipeWire's client library looks for the server's socket, in its order, given
+// PIPEWIRE_REMOTE, PIPEWIRE_RUNTIME_DIR, XDG_RUNTIME_DIR and USERPROFILE (null when unset):
+// an absolute remote as it is, else the remote (pipewire-0 by default) in the first runtime
+// folder set, then in the system's.
+std::vector<std::string> pipeWireSocketPaths(const char* remote, const char* runtimeDir,
+                                             const char* xdgRuntimeDir, const char* userProfile);
+
+// Turns libpipewire's own log off for the rest of the process where no socket of PipeWire's is
+// there, unless the user set its level (PIPEWIRE_DEBUG): OpenAL Soft's PipeWire driver looks
+// for a server at its start, and libpipewire would tell the player's screen why it found none.
+// Loads libpipewire where it is installed, and keeps it. Call it before OpenAL Soft's first
+// device.
+void quietPipeWireWhereAbsent();
 
 class PipeWireSink {
  public:
@@ -25,8 +40,11 @@ class PipeWireSink {
   PipeWireSink(const PipeWireSink&) = delete;
   PipeWireSink& operator=(const PipeWireSink&) = delete;
 
-  // Connects, as `applicationName`, to the PipeWire server the environment names: Ok, or
-  // ErrOutputDevice when libpipewire or the server is missing.
+  // Connects, as `applicationName`, to the PipeWire server the environment names and waits
+  // for its core's first answer: Ok, or ErrOutputDevice when libpipewire or the server is
+  // missing, or what answers on its socket is no PipeWire (nothing within a bounded time,
+  // garbage). libpipewire is not even loaded where no socket of PipeWire's is there: it would
+  // complain on stderr of a server it cannot find.
   int connect(const std::string& applicationName);
   // Starts a stream of `rate` Hz named `mediaName` on the server connected, linked by the
   // session manager to the default sink, heard about `latencySeconds` after its render: the
@@ -49,7 +67,8 @@ class PipeWireSink {
   int underflows() const;
   // What the server says of the stream's delay to the sink now, in seconds (0 when unknown).
   double latency() const;
-  // The priority that the data thread had at its first cycle (see thread_priority.h).
+  // The priority that the data thread got since its first cycle (see thread_priority.h):
+  // asked without holding up the start, so the ordinary one until the answer came.
   ThreadPriority threadPriority() const;
 
  private:

@@ -26,9 +26,6 @@ constexpr int BytesPerFrame = 2 * sizeof(float);
 constexpr const char* ThreadName = "dedale-pulse";
 // Where the server says nothing of its own rate.
 constexpr int FallbackRate = 48000;  // Hz
-// How long the opening waits for each of RealtimeKit's answers: quick, but it asks polkit,
-// which a busy machine may keep waiting.
-constexpr int RealtimeKitTimeoutMs = 1000;
 
 }  // namespace
 
@@ -55,6 +52,7 @@ struct PulseLibrary {
   X(pa_context_get_state) \
   X(pa_context_set_state_callback) \
   X(pa_context_get_server_info) \
+  X(pa_context_get_sink_info_by_name) \
   X(pa_operation_get_state) \
   X(pa_operation_unref) \
   X(pa_stream_new_with_proplist) \
@@ -104,13 +102,15 @@ struct PulseStreamState {
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
   int serverRate = 0;         // Hz, 0 until the server said it
+  std::string defaultSink;    // as the server names it, empty until it said it
+  int sinkRate = 0;           // Hz, the default sink's own, 0 until the server said it
   bool onPipeWire = false;    // the server said it is PipeWire's
   double requestSeconds = 0;  // the least the server asks for at a time
   // On libpulse's thread, or under its loop's lock: the buffer length asked now.
   StreamBuffer buffer{0, 0};
   std::atomic<int> underflows{0};
   std::atomic<pid_t> loopThread{0};  // libpulse's thread, which renders: told by its callbacks
-  ThreadPriority priority = ThreadPriority::Normal;
+  PriorityRequest priority;
   bool timedOut = false;  // under the loop's lock: the server's answers took too long
 
   static void onContextState(pa_context* c, void* self) {
@@ -184,19 +184,43 @@ struct PulseStreamState {
       // pipewire-pulse calls itself "PulseAudio (on PipeWire 0.3.65)".
       state->onPipeWire =
           info->server_name != nullptr && std::strstr(info->server_name, "PipeWire") != nullptr;
+      if (info->default_sink_name != nullptr) state->defaultSink = info->default_sink_name;
     }
     state->pa.pa_threaded_mainloop_signal(state->loop, 0);
   }
 
-  // Waits, the loop locked, for what the server says of itself: its rate, its name.
-  void askServerInfo() {
-    pa_operation* asking = pa.pa_context_get_server_info(context, onServerInfo, this);
+  static void onSinkInfo(pa_context*, const pa_sink_info* info, int, void* self) {
+    auto* state = static_cast<PulseStreamState*>(self);
+    // Called once more, without a sink, at the end of the list.
+    if (info != nullptr) state->sinkRate = static_cast<int>(info->sample_spec.rate);
+    state->pa.pa_threaded_mainloop_signal(state->loop, 0);
+  }
+
+  // Waits, the loop locked, until `asking` (taken) is over or the server's time is up.
+  void waitFor(pa_operation* asking) {
     if (asking == nullptr) return;
     while (pa.pa_operation_get_state(asking) == PA_OPERATION_RUNNING && !timedOut &&
            PA_CONTEXT_IS_GOOD(pa.pa_context_get_state(context))) {
       pa.pa_threaded_mainloop_wait(loop);
     }
     pa.pa_operation_unref(asking);
+  }
+
+  // Waits, the loop locked, for what the server says of itself: its rate, its name, and the
+  // rate of the sink a new stream plays on. A server's default rate need not be its sink's, and
+  // a stream at another rate than the sink's is resampled by the server, beyond the layer's
+  // limiter: the ripples of that resampling would take a limited mix past full scale.
+  void askServerInfo() {
+    waitFor(pa.pa_context_get_server_info(context, onServerInfo, this));
+    if (!defaultSink.empty()) {
+      waitFor(pa.pa_context_get_sink_info_by_name(context, defaultSink.c_str(), onSinkInfo, this));
+    }
+  }
+
+  // The rate a new stream takes: its sink's, else the server's default.
+  int streamRate() const {
+    if (sinkRate > 0) return sinkRate;
+    return serverRate > 0 ? serverRate : FallbackRate;
   }
 
   static void onPatienceOver(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
@@ -281,7 +305,7 @@ struct PulseStreamState {
     bool ready = waitReady();
     if (ready && (rate == 0 || !withStream)) {
       askServerInfo();
-      if (rate == 0) rate = serverRate > 0 ? serverRate : FallbackRate;
+      if (rate == 0) rate = streamRate();
     }
     if (ready && withStream) ready = startStream(streamName, rate, latencySeconds);
     api->time_free(patience);
@@ -290,7 +314,7 @@ struct PulseStreamState {
     if (!ready) return silentServer ? ErrOutputTimeout : ErrOutputDevice;
     if (!withStream) return Ok;
     // The thread that renders is the one a busy machine must not keep waiting.
-    if (loopThread != 0) priority = raiseThread(loopThread, PriorityWish{}, RealtimeKitTimeoutMs);
+    if (loopThread != 0) priority.start(loopThread);
     return Ok;
   }
 };
@@ -317,7 +341,7 @@ int PulseSink::askServer(PulseServerFacts& facts) {
   if (state == nullptr) return ErrNoMemory;
   const int asked = state->open("", 0, 0, false);
   if (asked != Ok) return asked;
-  facts.rate = state->serverRate > 0 ? state->serverRate : FallbackRate;
+  facts.rate = state->streamRate();
   facts.onPipeWire = state->onPipeWire;
   return Ok;
 }
@@ -342,8 +366,10 @@ double PulseSink::bufferSeconds() const {
 }
 
 ThreadPriority PulseSink::threadPriority() const {
-  return state_ != nullptr ? state_->priority : ThreadPriority::Normal;
+  return state_ != nullptr ? state_->priority.got() : ThreadPriority::Normal;
 }
+
+bool PulseSink::prioritySettled() const { return state_ == nullptr || state_->priority.settled(); }
 
 int PulseSink::underflows() const { return state_ != nullptr ? state_->underflows.load() : 0; }
 

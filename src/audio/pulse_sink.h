@@ -15,7 +15,7 @@ struct PulseStreamState;
 
 // What the server that the environment names says of itself.
 struct PulseServerFacts {
-  int rate = 0;             // Hz
+  int rate = 0;             // Hz: its default sink's, else its own default
   bool onPipeWire = false;  // PipeWire's server for PulseAudio's clients (pipewire-pulse)
 };
 
@@ -35,10 +35,10 @@ class PulseSink {
   static constexpr int PatienceSeconds = 5;
 
   // Connects to the server the environment names and starts a stream of `rate` Hz (0: the
-  // server's own rate, which spares it a resampling) that the
-  // server keeps about `latencySeconds` ahead of what is heard, fed from `render`. Ok, or
-  // ErrOutputDevice when libpulse or the server is missing, ErrOutputTimeout when the server
-  // did not answer within PatienceSeconds (nothing is left open then).
+  // rate of the server's default sink, which spares it a resampling) that the server keeps about
+  // `latencySeconds` ahead of what is heard, fed from `render`. Ok, or ErrOutputDevice when
+  // libpulse or the server is missing, ErrOutputTimeout when the server did not answer within
+  // PatienceSeconds (nothing is left open then).
   int open(const std::string& streamName, int rate, double latencySeconds, Render render,
            void* context);
   // Connects to the same server only to ask what it is, and leaves: the same results as open().
@@ -56,8 +56,11 @@ class PulseSink {
   double bufferSeconds() const;  // the buffer length the server keeps for the stream now
   // What the server says of the stream's latency now, in seconds (0 when unknown).
   double latency() const;
-  // The priority that the sink's thread got when it opened (see thread_priority.h).
+  // The priority that the sink's thread got since it opened (see thread_priority.h): asked
+  // without holding up the opening, so the ordinary one until the answer came.
   ThreadPriority threadPriority() const;
+  // Whether that answer came, or none will.
+  bool prioritySettled() const;
 
  private:
   std::unique_ptr<PulseStreamState> state_;

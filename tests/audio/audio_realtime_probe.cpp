@@ -2,7 +2,7 @@
 // moment, and prints what its thread runs at, one `name value` a line: `policy` (the kernel's
 // number), `rtprio`, `nice`, `startnice` (the process's nice level as it started), `priority`
 // (the layer's ThreadPriority), `rttime` (the process's hard RLIMIT_RTTIME in µs, -1 for none),
-// `renders`. Exits 1 when the stream did not open.
+// `renders`, `openms` (how long the opening took). Exits 1 when the stream did not open.
 #include <dirent.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -22,6 +22,8 @@ namespace {
 
 constexpr double LatencySeconds = 0.013;
 constexpr auto PlayTime = std::chrono::milliseconds(300);
+// The priority is asked without holding up the opening: its answer comes within this.
+constexpr auto AnswerTime = std::chrono::seconds(6);
 
 std::atomic<int> renders{0};
 
@@ -49,18 +51,28 @@ pid_t threadNamed(const std::string& name) {
 int main() {
   const int startNice = getpriority(PRIO_PROCESS, 0);
   audio::detail::PulseSink sink;
+  const auto opening = std::chrono::steady_clock::now();
   if (sink.open("probe", 0, LatencySeconds, silence, nullptr) != audio::Ok) return 1;
+  const auto openMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now() - opening)
+                          .count();
   std::this_thread::sleep_for(PlayTime);
+  const auto asked = std::chrono::steady_clock::now();
+  while (!sink.prioritySettled() && std::chrono::steady_clock::now() - asked < AnswerTime) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   const pid_t tid = threadNamed("dedale-pulse");
   sched_param param{};
   sched_getparam(tid, &param);
   rlimit limit{};
   getrlimit(RLIMIT_RTTIME, &limit);
-  std::printf("policy %d\nrtprio %d\nnice %d\nstartnice %d\npriority %d\nrttime %lld\nrenders %d\n",
-              sched_getscheduler(tid), param.sched_priority,
-              getpriority(PRIO_PROCESS, static_cast<id_t>(tid)), startNice,
-              static_cast<int>(sink.threadPriority()),
-              limit.rlim_max == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_max),
-              renders.load());
+  std::printf(
+      "policy %d\nrtprio %d\nnice %d\nstartnice %d\npriority %d\nrttime %lld\nrenders %d\nopenms "
+      "%lld\n",
+      sched_getscheduler(tid), param.sched_priority,
+      getpriority(PRIO_PROCESS, static_cast<id_t>(tid)), startNice,
+      static_cast<int>(sink.threadPriority()),
+      limit.rlim_max == RLIM_INFINITY ? -1LL : static_cast<long long>(limit.rlim_max),
+      renders.load(), static_cast<long long>(openMs));
   return 0;
 }

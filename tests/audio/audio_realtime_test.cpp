@@ -1,8 +1,8 @@
 // The layer's own stream asks a real-time priority for the thread that renders it: by itself
 // where the process may, else from RealtimeKit on a system bus of the test's own, with the
 // game's process as an unprivileged user; and plays on at the ordinary priority, saying
-// nothing, where there is no bus, no RealtimeKit or a refusal. What the thread got is read
-// from the kernel.
+// nothing, where there is no bus, no RealtimeKit, a refusal or a bus that never answers, which
+// holds up the opening not at all. What the thread got is read from the kernel.
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <sched.h>
@@ -15,6 +15,7 @@
 #include <string>
 
 #include "support/pulse_server.h"
+#include "support/slowness.h"
 #include "support/system_bus.h"
 #include "support/temp_dir.h"
 
@@ -27,6 +28,8 @@ constexpr const char* User = "nobody";
 constexpr long long RealtimeKitRtTime = 200000;  // µs, rtkit-daemon's own default
 constexpr int Granted = 2;                       // ThreadPriority::RealTime
 constexpr int Ordinary = 0;                      // ThreadPriority::Normal
+// What the opening may take: the server's answers alone, a few milliseconds, whatever the bus.
+const double OpenedWithinMs = testing_support::allowed(1000);
 
 struct Case {
   const char* name;
@@ -43,6 +46,7 @@ const Case Cases[] = {
     {"RealtimeKitRefuses", SystemBus::Kit::Refusing, true, true, false, false},
     {"NoRealtimeKit", SystemBus::Kit::Absent, true, true, false, false},
     {"NoBus", SystemBus::Kit::Absent, false, true, false, false},
+    {"StuckBus", SystemBus::Kit::Stuck, true, true, false, false},
     {"RootTakesItItself", SystemBus::Kit::Granting, true, false, true, false},
 };
 
@@ -98,6 +102,7 @@ TEST_P(ThreadPriority, TheStreamsThreadGetsWhatTheSystemGrants) {
   const auto probe = readProbe(text);
 
   EXPECT_GT(probe.at("renders"), 0) << "the stream never played";
+  EXPECT_LT(probe.at("openms"), OpenedWithinMs) << "the opening waited on the bus";
   EXPECT_EQ(testing_support::readWholeFile(errors), "") << "the player was told something";
   if (c.realTime) {
     EXPECT_EQ(probe.at("policy") & ~SCHED_RESET_ON_FORK, SCHED_RR) << text << bus.log();

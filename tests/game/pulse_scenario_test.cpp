@@ -1,7 +1,11 @@
 // The real game on a real sound server of the test's own, PulseAudio or PipeWire, heard on the
 // server's monitor as a player's desktop would play it; and moved to other speakers mid-level,
-// as the desktop's sound settings do when a player picks headphones.
+// as the desktop's sound settings do when a player picks headphones; and played by an ordinary
+// user whose system bus takes the connection and never answers.
 #include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -9,6 +13,7 @@
 
 #include "game/pulse_game.h"
 #include "support/slowness.h"
+#include "support/system_bus.h"
 
 namespace game_test {
 namespace {
@@ -16,6 +21,7 @@ namespace {
 using testing_support::PulseServer;
 using testing_support::Recording;
 using testing_support::ServerKind;
+using testing_support::SystemBus;
 using testing_support::toneOnset;
 
 const double Patience = testing_support::allowed(5);  // seconds for any expected line
@@ -25,6 +31,10 @@ const double FirstHeardWithin = testing_support::allowed(2);
 // Seconds from the move to the timer heard on the new sink: PipeWire's session manager, which
 // links the stream anew, takes a few tens of milliseconds, and more on a busy machine.
 const double MovedWithin = testing_support::allowed(1);
+// Seconds from the start to the level line with a system bus that never answers: the sound
+// server's answers alone, which take milliseconds; the bus must cost none of its own.
+const double StuckBusStartWithin = testing_support::allowed(6);
+constexpr const char* Setpriv = "/usr/bin/setpriv";
 
 testing_support::SteadyTime now() { return std::chrono::steady_clock::now(); }
 
@@ -106,6 +116,44 @@ TEST_P(PulseScenario, TheGamesCuesAreHeardAndFollowItsStreamToOtherSpeakers) {
       << "the footstep was still heard on the first sink";
   run.quit();
   EXPECT_EQ(run.waitExit(Patience), 0);
+}
+
+// A frozen dbus-daemon or polkit: the thread priority the game asks of RealtimeKit is asked
+// where a bus that never answers holds up neither the level's start nor the play, on either
+// server, for a user who may not take real time itself.
+TEST_P(PulseScenario, AStuckSystemBusHoldsUpNeitherTheStartNorThePlay) {
+  std::string why;
+  if (!PulseServer::installed(GetParam(), why)) GTEST_SKIP() << why;
+  const passwd* user = getpwnam("nobody");
+  if (geteuid() != 0 || user == nullptr || access(Setpriv, X_OK) != 0) {
+    GTEST_SKIP() << "the test runs as root, with a user nobody and setpriv (util-linux)";
+  }
+  PulseServer server(GetParam());
+  ASSERT_TRUE(server.start()) << "the server did not start:\n" << server.log();
+  ASSERT_TRUE(server.startRecording()) << "the monitor cannot be recorded";
+  SystemBus bus;
+  ASSERT_TRUE(bus.start(SystemBus::Kit::Stuck));
+  // The server's sockets, and the game's own folder, open to the ordinary user.
+  for (const std::string& folder : {server.folder(), server.folder() + "/pulse"}) {
+    chmod(folder.c_str(), 0755);
+  }
+  GameRun run;
+  chmod(run.folder().path().c_str(), 0777);
+  run.setProgram(Setpriv);
+  run.setArguments({"--reuid=" + std::to_string(user->pw_uid),
+                    "--regid=" + std::to_string(user->pw_gid), "--clear-groups", DEDALE_BINARY});
+  run.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+  const auto started = now();
+  ASSERT_TRUE(launchGameOn(run, server, tonePack(20)));
+  ASSERT_NE(run.waitFor("\nNiveau : 0\n", StuckBusStartWithin), std::string::npos)
+      << "no level line within " << StuckBusStartWithin << " s:\n"
+      << run.transcript();
+  RecordProperty("start_seconds", std::to_string(secondsBetween(started, now())));
+  EXPECT_GE(stepHeardAfter(run, server, true, testing_support::allowed(StepHeardWithin)), 0)
+      << "the step was not heard:\n"
+      << run.transcript();
+  run.quit();
+  EXPECT_EQ(run.waitExit(testing_support::allowed(1)), 0) << run.transcript();
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, PulseScenario,

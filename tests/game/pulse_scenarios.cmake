@@ -14,3 +14,6 @@ foreach(name pulse_scenario_test pulse_server_loss_test desktop_long_timer_test)
   gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES TIMEOUT 60 COST 10)
 endforeach()
 target_link_libraries(pulse_server_loss_test PRIVATE dedale_sound)
+# The game played by an ordinary user, through setpriv.
+target_compile_definitions(pulse_scenario_test PRIVATE DEDALE_BINARY="$<TARGET_FILE:dedale>")
+target_link_libraries(pulse_scenario_test PRIVATE dedale_system_bus)

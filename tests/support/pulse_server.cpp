@@ -345,6 +345,7 @@ bool PulseServer::start(const Options& options, double patienceSeconds) {
   if (dir_.path().empty()) return false;
   debugLog_ = options.debugLog;
   recorderLatencyMs_ = options.recorderLatencyMs;
+  sinkRate_ = kind_ == ServerKind::PulseAudio ? options.sinkRate : 0;
   return kind_ == ServerKind::PulseAudio ? startPulseAudio(options, patienceSeconds)
                                          : startPipeWire(options, patienceSeconds);
 }
@@ -369,7 +370,8 @@ bool PulseServer::startPulseAudio(const Options& options, double patienceSeconds
       std::string("--log-level=") + (options.debugLog ? "debug" : "notice"),
       std::string("--realtime=") + (options.realTime ? "yes" : "no"),
       std::string("--high-priority=") + (options.realTime ? "yes" : "no"),
-      "--load=module-null-sink sink_name=" + std::string(SinkName),
+      "--load=module-null-sink sink_name=" + std::string(SinkName) +
+          (sinkRate_ > 0 ? " format=float32le rate=" + std::to_string(sinkRate_) : ""),
       "--load=" + std::string(ProtocolModule) + " socket=" + controlPath()};
   if (!options.clientsLater) args.push_back("--load=" + clientSocketModule());
   Environment environment(environmentFor(controlPath()));
@@ -587,7 +589,9 @@ bool PulseServer::recordOnce(const std::string& sink, double patienceSeconds) {
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return false;
   auto recorder = std::make_unique<Recorder>();
-  const int monitorRate = kind_ == ServerKind::PulseAudio ? MonitorRate : PipeWireMonitorRate;
+  const int monitorRate = kind_ == ServerKind::PipeWire       ? PipeWireMonitorRate
+                          : sinkRate_ > 0 && sink == SinkName ? sinkRate_
+                                                              : MonitorRate;
   recorder->recording.sampleRate = monitorRate;
   const std::string rate = std::to_string(monitorRate);
   const std::string latency = std::to_string(recorderLatencyMs_);

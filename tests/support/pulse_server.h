@@ -80,6 +80,10 @@ class PulseServer {
     bool realTime = true;  // the mixing thread at a real-time priority, where granted
     // Only the harness's own socket answers (for the recorder) until openToClients().
     bool clientsLater = false;
+    // PulseAudio only: the first null sink's rate in Hz, mixed in floats so that nothing
+    // beyond full scale is clipped away, and recorded at that rate; 0 for the server's default
+    // rate (44.1 kHz) in its default format.
+    int sinkRate = 0;
   };
   // Starts the server and waits until its socket answers: on PipeWire, what is not running of
   // pipewire, its session manager and its null sink, and pipewire-pulse.
@@ -161,6 +165,7 @@ class PulseServer {
   pid_t frontPid_ = -1;    // PipeWire: pipewire-pulse
   bool debugLog_ = false;  // pipewire-pulse logs what the server does with its clients' streams
   int recorderLatencyMs_ = 10;
+  int sinkRate_ = 0;  // PulseAudio: the first sink's own rate, 0 for the default
   std::map<std::string, std::unique_ptr<Recorder>> recorders_;  // by sink
 
   static void readRecorder(Recorder& recorder);

@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -29,6 +32,9 @@ constexpr const char* RulesFolder = "/etc/polkit-1/rules.d";
 constexpr const char* KitName = "org.freedesktop.RealtimeKit1";
 constexpr const char* PolkitName = "org.freedesktop.PolicyKit1";
 constexpr auto PollStep = std::chrono::milliseconds(20);
+// Connections the stuck bus's socket holds without accepting: the kernel completes each one,
+// and keeps what the client writes, unanswered.
+constexpr int StuckBacklog = 64;
 
 // Everyone may own and call any name: the bus is the test's alone.
 constexpr const char* BusConfig = R"(<!DOCTYPE busconfig PUBLIC
@@ -68,12 +74,14 @@ void end(pid_t& pid) {
 }  // namespace
 
 SystemBus::~SystemBus() {
+  if (stuckSocket_ >= 0) close(stuckSocket_);
   end(kitPid_);
   end(polkitPid_);
   end(busPid_);
 }
 
 bool SystemBus::installed(Kit kit, std::string& why) {
+  if (kit == Kit::Stuck) return true;
   struct Program {
     const char* path;
     const char* package;
@@ -132,9 +140,10 @@ bool SystemBus::waitForName(pid_t pid, const std::string& name, double patienceS
 }
 
 bool SystemBus::start(Kit kit, double patienceSeconds) {
-  if (dir_.path().empty() || busPid_ > 0) return false;
+  if (dir_.path().empty() || busPid_ > 0 || stuckSocket_ >= 0) return false;
   // The bus's socket and the rules must be open to the users the daemons and the game run as.
   chmod(dir_.path().c_str(), 0755);
+  if (kit == Kit::Stuck) return startStuck();
   std::string config = BusConfig;
   config.replace(config.find("@SOCKET@"), 8, socketPath());
   dir_.write("bus.conf", config);
@@ -161,6 +170,21 @@ bool SystemBus::start(Kit kit, double patienceSeconds) {
   kitPid_ = spawn({RealtimeKitDaemon, "--stderr", "--no-limit-resources"}, address(),
                   dir_.file("rtkit.log"));
   return kitPid_ > 0 && waitForName(kitPid_, KitName, patienceSeconds);
+}
+
+bool SystemBus::startStuck() {
+  sockaddr_un where{};
+  where.sun_family = AF_UNIX;
+  const std::string path = socketPath();
+  if (path.size() >= sizeof where.sun_path) return false;
+  std::memcpy(where.sun_path, path.c_str(), path.size() + 1);
+  stuckSocket_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (stuckSocket_ < 0 ||
+      bind(stuckSocket_, reinterpret_cast<sockaddr*>(&where), sizeof where) != 0 ||
+      listen(stuckSocket_, StuckBacklog) != 0) {
+    return false;
+  }
+  return chmod(path.c_str(), 0777) == 0;
 }
 
 }  // namespace testing_support

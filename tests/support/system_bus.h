@@ -1,7 +1,8 @@
 // A D-Bus system bus of a test's own in a temporary folder, with RealtimeKit on it where the
 // test wants it: rtkit-daemon, and polkitd deciding for it in a mount namespace of its own, where
 // the rules folder is the test's: one rule that grants real time to every user, or none (a user
-// outside a desktop session is refused).
+// outside a desktop session is refused). Or a bus that is stuck: its socket takes every
+// connection and never answers, as a frozen dbus-daemon's does.
 #pragma once
 
 #include <sys/types.h>
@@ -14,7 +15,8 @@ namespace testing_support {
 
 class SystemBus {
  public:
-  enum class Kit { Absent, Refusing, Granting };
+  // Stuck: no daemon at all, only the socket.
+  enum class Kit { Absent, Refusing, Granting, Stuck };
 
   SystemBus() = default;
   ~SystemBus();  // ends what it started
@@ -36,8 +38,10 @@ class SystemBus {
   pid_t busPid_ = -1;
   pid_t polkitPid_ = -1;
   pid_t kitPid_ = -1;
+  int stuckSocket_ = -1;  // the stuck bus's listening socket
 
   std::string socketPath() const { return dir_.file("system_bus_socket"); }
+  bool startStuck();
   bool hasOwner(const std::string& name) const;
   bool waitForName(pid_t pid, const std::string& name, double patienceSeconds) const;
 };
