@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 
 #include "audio/annotated_mutex.h"
 #include "audio/audio.h"
@@ -35,6 +36,71 @@ void forgetAlsaConfiguration() {
   dlclose(alsa);
 }
 
+// The libraries the watch calls tear their own state down as the process exits (OpenAL Soft
+// empties its list of drivers), while a look that stop() left to end alone may still be under
+// way: a call into them then jumps into what they freed. So every call of the watch's thread
+// into them goes through this gate, which the exit shuts: a thread that comes to it after
+// that calls nothing more and waits there for the process's end. The exit waits a moment for
+// the quick calls under way (uploads, a device's close), never for a look that waits on a
+// frozen server. The gate is the process's own, like the libraries it guards: made at the
+// first watch, never freed, so that it outlives every thread that may wait at it.
+class LibraryGate {
+ public:
+  static LibraryGate& process() {
+    static LibraryGate* const gate = [] {
+      auto* made = new LibraryGate;
+      std::atexit(shutAtExit);
+      return made;
+    }();
+    return *gate;
+  }
+
+  // Lets the caller in, or never returns once the gate is shut. `waitedFor`: the exit waits
+  // for the caller to leave (false for a look, which may last the server's whole patience).
+  void enter(bool waitedFor) {
+    MutexLock hold(lock_);
+    while (shut_) hold.wait(changed_);  // the process ends around this wait
+    if (waitedFor) ++inside_;
+  }
+  void leave(bool waitedFor) {
+    MutexLock hold(lock_);
+    if (waitedFor) --inside_;
+    changed_.notify_all();
+  }
+
+ private:
+  LibraryGate() = default;
+
+  static void shutAtExit() {
+    LibraryGate& gate = process();
+    MutexLock hold(gate.lock_);
+    gate.shut_ = true;
+    const auto patience = std::chrono::steady_clock::now() + StopPatience;
+    while (gate.inside_ > 0 && std::chrono::steady_clock::now() < patience) {
+      hold.waitUntil(gate.changed_, patience);
+    }
+  }
+
+  Mutex lock_;
+  std::condition_variable changed_;
+  int inside_ GUARDED_BY(lock_) = 0;  // callers the exit waits for
+  bool shut_ GUARDED_BY(lock_) = false;
+};
+
+// One pass through the gate, for as long as it lives.
+class LibraryPass {
+ public:
+  explicit LibraryPass(bool waitedFor = true) : waitedFor_(waitedFor) {
+    LibraryGate::process().enter(waitedFor_);
+  }
+  ~LibraryPass() { LibraryGate::process().leave(waitedFor_); }
+  LibraryPass(const LibraryPass&) = delete;
+  LibraryPass& operator=(const LibraryPass&) = delete;
+
+ private:
+  bool waitedFor_;
+};
+
 }  // namespace
 
 struct DeviceWatch::Shared {
@@ -54,6 +120,8 @@ DeviceWatch::~DeviceWatch() { stop(); }
 
 void DeviceWatch::start(int sources, int pairs, std::vector<SoundCopy> sounds) {
   stop();
+  // Made here, on the game's thread, before any watch's thread may need it.
+  LibraryGate::process();
   shared_ = std::make_shared<Shared>();
   {
     MutexLock hold(shared_->lock);
@@ -130,7 +198,7 @@ void DeviceWatch::run(std::shared_ptr<Shared> held) {
     const int pairs = shared.pairs;
     hold.unlock();
     auto ready = std::make_unique<PreparedOutput>();
-    const bool opened = prepare(*ready, sources, pairs, std::move(sounds));
+    const bool opened = prepare(*ready, sources, pairs, std::move(sounds), shared);
     hold.lock();
     if (!opened) continue;
     shared.ready = std::move(ready);
@@ -143,22 +211,41 @@ void DeviceWatch::run(std::shared_ptr<Shared> held) {
   std::unique_ptr<PreparedOutput> left[] = {std::move(shared.ready), std::move(shared.retired)};
   hold.unlock();
   for (std::unique_ptr<PreparedOutput>& output : left) {
-    if (output != nullptr) discard(*output);
+    if (output == nullptr) continue;
+    LibraryPass pass;
+    discard(*output);
   }
   hold.lock();
   shared.finished = true;
   shared.wake.notify_all();
 }
 
+bool DeviceWatch::wanted(Shared& shared) {
+  MutexLock hold(shared.lock);
+  return shared.running;
+}
+
 bool DeviceWatch::prepare(PreparedOutput& ready, int sources, int pairs,
-                          std::vector<SoundCopy> sounds) {
+                          std::vector<SoundCopy> sounds, Shared& shared) {
   ready.output = std::make_unique<Output>();
   // The sound server first, as at the start; OpenAL Soft's own drivers where none is there.
   // A server there that never answers is looked for again at the next look, as at the start.
-  const int opened = serverRouteChosen() ? ready.output->reopenServer(sources) : ErrOutputDevice;
-  const bool server = opened == Ok;
-  if (!server) forgetAlsaConfiguration();
-  if (!server && (opened == ErrOutputTimeout || ready.output->reopenDevice(sources) != Ok)) {
+  int opened = ErrOutputDevice;
+  if (serverRouteChosen()) {
+    LibraryPass look(false);
+    opened = ready.output->reopenServer(sources);
+  }
+  bool found = opened == Ok;
+  if (!found && opened != ErrOutputTimeout && wanted(shared)) {
+    // A driver's open may wait on a server as long as a look does.
+    LibraryPass look(false);
+    forgetAlsaConfiguration();
+    found = ready.output->reopenDevice(sources) == Ok;
+  }
+  LibraryPass pass;
+  // A look that ends once the watch is stopped, left to end alone at the layer's close, makes
+  // nothing more on what it found: the game no longer wants a device.
+  if (!found || !wanted(shared)) {
     ready.output.reset();
     return false;
   }

@@ -60,8 +60,12 @@ class DeviceWatch {
   // outlive a watch that stopped without it.
   struct Shared;
   static void run(std::shared_ptr<Shared> shared);
-  // Opens and fills a device; false when there is none yet.
-  static bool prepare(PreparedOutput& ready, int sources, int pairs, std::vector<SoundCopy> sounds);
+  // Whether the game still wants a device: stop() has not been called.
+  static bool wanted(Shared& shared);
+  // Opens and fills a device; false when there is none yet, or when the watch was stopped
+  // during the look.
+  static bool prepare(PreparedOutput& ready, int sources, int pairs, std::vector<SoundCopy> sounds,
+                      Shared& shared);
   static void discard(PreparedOutput& ready);
 
   std::thread thread_;

@@ -4,12 +4,14 @@
 
 #include <errno.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -23,7 +25,9 @@ constexpr int InputFd = STDIN_FILENO;
 constexpr int OutputFd = STDOUT_FILENO;
 
 // The signals whose handlers put the terminal back (RestoreSignals below).
-constexpr int RestoreSignalCount = 6;
+constexpr int RestoreSignalCount = 11;
+// Room for a handler of a crash to run on when the stack itself has overflowed.
+constexpr std::size_t CrashStackBytes = 64 * 1024;
 
 // What the exit and signal handlers need to put the terminal back, and the handlers this
 // program put in place with what was there before. The terminal is one per process, so this
@@ -37,36 +41,46 @@ struct TerminalRestore {
   Keyboard* openKeyboard = nullptr;  // for readChar() and pauseForKey() without a Keyboard
   bool installed[RestoreSignalCount] = {};
   struct sigaction previous[RestoreSignalCount] = {};
+  // Where the handlers run on the thread that opened the keyboard, so that a stack overflowed
+  // by runaway recursion still gives the terminal back.
+  alignas(16) char signalStack[CrashStackBytes] = {};
+  bool signalStackSet = false;
 };
 TerminalRestore terminalRestore;
 
-// Puts the saved settings back while the game holds the terminal. A game stopped or in the
-// background does not: the terminal is the shell's then (it was given back at the stop), and
-// a change from there would stop the game again with SIGTTOU, so that a stopped game sent
-// SIGTERM or SIGHUP would wait for the foreground to end. SIGTTOU stays blocked meanwhile, so
-// that even a change that loses the race with the shell never stops the game.
-void restoreTerminal() {
+// Sets the terminal while the game holds it. A game stopped or in the background does not:
+// the terminal is the shell's then (it was given back at the stop), and a change from there
+// would stop the game again with SIGTTOU. A stopped game sent SIGTERM then SIGCONT, as the
+// shell's kill does, may run both handlers at once on two threads; the resume's change from
+// the background would then stop the game for good before it ends. SIGTTOU stays blocked
+// meanwhile, so that even a change that loses the race with the shell never stops the game.
+// Async-signal-safe.
+void setWhileForeground(const termios& settings) {
   if (!terminalRestore.active) return;
   sigset_t ttou, before;
   sigemptyset(&ttou);
   sigaddset(&ttou, SIGTTOU);
-  sigprocmask(SIG_BLOCK, &ttou, &before);
+  pthread_sigmask(SIG_BLOCK, &ttou, &before);
   const pid_t foreground = tcgetpgrp(InputFd);
   // -1: not the controlling terminal, where no job control applies.
-  if (foreground == -1 || foreground == getpgrp()) {
-    tcsetattr(InputFd, TCSANOW, &terminalRestore.saved);
-  }
-  sigprocmask(SIG_SETMASK, &before, nullptr);
+  if (foreground == -1 || foreground == getpgrp()) tcsetattr(InputFd, TCSANOW, &settings);
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
-void applyRawMode() {
-  if (terminalRestore.active) tcsetattr(InputFd, TCSANOW, &terminalRestore.raw);
-}
+// Puts the settings open() found back.
+void restoreTerminal() { setWhileForeground(terminalRestore.saved); }
+
+// Takes raw mode again; from the background the game waits for the shell's `fg`, whose
+// SIGCONT comes once the terminal is the game's.
+void applyRawMode() { setWhileForeground(terminalRestore.raw); }
 
 void restoreAtExit() { restoreTerminal(); }
 
 // Runs with the signal's default action already back (SA_RESETHAND): restore, then raise the
-// signal again so the process ends the way the signal says and the exit status shows it.
+// signal again so the process ends the way the signal says, the exit status and any core
+// dump as true as without the handler. A fault (SIGSEGV, SIGBUS, SIGFPE, SIGILL) comes back
+// by itself when the handler returns to the faulting instruction; the raise covers a signal
+// sent by kill or raise().
 void restoreOnSignal(int signalNumber) {
   const int savedErrno = errno;
   restoreTerminal();
@@ -90,9 +104,18 @@ struct SignalRestore {
   bool ending;  // the handler ends the process with the signal's default action
 };
 constexpr SignalRestore RestoreSignals[] = {
-    {SIGINT, restoreOnSignal, true},   {SIGTERM, restoreOnSignal, true},
-    {SIGHUP, restoreOnSignal, true},   {SIGQUIT, restoreOnSignal, true},
-    {SIGTSTP, suspendOnSignal, false}, {SIGCONT, resumeOnSignal, false},
+    {SIGINT, restoreOnSignal, true},
+    {SIGTERM, restoreOnSignal, true},
+    {SIGHUP, restoreOnSignal, true},
+    {SIGQUIT, restoreOnSignal, true},
+    {SIGTSTP, suspendOnSignal, false},
+    {SIGCONT, resumeOnSignal, false},
+    // Whatever ends the game gives the terminal back: a crash too.
+    {SIGSEGV, restoreOnSignal, true},
+    {SIGBUS, restoreOnSignal, true},
+    {SIGFPE, restoreOnSignal, true},
+    {SIGILL, restoreOnSignal, true},
+    {SIGABRT, restoreOnSignal, true},
 };
 static_assert(sizeof(RestoreSignals) / sizeof(RestoreSignals[0]) == RestoreSignalCount,
               "one installed flag and one previous action per restoring signal");
@@ -110,7 +133,7 @@ struct sigaction handlerAction(const SignalRestore& restore) {
     sigaddset(&action.sa_mask, SIGCONT);
     sigaddset(&action.sa_mask, SIGTSTP);
   }
-  action.sa_flags = restore.ending ? static_cast<int>(SA_RESETHAND) : SA_RESTART;
+  action.sa_flags = restore.ending ? static_cast<int>(SA_RESETHAND | SA_ONSTACK) : SA_RESTART;
   return action;
 }
 
@@ -124,7 +147,7 @@ void suspendOnSignal(int signalNumber) {
   sigset_t unblock;
   sigemptyset(&unblock);
   sigaddset(&unblock, signalNumber);
-  sigprocmask(SIG_UNBLOCK, &unblock, nullptr);
+  pthread_sigmask(SIG_UNBLOCK, &unblock, nullptr);
   raise(signalNumber);  // stops here until SIGCONT
   const struct sigaction again = handlerAction(RestoreSignals[SuspendEntry]);
   sigaction(signalNumber, &again, nullptr);
@@ -133,6 +156,14 @@ void suspendOnSignal(int signalNumber) {
 }
 
 void installSignalHandlers() {
+  stack_t current = {};
+  if (!terminalRestore.signalStackSet && sigaltstack(nullptr, &current) == 0 &&
+      (current.ss_flags & SS_DISABLE) != 0) {
+    stack_t stack = {};
+    stack.ss_sp = terminalRestore.signalStack;
+    stack.ss_size = sizeof terminalRestore.signalStack;
+    terminalRestore.signalStackSet = sigaltstack(&stack, nullptr) == 0;
+  }
   for (int i = 0; i < RestoreSignalCount; ++i) {
     struct sigaction current = {};
     if (sigaction(RestoreSignals[i].signalNumber, nullptr, &current) != 0) continue;

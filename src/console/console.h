@@ -69,9 +69,10 @@ class KeyDecoder {
 
 // The keyboard on standard input. open() puts a terminal in raw mode (no echo, no line
 // buffering; Ctrl-C still interrupts) and registers its restore for every way out: the
-// destructor, exit(), SIGINT, SIGTERM, SIGHUP and SIGQUIT (Ctrl-\); Ctrl-Z gives the terminal
-// back to the shell until the game goes on, and a stopped game still ends at once on those
-// signals. Standard input that is not a terminal is read as it is.
+// destructor, exit(), SIGINT, SIGTERM, SIGHUP and SIGQUIT (Ctrl-\), and a crash (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGABRT), after which the process still dies by its signal; Ctrl-Z
+// gives the terminal back to the shell until the game goes on, and a stopped game still ends
+// at once on those signals. Standard input that is not a terminal is read as it is.
 class Keyboard {
  public:
   Keyboard() = default;

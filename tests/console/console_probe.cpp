@@ -8,8 +8,14 @@
 //             "wait" as it goes into each wait
 //   readchar  mixes readKey, readChar() and pauseForKey() on one open Keyboard
 //   char      readChar() with no Keyboard open
+//   segv, bus, fpe, ill, abrt
+//             like keys, then crashes as a faulty game would: the processor's own fault
+//             (SIGSEGV, SIGBUS, SIGFPE, SIGILL), or abort()
+#include <sys/mman.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -31,6 +37,32 @@ int printUntilQ(console::Keyboard& keyboard) {
     const int code = keyboard.readKey();
     if (code < 0 || code == 'q') return code;
     console::print("%d\n", code);
+  }
+}
+
+// Faults the way `how` names; returns only for a name it does not know.
+void crash(const char* how) {
+  if (std::strcmp(how, "segv") == 0) {
+    volatile int* nowhere = nullptr;
+    *nowhere = 1;
+  } else if (std::strcmp(how, "bus") == 0) {
+    // A page of a file mapped, then the file cut short under it.
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr || ftruncate(fileno(file), 4096) != 0) return;
+    void* page = mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fileno(file), 0);
+    if (page == MAP_FAILED || ftruncate(fileno(file), 0) != 0) return;
+    volatile char byte = *static_cast<volatile char*>(page);
+    (void)byte;
+  } else if (std::strcmp(how, "fpe") == 0) {
+    // Both volatile: a compiler turns 1 / x into a comparison, with no division to fault.
+    volatile int dividend = 7;
+    volatile int zero = 0;
+    volatile int quotient = dividend / zero;
+    (void)quotient;
+  } else if (std::strcmp(how, "ill") == 0) {
+    __builtin_trap();
+  } else if (std::strcmp(how, "abrt") == 0) {
+    std::abort();
   }
 }
 
@@ -83,6 +115,12 @@ int main(int argc, char** argv) {
       if (code < 0 || code == 'q') return 0;
       console::print("%d\n", code);
     }
+  }
+  for (const char* fault : {"segv", "bus", "fpe", "ill", "abrt"}) {
+    if (std::strcmp(mode, fault) != 0) continue;
+    printUntilQ(keyboard);
+    crash(mode);
+    return 3;
   }
   if (std::strcmp(mode, "readchar") == 0) {
     console::print("key %d\n", keyboard.readKey());

@@ -218,6 +218,11 @@ const WayOut waysOut[] = {
     {"Sigterm", "keys", [](PtyProbe& p) { kill(p.pid(), SIGTERM); }, true, SIGTERM},
     {"Sighup", "keys", [](PtyProbe& p) { kill(p.pid(), SIGHUP); }, true, SIGHUP},
     {"CtrlBackslash", "keys", [](PtyProbe& p) { p.type("\x1c"); }, true, SIGQUIT},
+    {"Segfault", "segv", [](PtyProbe& p) { p.type("q"); }, true, SIGSEGV},
+    {"BusError", "bus", [](PtyProbe& p) { p.type("q"); }, true, SIGBUS},
+    {"DivisionByZero", "fpe", [](PtyProbe& p) { p.type("q"); }, true, SIGFPE},
+    {"IllegalInstruction", "ill", [](PtyProbe& p) { p.type("q"); }, true, SIGILL},
+    {"Abort", "abrt", [](PtyProbe& p) { p.type("q"); }, true, SIGABRT},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keyboard, KeyboardWayOut, testing::ValuesIn(waysOut),
