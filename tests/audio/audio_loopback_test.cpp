@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "support/sound_end.h"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST_F(Loopback, ASoundPlaysForItsOwnLengthOnceUnlessItLoops) {
   audio::Channel once;
   ASSERT_EQ(system.playSound(make(tenth), once), audio::Ok);
   const Output out = render(Rate / 5);
-  EXPECT_NEAR(out.lastSounding(), Rate / 10 - 1, 2);
+  EXPECT_TRUE(testing_support::endsAt(out.lastSounding(), Rate / 10 - 1, Chunk));
   EXPECT_FALSE(playing(once));
 
   // Created looping, then set to play once: the set mode wins.
@@ -364,6 +365,8 @@ TEST_F(Loopback, ReleasingASoundStopsItsChannelsAndEmptiesTheHandle) {
   ASSERT_EQ(tone.release(), audio::Ok);
   EXPECT_TRUE(tone.empty());
   EXPECT_FALSE(playing(channel));
+  // Silent once the stop's fade is over.
+  EXPECT_LT(render(Chunk).lastSounding(), testing_support::VoiceFadeFrames);
   float hz = 0;
   EXPECT_EQ(copy.getDefaults(hz), audio::ErrInvalidHandle);
   audio::Channel other;

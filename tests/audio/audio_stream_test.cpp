@@ -15,6 +15,7 @@
 
 #include "audio/audio.h"
 #include "audio/sound_file.h"
+#include "support/sound_end.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -204,7 +205,7 @@ TEST_F(Streaming, AStreamedSoundPlaysTheSamplesOfTheDecodedOne) {
     }
     EXPECT_EQ(firstDiff, -1) << "the streamed sound differs from frame " << firstDiff;
     const double last = c.loops ? static_cast<double>(out[0].frames()) : length / c.pitch;
-    EXPECT_NEAR(out[0].lastSounding(), last - 1, 2);
+    EXPECT_TRUE(testing_support::endsAt(out[0].lastSounding(), static_cast<long>(last) - 1, Chunk));
   }
 }
 
@@ -222,7 +223,7 @@ TEST_F(Streaming, TimeToEndAndTheEndFollowTheStreamedPlay) {
   const double left = (LongSeconds - 10.0) / 2.0;
   EXPECT_NEAR(timeToEnd(channel), left, static_cast<double>(Chunk) / Rate);
   const Rendered rest = loopback.render(static_cast<long>((left + 1.0) * Rate));
-  EXPECT_NEAR(rest.lastSounding(), left * Rate, 2);
+  EXPECT_TRUE(testing_support::endsAt(rest.lastSounding(), static_cast<long>(left * Rate), Chunk));
   EXPECT_FALSE(playing(channel));
   EXPECT_EQ(timeToEnd(channel), 0.0);
 }

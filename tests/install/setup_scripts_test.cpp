@@ -83,7 +83,7 @@ TEST(SetupScripts, TestingAddsASoundServerOnlyWhereNoneIsInstalled) {
     std::vector<std::string> added;
   } machines[] = {
       {"", {"pulseaudio"}},
-      {"pipewire", {"pipewire-pulse", "wireplumber"}},
+      {"pipewire", {"pipewire-pulse", "wireplumber", "pipewire-alsa"}},
       {"pulseaudio", {}},
       {"pipewire pipewire-pulse", {}},
       {"pipewire pipewire-pulse wireplumber pipewire-alsa pipewire-audio", {}},

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "support/process_tools.h"
+#include "support/shell_command.h"
 
 extern char** environ;
 
@@ -53,6 +54,18 @@ std::string findInPath(const std::string& program) {
     if (!dir.empty() && access(full.c_str(), X_OK) == 0) return full;
   }
   return "";
+}
+
+// Whether this machine's pw-record has --raw, asked once: the one of PipeWire 1.4 writes an AU
+// header before the samples unless given it; older ones write bare samples and know no --raw.
+bool pwRecordHasRaw() {
+  static const bool has = [] {
+    const std::string program = findInPath("pw-record");
+    if (program.empty()) return false;
+    const CommandOutput help = runShellCommand("'" + program + "' --help");
+    return (help.out + help.err).find("--raw") != std::string::npos;
+  }();
+  return has;
 }
 
 // The current environment with `overrides` set, for posix_spawn; an empty value unsets.
@@ -620,8 +633,10 @@ bool PulseServer::recordOnce(const std::string& sink, double patienceSeconds) {
             "--format",
             "f32",
             "--latency",
-            latency + "ms",
-            "-"};
+            latency + "ms"};
+    // Newer ones write a header into a pipe unless asked for the bare samples.
+    if (pwRecordHasRaw()) args.push_back("--raw");
+    args.push_back("-");
     variables = pipeWireEnvironment();
   }
   if (args[0].empty()) {
