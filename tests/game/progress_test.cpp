@@ -44,13 +44,13 @@ int stderrLines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-TEST(ProgressFolder, FollowsTheUsersStateFolder) {
-  EXPECT_EQ(game::progressFolder("/x/state", "/home/a"), "/x/state/dedale");
-  EXPECT_EQ(game::progressFolder(nullptr, "/home/a"), "/home/a/.local/state/dedale");
-  EXPECT_EQ(game::progressFolder("", "/home/a"), "/home/a/.local/state/dedale");
-  EXPECT_EQ(game::progressFolder("relative", "/home/a"), "/home/a/.local/state/dedale");
-  EXPECT_EQ(game::progressFolder(nullptr, nullptr), "");
-  EXPECT_EQ(game::progressFolder(nullptr, "relative"), "");
+TEST(StateFolder, FollowsTheUsersStateFolder) {
+  EXPECT_EQ(game::userStateFolder("/x/state", "/home/a").path, "/x/state/dedale");
+  EXPECT_EQ(game::userStateFolder(nullptr, "/home/a").path, "/home/a/.local/state/dedale");
+  EXPECT_EQ(game::userStateFolder("", "/home/a").path, "/home/a/.local/state/dedale");
+  EXPECT_EQ(game::userStateFolder("relative", "/home/a").path, "/home/a/.local/state/dedale");
+  EXPECT_EQ(game::userStateFolder(nullptr, nullptr).path, "");
+  EXPECT_EQ(game::userStateFolder(nullptr, "relative").path, "");
 }
 
 TEST(ProgressText, ReadsBackWhatItWrites) {
@@ -239,7 +239,8 @@ TEST(ProgressFile, NeverCreatesAMissingHomeNorAFolderAboveIt) {
     SCOPED_TRACE(xdg == nullptr ? "default state folder" : "XDG_STATE_HOME inside the home");
     const std::string state = xdg == nullptr ? "" : home + "/.local/" + xdg;
     game::ProgressStore store(
-        game::progressFolder(xdg == nullptr ? nullptr : state.c_str(), home.c_str()), home + "/");
+        game::userStateFolder(xdg == nullptr ? nullptr : state.c_str(), home.c_str()).path,
+        home + "/");
     testing::internal::CaptureStderr();
     store.recordPackLevel(1);
     store.recordPackLevel(2);
@@ -247,7 +248,7 @@ TEST(ProgressFile, NeverCreatesAMissingHomeNorAFolderAboveIt) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("nulle")));
   }
   std::filesystem::create_directories(home);
-  game::ProgressStore store(game::progressFolder(nullptr, home.c_str()), home);
+  game::ProgressStore store(game::userStateFolder(nullptr, home.c_str()).path, home);
   store.recordPackLevel(1);
   EXPECT_TRUE(std::filesystem::exists(home + "/.local/state/dedale/" + game::ProgressFileName));
 }
