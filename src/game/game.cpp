@@ -4,6 +4,7 @@
 
 #include "game/check_result.h"
 #include "game/gallery.h"
+#include "game/level_sounds.h"
 #include "i18n/translation.h"
 #include "levels/map_file.h"
 #include "sound/slot_plan.h"
