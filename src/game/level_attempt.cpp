@@ -1,6 +1,5 @@
 #include "game/level_attempt.h"
 
-
 #include <algorithm>
 
 #include "board/sensing.h"
