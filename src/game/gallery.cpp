@@ -314,7 +314,7 @@ bool applyFirstLevelSounds(Game& game) {
   for (int level = 1; level <= game.options.firstLevel; ++level) {
     const int replaced =
         game.soundBank.applyLevelOverrides(level, game.engineSystem, game.options.levelRoot);
-    if (!checkResult(game, replaced, game.soundBank.failureNote())) return false;
+    if (!audioOk(game, replaced, game.soundBank.failureNote())) return false;
   }
   return true;
 }
@@ -369,10 +369,10 @@ bool playChosenEntry(Game& game, GalleryWalk& walk, cues::CueContext& context,
     walk.named = true;
   }
   if (walk.cueDue && !game.announcer.talking()) {
-    if (!checkResult(game, playGalleryEntry(context, scratch, entry, clips))) return false;
+    if (!audioOk(game, playGalleryEntry(context, scratch, entry, clips))) return false;
     walk.cueDue = false;
   }
-  return walk.cueDue || checkResult(game, keepGalleryEntry(context, entry));
+  return walk.cueDue || audioOk(game, keepGalleryEntry(context, entry));
 }
 
 // How long the gallery may wait for a key: until a sound ends, or speech has said a name.

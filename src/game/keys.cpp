@@ -197,7 +197,7 @@ void changeVolume(Game& game, VolumeKind kind, int steps) {
   setVolume(game.volumes, kind, db);
   game.mix = mixOf(game.volumes, game.mix.mono);
   cues::CueContext context = game.cueContext();
-  if (!checkResult(game, cues::applyMixToChannels(context))) return;
+  if (!audioOk(game, cues::applyMixToChannels(context))) return;
   game.volumeStore.save(game.volumes);
   tellPlayer(game, volumeLine(kind, db));
 }
@@ -260,7 +260,7 @@ bool movePlayer(Game& game, AttemptKeys& attempt, const KeyAction& action) {
   attempt.lastMoveResult = runMoveCommand(game, action.move);
   const int bumpSlot = bumpSlotFor(attempt.lastMoveResult);
   cues::CueContext context = game.cueContext();
-  if (bumpSlot >= 0 && !checkResult(game, cues::playBumpCue(context, bumpSlot, action.direction))) {
+  if (bumpSlot >= 0 && !audioOk(game, cues::playBumpCue(context, bumpSlot, action.direction))) {
     return false;
   }
   console::write(action.echo);
@@ -319,8 +319,7 @@ bool runKeyAction(Game& game, AttemptKeys& attempt, const KeyAction& action) {
 }
 
 // Prints "J1 OK" or "J2 OK", takes the player out of play and plays its goal sound on `slot`.
-// Returns the value for the player's reached flag, 1.
-int markPlayerAtGoal(Game& game, int slot, int player) {
+void markPlayerAtGoal(Game& game, int slot, int player) {
   game.board.player(player).setInPlay(0);
   // Alone at the goal, the level's end says it all; the other player still at play hears it.
   const bool otherPlays = game.board.player(player == 1 ? 2 : 1).inPlay() == 1;
@@ -336,8 +335,7 @@ int markPlayerAtGoal(Game& game, int slot, int player) {
                                        otherPlays ? i18n::tr("Joueur 2 à l'arrivée") : "",
                                        soundTells);
   }
-  if (checkResult(game, playSlot(game, slot))) (void)game.engineSystem.update();
-  return 1;
+  if (audioOk(game, playSlot(game, slot))) (void)game.engineSystem.update();
 }
 
 // What the last move leaves: a step heard (not in the pause), a player at the goal. False after
@@ -349,15 +347,17 @@ bool finishMove(Game& game, AttemptKeys& attempt) {
   if (!attempt.paused && stepper != 0) {
     cues::CueContext context = game.cueContext();
     const int stepSlot = stepper == 1 ? slots::Player1StepSound : slots::Player2StepSound;
-    if (!checkResult(game, cues::playStepCue(context, stepSlot, stepper))) return false;
+    if (!audioOk(game, cues::playStepCue(context, stepSlot, stepper))) return false;
     game.trace.stepStarted();
   }
   if (attempt.lastMoveResult < 0) return true;
   if (attempt.lastMoveResult == board::Player1AtGoal && attempt.player1Reached == 0) {
-    attempt.player1Reached = markPlayerAtGoal(game, slots::Player1GoalSound, 1);
+    attempt.player1Reached = 1;
+    markPlayerAtGoal(game, slots::Player1GoalSound, 1);
   }
   if (attempt.lastMoveResult == board::Player2AtGoal && attempt.player2Reached == 0) {
-    attempt.player2Reached = markPlayerAtGoal(game, slots::Player2GoalSound, 2);
+    attempt.player2Reached = 1;
+    markPlayerAtGoal(game, slots::Player2GoalSound, 2);
   }
   attempt.lastMoveResult = board::NoMoveResult;
   return true;

@@ -83,7 +83,7 @@ bool startTimer(Game& game) {
   }
   const int played =
       game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]);
-  if (!checkResult(game, keepVoiceOf(game, slots::TimerSound, played))) return false;
+  if (!audioOk(game, keepVoiceOf(game, slots::TimerSound, played))) return false;
   cues::setCueVolume(game.cueContext(), slots::TimerSound, 1.0f);
   return true;
 }
@@ -113,7 +113,7 @@ void startLevel(Game& game, LevelAttempt& attempt) {
       // The end sounds of the level before may still play until the wait below.
       const int replaced = game.soundBank.applyLevelOverrides(level, game.engineSystem,
                                                               game.options.levelRoot, EndSounds);
-      if (!checkResult(game, replaced, game.soundBank.failureNote())) return;
+      if (!audioOk(game, replaced, game.soundBank.failureNote())) return;
     }
   }
   const std::int64_t idleSince = attempt.idleSince;
@@ -138,7 +138,7 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   }
   waitForEndSounds(game);
   // The sounds of the level before are let go only now, so their last plays end as they were.
-  if (!checkResult(game, game.soundBank.releaseUnusedSounds())) return;
+  if (!audioOk(game, game.soundBank.releaseUnusedSounds())) return;
   attempt.idleSince = game.clock.now();
   // Without the clock the level has no time limit, and its timer is not heard.
   if (game.options.timed && !startTimer(game)) return;
@@ -156,7 +156,7 @@ bool updatePlayerCues(Game& game, cues::CueContext& context, int player, int& la
   const int firstWallSlot = player == 1 ? slots::Player1WallSounds : slots::Player2WallSounds;
   lastCorner = cues::updateCornerCue(context, cornerChannel, player, lastCorner);
   for (int s = 0; s < WallSensesPerPlayer; ++s) {
-    if (!checkResult(game, cues::updateWallCue(context, firstWallSlot + s, s, player))) {
+    if (!audioOk(game, cues::updateWallCue(context, firstWallSlot + s, s, player))) {
       return false;
     }
   }
@@ -165,8 +165,8 @@ bool updatePlayerCues(Game& game, cues::CueContext& context, int player, int& la
 
 void updateCues(Game& game, LevelAttempt& attempt) {
   cues::CueContext context = game.cueContext();
-  if (!checkResult(game, cues::updateGoalBeacon(context, slots::GoalBeaconSound,
-                                                attempt.player1Reached, attempt.player2Reached))) {
+  if (!audioOk(game, cues::updateGoalBeacon(context, slots::GoalBeaconSound, attempt.player1Reached,
+                                            attempt.player2Reached))) {
     return;
   }
   if (!updatePlayerCues(game, context, 1, attempt.player1LastCorner)) return;
@@ -226,7 +226,7 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
     const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound) &&
         !game.announcer.talking()) {
-      if (!checkResult(game, playSlot(game, slots::IdleReminderSound))) return;
+      if (!audioOk(game, playSlot(game, slots::IdleReminderSound))) return;
     }
     updateCues(game, attempt);
     if (game.audioFailed()) return;
@@ -289,7 +289,7 @@ void runLevelAttempt(Game& game) {
     advanceLevel(game.board, level);
     ++game.levelsWonInARow;
   } else {
-    loseGame(game, slots::LostSound);
+    loseLevel(game, slots::LostSound);
     game.levelsWonInARow = 0;
   }
   (void)game.engineSystem.update();  // fails only on a system never initialised
@@ -304,9 +304,9 @@ void waitForQuiet(Game& game) {
 
 void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 
-void loseGame(Game& game, int slot) {
+void loseLevel(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
-  if (!checkResult(game, playSlot(game, slot))) return;
+  if (!audioOk(game, playSlot(game, slot))) return;
   game.announcer.sayUnlessSoundTells(Importance::Level, i18n::tr("\nPERDU\n"), i18n::tr("Perdu"),
                                      hasSound(game, slot));
   (void)game.engineSystem.update();  // fails only on a system never initialised

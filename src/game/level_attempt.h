@@ -58,6 +58,6 @@ void waitForQuiet(Game& game);
 void advanceLevel(board::Board& board, int level);
 // Back to the first level (0 unless the command line chose one) with the lost sound of `slot` and
 // "PERDU".
-void loseGame(Game& game, int slot);
+void loseLevel(Game& game, int slot);
 
 }  // namespace game
