@@ -53,6 +53,34 @@ TEST(StateFolder, FollowsTheUsersStateFolder) {
   EXPECT_EQ(game::userStateFolder(nullptr, "relative").path, "");
 }
 
+// The progress and the volumes make their folder by this one rule: a home that is not there
+// is never made, nor a folder above it, even for an XDG_STATE_HOME outside it.
+TEST(StateFolder, IsMadeNeitherAsAMissingHomeNorAboveIt) {
+  struct Case {
+    const char* what;
+    const char* folder;  // below the test's folder
+    const char* home;    // below the test's folder
+    bool homeThere;
+    bool made;
+  };
+  const Case cases[] = {
+      {"inside the home", "home/.local/state/dedale", "home", true, true},
+      {"inside a missing home", "home/.local/state/dedale", "home", false, false},
+      {"above a missing home", "a/state/dedale", "a/home", false, false},
+      {"beside a missing home", "state/dedale", "home", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    if (c.homeThere) std::filesystem::create_directories(dir.file(c.home));
+    EXPECT_EQ(game::makeStateFolder({dir.file(c.folder), dir.file(c.home)}), c.made);
+    EXPECT_EQ(std::filesystem::is_directory(dir.file(c.folder)), c.made);
+    EXPECT_EQ(std::filesystem::exists(dir.file(c.home)), c.homeThere);
+  }
+  EXPECT_FALSE(game::makeStateFolder({"", "/"}));
+  EXPECT_FALSE(game::makeStateFolder({"relative/dedale", ""}));
+}
+
 TEST(ProgressText, ReadsBackWhatItWrites) {
   Progress trees = progressOf(2, {{1, 1}});
   // Any path a folder can have: spaces, a backslash, a line feed, an escape.
