@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 
 #include "i18n/translation.h"
 #include "levels/level_paths.h"
@@ -114,116 +115,92 @@ struct Negation {
 
 struct OptionRow {
   cli::Option option;
-  ReadOption read;
-  Negation negation;  // a null name for none
+  ReadOption read;  // null for a flag of the game's options
+  // The flag's option and the value it takes when the flag is given.
+  bool GameOptions::*flag = nullptr;
+  bool flagGiven = true;
+  Negation negation = {};  // a null name for none
 };
+
+// A flag that sets `flag` to `given`.
+OptionRow flagRow(cli::Option option, bool GameOptions::*flag, bool given, Negation negation = {}) {
+  return {std::move(option), nullptr, flag, given, negation};
+}
 
 const OptionRow Rows[StartOptionCount] = {
     {{"niveaux", cli::ValueKind::Required, i18n::trLater("DOSSIER"),
       i18n::trLater("joue les niveaux de DOSSIER/Niveau"), checkOnly<readLevelsFolder>, "levels"},
-     readLevelsFolder,
-     {}},
+     readLevelsFolder},
     {{"niveau", cli::ValueKind::Required, "N",
       i18n::trLater("commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N"),
       checkOnly<readLevel>, "level"},
-     readLevel,
-     {}},
-    {{"sans-intro", cli::ValueKind::None, "",
-      i18n::trLater(
-          "ne joue pas l'introduction parlée (une touche\npendant l'introduction l'arrête aussi)"),
-      nullptr, "no-intro"},
-     [](const std::string*, StartChoices& choices) -> std::string {
-       choices.options.playIntro = false;
-       return "";
-     },
-     {}},
-    {{"sans-chrono", cli::ValueKind::None, "",
-      i18n::trLater("pour apprendre : la minuterie ne sonne pas et ne\n"
-                    "finit jamais le niveau ; les niveaux gagnés ne\n"
-                    "comptent pas dans la progression"),
-      nullptr, "no-timer"},
-     [](const std::string*, StartChoices& choices) -> std::string {
-       choices.options.timed = false;
-       return "";
-     },
-     {}},
-    {{"sans-plateau", cli::ValueKind::None, "",
-      i18n::trLater("n'affiche pas le plateau après chaque déplacement ;\n"
-                    "les lignes d'état et les sons restent (pour suivre\n"
-                    "avec un lecteur d'écran)"),
-      nullptr, "no-board"},
-     [](const std::string*, StartChoices& choices) -> std::string {
-       choices.options.printBoard = false;
-       return "";
-     },
-     {}},
-    {{"parole", cli::ValueKind::None, "",
-      i18n::trLater("dit aussi les lignes d'état par speech-dispatcher\n"
-                    "(niveau, gagné, perdu, pause, quitter, erreurs)"),
-      nullptr, "speech"},
-     [](const std::string*, StartChoices& choices) -> std::string {
-       choices.options.speech = true;
-       return "";
-     },
-     {"sans-parole", "no-speech",
-      i18n::trLater("ne dit pas les lignes d'état, même quand le fichier\n"
-                    "de réglages dit « parole = oui »")}},
-    {{"bavard", cli::ValueKind::None, "",
-      i18n::trLater("affiche aussi chaque état que --parole dit (la pause,\n"
-                    "la question avant de quitter et sa réponse...),\n"
-                    "pour un lecteur d'écran"),
-      nullptr, "verbose"},
-     [](const std::string*, StartChoices& choices) -> std::string {
-       choices.options.printSpoken = true;
-       return "";
-     },
-     {}},
+     readLevel},
+    flagRow({"sans-intro", cli::ValueKind::None, "",
+             i18n::trLater("ne joue pas l'introduction parlée (une touche\npendant l'introduction "
+                           "l'arrête aussi)"),
+             nullptr, "no-intro"},
+            &GameOptions::playIntro, false),
+    flagRow({"sans-chrono", cli::ValueKind::None, "",
+             i18n::trLater("pour apprendre : la minuterie ne sonne pas et ne\n"
+                           "finit jamais le niveau ; les niveaux gagnés ne\n"
+                           "comptent pas dans la progression"),
+             nullptr, "no-timer"},
+            &GameOptions::timed, false),
+    flagRow({"sans-plateau", cli::ValueKind::None, "",
+             i18n::trLater("n'affiche pas le plateau après chaque déplacement ;\n"
+                           "les lignes d'état et les sons restent (pour suivre\n"
+                           "avec un lecteur d'écran)"),
+             nullptr, "no-board"},
+            &GameOptions::printBoard, false),
+    flagRow({"parole", cli::ValueKind::None, "",
+             i18n::trLater("dit aussi les lignes d'état par speech-dispatcher\n"
+                           "(niveau, gagné, perdu, pause, quitter, erreurs)"),
+             nullptr, "speech"},
+            &GameOptions::speech, true,
+            {"sans-parole", "no-speech",
+             i18n::trLater("ne dit pas les lignes d'état, même quand le fichier\n"
+                           "de réglages dit « parole = oui »")}),
+    flagRow({"bavard", cli::ValueKind::None, "",
+             i18n::trLater("affiche aussi chaque état que --parole dit (la pause,\n"
+                           "la question avant de quitter et sa réponse...),\n"
+                           "pour un lecteur d'écran"),
+             nullptr, "verbose"},
+            &GameOptions::printSpoken, true),
     {{"aleatoire", cli::ValueKind::Optional, i18n::trLater("GRAINE"),
       i18n::trLater("joue des labyrinthes générés, sans fin, de plus en\n"
                     "plus grands ; la même GRAINE redonne les mêmes niveaux\n"
                     "(sans GRAINE, une graine est tirée et affichée)"),
       checkOnly<readEndless>, "random"},
-     readEndless,
-     {}},
+     readEndless},
     {{"continuer", cli::ValueKind::None, "",
       i18n::trLater("reprend au plus haut niveau atteint ; avec --aleatoire\n"
                     "GRAINE, au plus haut niveau atteint avec cette graine ;\n"
                     "avec --aleatoire seul, la dernière graine jouée"),
       nullptr, "continue"},
-     readContinue,
-     {}},
+     readContinue},
     {{"volume", cli::ValueKind::Required, "DB",
       i18n::trLater("volume du jeu en dB, de -30 à 6 (0 : les sons tels\nqu'ils sont)"),
       checkOnly<readVolume>},
-     readVolume,
-     {}},
+     readVolume},
     {{"volume-chrono", cli::ValueKind::Required, "DB",
       i18n::trLater("volume de la minuterie en dB par rapport aux autres\nsons, de -30 à 6"),
       checkOnly<readTimerVolume>, "timer-volume"},
-     readTimerVolume,
-     {}},
-    {{"mono", cli::ValueKind::None, "",
-      i18n::trLater("les deux oreilles entendent le même son (jeu d'une\n"
-                    "oreille) ; les côtés des murs restent distincts par\n"
-                    "leur son")},
-     [](const std::string*, StartChoices& choices) -> std::string {
-       choices.options.mono = true;
-       return "";
-     },
-     {"sans-mono", "no-mono",
-      i18n::trLater("chaque oreille entend son côté, même quand le\n"
-                    "fichier de réglages dit « mono = oui »")}},
-    {{"ecouter", cli::ValueKind::None, "",
-      i18n::trLater("fait entendre chaque son du jeu, l'un après l'autre,\n"
-                    "avec son nom : flèche droite le suivant, flèche\n"
-                    "gauche le précédent, Entrée de nouveau, Échap pour\n"
-                    "finir"),
-      nullptr, "listen"},
-     [](const std::string*, StartChoices& choices) -> std::string {
-       choices.options.gallery = true;
-       return "";
-     },
-     {}},
+     readTimerVolume},
+    flagRow({"mono", cli::ValueKind::None, "",
+             i18n::trLater("les deux oreilles entendent le même son (jeu d'une\n"
+                           "oreille) ; les côtés des murs restent distincts par\n"
+                           "leur son")},
+            &GameOptions::mono, true,
+            {"sans-mono", "no-mono",
+             i18n::trLater("chaque oreille entend son côté, même quand le\n"
+                           "fichier de réglages dit « mono = oui »")}),
+    flagRow({"ecouter", cli::ValueKind::None, "",
+             i18n::trLater("fait entendre chaque son du jeu, l'un après l'autre,\n"
+                           "avec son nom : flèche droite le suivant, flèche\n"
+                           "gauche le précédent, Entrée de nouveau, Échap pour\n"
+                           "finir"),
+             nullptr, "listen"},
+            &GameOptions::gallery, true),
 };
 
 // The order the options are read in, and so the order their problems are found in: the
@@ -255,8 +232,12 @@ std::string readStartOptions(const StartCommandLine& start, const cli::ParseResu
   for (StartOption option : ReadingOrder) {
     const int id = start.id(option);
     if (!cli::wasGiven(args, id)) continue;
-    const std::string problem =
-        Rows[static_cast<int>(option)].read(cli::lastValue(args, id), choices);
+    const OptionRow& row = Rows[static_cast<int>(option)];
+    if (row.read == nullptr) {
+      choices.options.*row.flag = row.flagGiven;
+      continue;
+    }
+    const std::string problem = row.read(cli::lastValue(args, id), choices);
     if (!problem.empty()) return problem;
   }
   return "";
