@@ -137,7 +137,7 @@ void tellStartSettings(Game& game) {
     const std::string line = formatted(i18n::tr(KeptTimerVolume), game.volumes.timerDb);
     game.announcer.say(Importance::Notice, line + "\n", line);
   }
-  if (game.seedDrawn) {
+  if (game.seedToTell) {
     game.announcer.say(Importance::Notice, "", formatted(i18n::tr(SeedLine), seedOf(game)));
   }
 }
@@ -196,7 +196,7 @@ int runGame(Game& game) {
   if (game.options.speech) game.announcer.startSpeech();
   playGame(game);
   // Once more at the end, where the player looks for it to play the same levels again.
-  if (game.seedDrawn)
+  if (game.seedToTell)
     std::fprintf(stderr, "%s\n", formatted(i18n::tr(SeedLine), seedOf(game)).c_str());
   game.announcer.finish();
   if (!game.audioFailed()) return 0;

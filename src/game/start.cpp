@@ -209,7 +209,7 @@ bool settleFirstLevel(game::Game& game, StartArguments& in, game::StartChoices& 
     tellSeed(options.runSeed);
   }
   // A seed continued from the progress was not given either: it is told again at the end.
-  game.seedDrawn = options.endless && !choices.seedGiven;
+  game.seedToTell = options.endless && !choices.seedGiven;
   return true;
 }
 
