@@ -82,22 +82,21 @@ std::string readContinue(const std::string*, StartChoices& choices) {
   return "";
 }
 
-std::string readVolume(const std::string* text, StartChoices& choices) {
-  if (!parseVolumeDb(*text, choices.volumes.gameDb)) {
-    return i18n::format(i18n::tr("--volume attend un nombre de dB de -30 à 6, pas %s"),
-                        cli::shownValue(*text).c_str());
-  }
-  choices.volumeGiven = true;
+// A level of decibels into `db`, with `given` set; `refusal` holds one %s, the value.
+std::string readDecibels(const std::string& text, const char* refusal, int& db, bool& given) {
+  if (!parseVolumeDb(text, db)) return i18n::format(refusal, cli::shownValue(text).c_str());
+  given = true;
   return "";
 }
 
+std::string readVolume(const std::string* text, StartChoices& choices) {
+  return readDecibels(*text, i18n::tr("--volume attend un nombre de dB de -30 à 6, pas %s"),
+                      choices.volumes.gameDb, choices.volumeGiven);
+}
+
 std::string readTimerVolume(const std::string* text, StartChoices& choices) {
-  if (!parseVolumeDb(*text, choices.volumes.timerDb)) {
-    return i18n::format(i18n::tr("--volume-chrono attend un nombre de dB de -30 à 6, pas %s"),
-                        cli::shownValue(*text).c_str());
-  }
-  choices.timerVolumeGiven = true;
-  return "";
+  return readDecibels(*text, i18n::tr("--volume-chrono attend un nombre de dB de -30 à 6, pas %s"),
+                      choices.volumes.timerDb, choices.timerVolumeGiven);
 }
 
 // The check a settings file's line gets: the row's own reading, into choices thrown away.
