@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <limits>
-#include <utility>
 
 #include "i18n/translation.h"
 #include "levels/level_paths.h"
@@ -121,9 +120,10 @@ struct OptionRow {
   Negation negation = {};  // a null name for none
 };
 
-// A flag that sets `flag` to `given`.
-OptionRow flagRow(cli::Option option, bool GameOptions::*flag, bool given, Negation negation = {}) {
-  return {std::move(option), nullptr, flag, given, negation};
+// A flag (`alias` "" for none) that sets `flag` to `given`.
+OptionRow flagRow(const char* name, const char* alias, const char* help, bool GameOptions::*flag,
+                  bool given, Negation negation = {}) {
+  return {{name, cli::ValueKind::None, "", help, nullptr, alias}, nullptr, flag, given, negation};
 }
 
 const OptionRow Rows[StartOptionCount] = {
@@ -134,36 +134,31 @@ const OptionRow Rows[StartOptionCount] = {
       i18n::trLater("commence au niveau N (0 à 9999) ; un niveau perdu\nramène au niveau N"),
       checkOnly<readLevel>, "level"},
      readLevel},
-    flagRow({"sans-intro", cli::ValueKind::None, "",
-             i18n::trLater("ne joue pas l'introduction parlée (une touche\npendant l'introduction "
-                           "l'arrête aussi)"),
-             nullptr, "no-intro"},
+    flagRow("sans-intro", "no-intro",
+            i18n::trLater("ne joue pas l'introduction parlée (une touche\n"
+                          "pendant l'introduction l'arrête aussi)"),
             &GameOptions::playIntro, false),
-    flagRow({"sans-chrono", cli::ValueKind::None, "",
-             i18n::trLater("pour apprendre : la minuterie ne sonne pas et ne\n"
-                           "finit jamais le niveau ; les niveaux gagnés ne\n"
-                           "comptent pas dans la progression"),
-             nullptr, "no-timer"},
+    flagRow("sans-chrono", "no-timer",
+            i18n::trLater("pour apprendre : la minuterie ne sonne pas et ne\n"
+                          "finit jamais le niveau ; les niveaux gagnés ne\n"
+                          "comptent pas dans la progression"),
             &GameOptions::timed, false),
-    flagRow({"sans-plateau", cli::ValueKind::None, "",
-             i18n::trLater("n'affiche pas le plateau après chaque déplacement ;\n"
-                           "les lignes d'état et les sons restent (pour suivre\n"
-                           "avec un lecteur d'écran)"),
-             nullptr, "no-board"},
+    flagRow("sans-plateau", "no-board",
+            i18n::trLater("n'affiche pas le plateau après chaque déplacement ;\n"
+                          "les lignes d'état et les sons restent (pour suivre\n"
+                          "avec un lecteur d'écran)"),
             &GameOptions::printBoard, false),
-    flagRow({"parole", cli::ValueKind::None, "",
-             i18n::trLater("dit aussi les lignes d'état par speech-dispatcher\n"
-                           "(niveau, gagné, perdu, pause, quitter, erreurs)"),
-             nullptr, "speech"},
+    flagRow("parole", "speech",
+            i18n::trLater("dit aussi les lignes d'état par speech-dispatcher\n"
+                          "(niveau, gagné, perdu, pause, quitter, erreurs)"),
             &GameOptions::speech, true,
             {"sans-parole", "no-speech",
              i18n::trLater("ne dit pas les lignes d'état, même quand le fichier\n"
                            "de réglages dit « parole = oui »")}),
-    flagRow({"bavard", cli::ValueKind::None, "",
-             i18n::trLater("affiche aussi chaque état que --parole dit (la pause,\n"
-                           "la question avant de quitter et sa réponse...),\n"
-                           "pour un lecteur d'écran"),
-             nullptr, "verbose"},
+    flagRow("bavard", "verbose",
+            i18n::trLater("affiche aussi chaque état que --parole dit (la pause,\n"
+                          "la question avant de quitter et sa réponse...),\n"
+                          "pour un lecteur d'écran"),
             &GameOptions::printSpoken, true),
     {{"aleatoire", cli::ValueKind::Optional, i18n::trLater("GRAINE"),
       i18n::trLater("joue des labyrinthes générés, sans fin, de plus en\n"
@@ -185,20 +180,19 @@ const OptionRow Rows[StartOptionCount] = {
       i18n::trLater("volume de la minuterie en dB par rapport aux autres\nsons, de -30 à 6"),
       checkOnly<readTimerVolume>, "timer-volume"},
      readTimerVolume},
-    flagRow({"mono", cli::ValueKind::None, "",
-             i18n::trLater("les deux oreilles entendent le même son (jeu d'une\n"
-                           "oreille) ; les côtés des murs restent distincts par\n"
-                           "leur son")},
+    flagRow("mono", "",
+            i18n::trLater("les deux oreilles entendent le même son (jeu d'une\n"
+                          "oreille) ; les côtés des murs restent distincts par\n"
+                          "leur son"),
             &GameOptions::mono, true,
             {"sans-mono", "no-mono",
              i18n::trLater("chaque oreille entend son côté, même quand le\n"
                            "fichier de réglages dit « mono = oui »")}),
-    flagRow({"ecouter", cli::ValueKind::None, "",
-             i18n::trLater("fait entendre chaque son du jeu, l'un après l'autre,\n"
-                           "avec son nom : flèche droite le suivant, flèche\n"
-                           "gauche le précédent, Entrée de nouveau, Échap pour\n"
-                           "finir"),
-             nullptr, "listen"},
+    flagRow("ecouter", "listen",
+            i18n::trLater("fait entendre chaque son du jeu, l'un après l'autre,\n"
+                          "avec son nom : flèche droite le suivant, flèche\n"
+                          "gauche le précédent, Entrée de nouveau, Échap pour\n"
+                          "finir"),
             &GameOptions::gallery, true),
 };
 
