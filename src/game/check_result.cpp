@@ -9,7 +9,7 @@
 
 namespace game {
 
-bool checkResult(Game& game, int result, const std::string& note) {
+bool audioOk(Game& game, int result, const std::string& note) {
   if (game.audioFailed()) return false;
   if (result == audio::Ok) return true;
   game.announcer.say(Importance::Notice,

@@ -314,91 +314,100 @@ bool applyFirstLevelSounds(Game& game) {
   for (int level = 1; level <= game.options.firstLevel; ++level) {
     const int replaced =
         game.soundBank.applyLevelOverrides(level, game.engineSystem, game.options.levelRoot);
-    if (!checkResult(game, replaced, game.soundBank.failureNote())) return false;
+    if (!audioOk(game, replaced, game.soundBank.failureNote())) return false;
   }
   return true;
 }
 
 }  // namespace
 
-void runGallery(Game& game) {
+namespace {
+
+// False, with the load error told and a key waited for, when the tree cannot be listened to.
+bool galleryLoaded(Game& game) {
   if (game.loadStatus == levels::LoadOk && game.soundBank.count() < slots::MinimumSoundCount) {
     game.loadStatus = levels::TooFewSounds;
   }
-  if (game.loadStatus != levels::LoadOk) {
-    reportLoadError(game.announcer, game.loadStatus);
-    if (game.loadStatus == levels::SoundListMissing && !game.options.levelsNotFound.empty()) {
-      std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());
-    }
-    console::readChar(game.keyboard);
-    return;
+  if (game.loadStatus == levels::LoadOk) return true;
+  reportLoadError(game.announcer, game.loadStatus);
+  if (game.loadStatus == levels::SoundListMissing && !game.options.levelsNotFound.empty()) {
+    std::fprintf(stderr, "\n%s\n", game.options.levelsNotFound.c_str());
   }
-  if (!applyFirstLevelSounds(game)) return;
-  TimerClips clips;
+  console::readChar(game.keyboard);
+  return false;
+}
+
+// The timer's two clips; without a timer sound, told at load, its entries are silent.
+void makeGalleryClips(Game& game, TimerClips& clips) {
   const std::string& timerPath = game.soundBank.entry(slots::TimerSound).path;
-  // Without a timer sound, told at load, its entries are silent.
-  if (!timerPath.empty()) {
-    const int made = makeTimerClips(game.engineSystem, timerPath, clips);
-    if (made != audio::Ok) {
-      std::fprintf(stderr, i18n::tr(TimerUnreadNote), text::quoted(timerPath).c_str(),
-                   audio::describe(made));
-      std::fputc('\n', stderr);
-    }
+  if (timerPath.empty()) return;
+  const int made = makeTimerClips(game.engineSystem, timerPath, clips);
+  if (made != audio::Ok) {
+    std::fprintf(stderr, i18n::tr(TimerUnreadNote), text::quoted(timerPath).c_str(),
+                 audio::describe(made));
+    std::fputc('\n', stderr);
   }
-  const std::vector<GalleryEntry> entries = galleryEntries();
-  const int count = static_cast<int>(entries.size());
-  board::Board scratch;
-  cues::CueContext context{game.engineSystem, scratch, game.soundBank, game.channels, game.mix};
-  game.announcer.say(Importance::Notice, std::string(i18n::tr(GalleryHelp)) + "\n",
-                     i18n::tr(GalleryHelp));
+}
+
+// Where the player stands in the list, and what the entry still has to do.
+struct GalleryWalk {
+  std::vector<GalleryEntry> entries = galleryEntries();
   int index = 0;
-  bool play = true;
+  bool named = false;   // its name told since it was chosen
   bool cueDue = false;  // named, and played once speech has said the name
-  while (true) {
-    if (play) {
-      for (audio::Channel& channel : game.channels) (void)channel.stop();  // always Ok
-      tellPlayer(game, galleryLine(index, count, entries[index]));
-      cueDue = true;
-      play = false;
-    }
-    if (cueDue && !game.announcer.talking()) {
-      if (!checkResult(game, playGalleryEntry(context, scratch, entries[index], clips))) return;
-      cueDue = false;
-    }
-    if (!cueDue && !checkResult(game, keepGalleryEntry(context, entries[index]))) return;
-    game.announcer.followOutput(game.engineSystem);
-    game.announcer.checkSpeech();
-    int waitMs = passWaitMs(game.engineSystem, game.channels);
-    if (cueDue) {
-      waitMs = std::min(waitMs, static_cast<int>(game.announcer.secondsToQuiet() * 1000) + 1);
-    }
-    if (!keyWaitingOrRest(game, waitMs)) {
-      if (game.keyboard.inputEnded()) break;
-      (void)game.engineSystem.update();  // fails only on a system never initialised
-      continue;
-    }
-    const int code = game.keyboard.readKey();
-    // The volume keys of play set the same volumes here, heard at once.
-    const KeyAction action = keyActionFor(code);
-    if (action.command == KeyCommand::Volume) {
-      changeVolume(game, action.volume, action.volumeSteps);
-      if (game.audioFailed()) return;
-      context.mix = game.mix;
-      continue;
-    }
-    const GalleryMove move = galleryMoveFor(code);
-    if (move == GalleryMove::Leave) break;
-    // Past either end the entry is not played again: the player is told where the list ends.
-    if ((move == GalleryMove::Next && index == count - 1) ||
-        (move == GalleryMove::Previous && index == 0)) {
-      tellPlayer(game,
-                 i18n::tr(index == 0 && move == GalleryMove::Previous ? FirstEntry : LastEntry));
-      continue;
-    }
-    if (move == GalleryMove::Next) ++index;
-    if (move == GalleryMove::Previous) --index;
-    play = move != GalleryMove::None;
+};
+
+// The chosen entry named, then played once speech has said its name, then kept sounding. False
+// after an audio error.
+bool playChosenEntry(Game& game, GalleryWalk& walk, cues::CueContext& context,
+                     board::Board& scratch, const TimerClips& clips) {
+  const GalleryEntry& entry = walk.entries[static_cast<size_t>(walk.index)];
+  if (!walk.named) {
+    for (audio::Channel& channel : game.channels) (void)channel.stop();  // always Ok
+    tellPlayer(game, galleryLine(walk.index, static_cast<int>(walk.entries.size()), entry));
+    walk.cueDue = true;
+    walk.named = true;
   }
+  if (walk.cueDue && !game.announcer.talking()) {
+    if (!audioOk(game, playGalleryEntry(context, scratch, entry, clips))) return false;
+    walk.cueDue = false;
+  }
+  return walk.cueDue || audioOk(game, keepGalleryEntry(context, entry));
+}
+
+// How long the gallery may wait for a key: until a sound ends, or speech has said a name.
+int galleryWaitMs(Game& game, const GalleryWalk& walk) {
+  const int waitMs = passWaitMs(game.engineSystem, game.channels);
+  if (!walk.cueDue) return waitMs;
+  return std::min(waitMs, static_cast<int>(game.announcer.secondsToQuiet() * 1000) + 1);
+}
+
+// A key of the gallery: the volume keys of play, heard at once, or a move in the list. False
+// when the gallery ends (Esc, or an audio error).
+bool handleGalleryKey(Game& game, GalleryWalk& walk, cues::CueContext& context, int code) {
+  const KeyAction action = keyActionFor(code);
+  if (action.command == KeyCommand::Volume) {
+    changeVolume(game, action.volume, action.volumeSteps);
+    context.mix = game.mix;
+    return !game.audioFailed();
+  }
+  const GalleryMove move = galleryMoveFor(code);
+  if (move == GalleryMove::Leave) return false;
+  const int last = static_cast<int>(walk.entries.size()) - 1;
+  // Past either end the entry is not played again: the player is told where the list ends.
+  if ((move == GalleryMove::Next && walk.index == last) ||
+      (move == GalleryMove::Previous && walk.index == 0)) {
+    tellPlayer(game,
+               i18n::tr(walk.index == 0 && move == GalleryMove::Previous ? FirstEntry : LastEntry));
+    return true;
+  }
+  if (move == GalleryMove::Next) ++walk.index;
+  if (move == GalleryMove::Previous) --walk.index;
+  if (move != GalleryMove::None) walk.named = false;
+  return true;
+}
+
+void leaveGallery(Game& game, TimerClips& clips) {
   for (audio::Channel& channel : game.channels) (void)channel.stop();  // always Ok
   (void)game.engineSystem.update();  // fails only on a system never initialised
   game.announcer.say(Importance::Answer, std::string(i18n::tr(GalleryEnd)) + "\n",
@@ -406,6 +415,34 @@ void runGallery(Game& game) {
   // An empty clip (never made) has nothing to let go: ErrInvalidHandle says just that.
   (void)clips.calm.release();
   (void)clips.hurried.release();
+}
+
+}  // namespace
+
+void runGallery(Game& game) {
+  if (!galleryLoaded(game) || !applyFirstLevelSounds(game)) return;
+  TimerClips clips;
+  makeGalleryClips(game, clips);
+  GalleryWalk walk;
+  board::Board scratch;
+  cues::CueContext context{game.engineSystem, scratch, game.soundBank, game.channels, game.mix};
+  game.announcer.say(Importance::Notice, std::string(i18n::tr(GalleryHelp)) + "\n",
+                     i18n::tr(GalleryHelp));
+  while (true) {
+    if (!playChosenEntry(game, walk, context, scratch, clips)) return;
+    game.announcer.followOutput(game.engineSystem);
+    game.announcer.checkSpeech();
+    if (keyWaitingOrRest(game, galleryWaitMs(game, walk))) {
+      if (!handleGalleryKey(game, walk, context, game.keyboard.readKey())) {
+        if (game.audioFailed()) return;
+        break;
+      }
+    } else {
+      if (game.keyboard.inputEnded()) break;
+      (void)game.engineSystem.update();  // fails only on a system never initialised
+    }
+  }
+  leaveGallery(game, clips);
 }
 
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "game/check_result.h"
 #include "game/gallery.h"
+#include "game/level_sounds.h"
 #include "i18n/translation.h"
 #include "levels/map_file.h"
 #include "sound/slot_plan.h"
@@ -91,8 +92,8 @@ void runLevelLoop(Game& game) {
   while (!game.finished) {
     if (game.loadStatus == levels::LoadOk) {
       if (game.options.endless) {
-        if (!checkResult(game, loadEndlessLevel(game.engineSystem, game.options.runSeed, game.board,
-                                                game.endless, game.loadStatus))) {
+        if (!audioOk(game, loadEndlessLevel(game.engineSystem, game.options.runSeed, game.board,
+                                            game.endless, game.loadStatus))) {
           return;
         }
       } else {
@@ -136,7 +137,7 @@ void tellStartSettings(Game& game) {
     const std::string line = formatted(i18n::tr(KeptTimerVolume), game.volumes.timerDb);
     game.announcer.say(Importance::Notice, line + "\n", line);
   }
-  if (game.seedDrawn) {
+  if (game.seedToTell) {
     game.announcer.say(Importance::Notice, "", formatted(i18n::tr(SeedLine), seedOf(game)));
   }
 }
@@ -145,9 +146,9 @@ void tellStartSettings(Game& game) {
 // or on an engine too old.
 void playGame(Game& game) {
   audio::System& system = game.engineSystem;
-  if (!checkResult(game, system.create())) return;
+  if (!audioOk(game, system.create())) return;
   std::uint32_t version = 0;
-  if (!checkResult(game, system.getVersion(version))) return;
+  if (!audioOk(game, system.getVersion(version))) return;
   if (!engineVersionAccepted(version)) {
     game.announcer.say(
         Importance::Notice,
@@ -159,10 +160,10 @@ void playGame(Game& game) {
   }
   // The game tells the output's loss and return itself, in the level's words.
   (void)system.setLossNotices(false);  // Ok on the system just created
-  if (!checkResult(game, system.init(EngineChannelCount))) return;
+  if (!audioOk(game, system.init(EngineChannelCount))) return;
   const int loaded = game.soundBank.loadSoundList(
       0, system, game.loadStatus, game.options.levelRoot, game.options.soundListPath);
-  if (!checkResult(game, loaded, game.soundBank.failureNote())) return;
+  if (!audioOk(game, loaded, game.soundBank.failureNote())) return;
   game.announcer.say(Importance::Notice, i18n::tr("Initialisation terminee\n"), "");
   tellStartSettings(game);
   game.finished = false;
@@ -177,12 +178,12 @@ void playGame(Game& game) {
   if (game.audioFailed()) return;
 
   // A loop that ended with the status still LoadOk ended by a quit.
-  if (game.loadStatus == levels::LoadOk && !checkResult(game, game.soundBank.releaseSounds())) {
+  if (game.loadStatus == levels::LoadOk && !audioOk(game, game.soundBank.releaseSounds())) {
     return;
   }
-  if (!game.endless.timer.empty() && !checkResult(game, game.endless.timer.release())) return;
-  if (!checkResult(game, system.close())) return;
-  checkResult(game, system.release());
+  if (!game.endless.timer.empty() && !audioOk(game, game.endless.timer.release())) return;
+  if (!audioOk(game, system.close())) return;
+  audioOk(game, system.release());
 }
 
 }  // namespace
@@ -195,7 +196,7 @@ int runGame(Game& game) {
   if (game.options.speech) game.announcer.startSpeech();
   playGame(game);
   // Once more at the end, where the player looks for it to play the same levels again.
-  if (game.seedDrawn)
+  if (game.seedToTell)
     std::fprintf(stderr, "%s\n", formatted(i18n::tr(SeedLine), seedOf(game)).c_str());
   game.announcer.finish();
   if (!game.audioFailed()) return 0;

@@ -37,7 +37,7 @@ struct Game {
   bool introPlayed = false;
   bool finished = false;
   int levelsWonInARow = 0;  // since the run's first level or its last loss
-  LevelAttempt attempt;
+  LevelAttempt attempt;     // the level being played
   StepTrace trace;
   GameOptions options;
   Announcer announcer;  // prints, and with --parole says, every status line
@@ -50,7 +50,9 @@ struct Game {
   // the start when not 0 dB.
   bool gameVolumeKept = false;
   bool timerVolumeKept = false;
-  bool seedDrawn = false;      // the endless run's seed was drawn, not given: told to replay it
+  // The endless run's seed was not given (drawn, or the last run's continued): said at the
+  // start and printed again at the end, so that the run can be played again.
+  bool seedToTell = false;
   int audioError = audio::Ok;  // the first audio error; the game ends once it is set
 
   bool audioFailed() const { return audioError != audio::Ok; }

@@ -10,7 +10,7 @@
 #include "cues/move_cues.h"
 #include "game/check_result.h"
 #include "game/game.h"
-#include "game/level_attempt.h"
+#include "game/level_sounds.h"
 #include "game/pass_wait.h"
 #include "game/player_lines.h"
 #include "i18n/translation.h"
@@ -94,7 +94,7 @@ KeyAction volumeAction(VolumeKind kind, int steps) {
   return action;
 }
 
-int& reachedFlagOf(LevelAttempt& attempt, int player) {
+int& reachedFlagOf(AttemptKeys& attempt, int player) {
   return player == 1 ? attempt.player1Reached : attempt.player2Reached;
 }
 
@@ -174,7 +174,7 @@ board::MoveResult runMoveCommand(Game& game, board::MoveCommand command) {
   return result;
 }
 
-bool quitAtEndOfInput(Game& game, LevelAttempt& attempt) {
+bool quitAtEndOfInput(Game& game, AttemptKeys& attempt) {
   if (!game.keyboard.inputEnded()) return false;
   std::fprintf(stderr, "%s\n", i18n::tr(InputEndedNote));
   attempt.lastKey = console::KeyEscape;
@@ -197,7 +197,7 @@ void changeVolume(Game& game, VolumeKind kind, int steps) {
   setVolume(game.volumes, kind, db);
   game.mix = mixOf(game.volumes, game.mix.mono);
   cues::CueContext context = game.cueContext();
-  if (!checkResult(game, cues::applyMixToChannels(context))) return;
+  if (!audioOk(game, cues::applyMixToChannels(context))) return;
   game.volumeStore.save(game.volumes);
   tellPlayer(game, volumeLine(kind, db));
 }
@@ -223,7 +223,7 @@ namespace {
 // attempt.lastKey. Esc ends the attempt in this pass's end test, any other key (even a move or
 // the pause key) does nothing more. No sound is followed meanwhile, so the wait needs no
 // sound's end, but the prompt's sound waits for speech to end.
-void askToQuit(Game& game, LevelAttempt& attempt) {
+void askToQuit(Game& game, AttemptKeys& attempt) {
   attempt.lastKey = -1;
   game.announcer.sayUnlessSoundTells(
       Importance::Answer, "",
@@ -245,88 +245,135 @@ void askToQuit(Game& game, LevelAttempt& attempt) {
   if (game.announcer.speechOn()) (void)game.channels[slots::QuitPromptSound].stop();
 }
 
+// The key that ends the quit prompt's wait, told.
+void confirmQuit(Game& game, AttemptKeys& attempt) {
+  askToQuit(game, attempt);
+  game.announcer.say(Importance::Answer, "",
+                     attempt.lastKey == console::KeyEscape ? i18n::tr("Fin de la partie")
+                                                           : i18n::tr("On continue"));
+}
+
+// A move of a player still in play, outside the pause: the board's answer, its bump, its echo.
+// False after an audio error.
+bool movePlayer(Game& game, AttemptKeys& attempt, const KeyAction& action) {
+  if (attempt.paused || reachedFlagOf(attempt, action.player) == 1) return true;
+  attempt.lastMoveResult = runMoveCommand(game, action.move);
+  const int bumpSlot = bumpSlotFor(attempt.lastMoveResult);
+  cues::CueContext context = game.cueContext();
+  if (bumpSlot >= 0 && !audioOk(game, cues::playBumpCue(context, bumpSlot, action.direction))) {
+    return false;
+  }
+  console::write(action.echo);
+  return true;
+}
+
+void togglePause(Game& game, AttemptKeys& attempt) {
+  if (!attempt.paused) {
+    attempt.paused = true;
+    // While speech talks, the pause loop waits for it, as a pass starts it again.
+    if (!game.announcer.talking()) playSlot(game, slots::PauseSound);
+    game.announcer.sayUnlessSoundTells(Importance::Answer, "", i18n::tr("Pause"),
+                                       hasSound(game, slots::PauseSound));
+  } else {
+    attempt.paused = false;
+    (void)game.channels[slots::PauseSound].stop();  // always Ok
+    game.announcer.say(Importance::Answer, "", i18n::tr("Fin de la pause"));
+  }
+  setPausedAllBut(game, attempt.paused, slots::PauseSound);
+}
+
+void tellWalls(Game& game, int player) {
+  int nearWalls = 0;
+  int farWalls = 0;
+  sensedWalls(game.board.player(player), nearWalls, farWalls);
+  tellPlayer(game, wallsLine(player, nearWalls, farWalls));
+}
+
+// Runs the key's command; false after an audio error.
+bool runKeyAction(Game& game, AttemptKeys& attempt, const KeyAction& action) {
+  switch (action.command) {
+    case KeyCommand::Move:
+      return movePlayer(game, attempt, action);
+    case KeyCommand::PauseToggle:
+      togglePause(game, attempt);
+      return true;
+    case KeyCommand::QuitPrompt:
+      confirmQuit(game, attempt);
+      return true;
+    case KeyCommand::TellWhere:
+      tellPlayer(game, whereLineOf(game.board, action.player, game.mix.mono));
+      return true;
+    case KeyCommand::TellWalls:
+      tellWalls(game, action.player);
+      return true;
+    case KeyCommand::Volume:
+      changeVolume(game, action.volume, action.volumeSteps);
+      return true;
+    case KeyCommand::Help:
+      tellKeys(game);
+      return true;
+    case KeyCommand::None:
+      return true;
+  }
+  return true;
+}
+
+// Prints "J1 OK" or "J2 OK", takes the player out of play and plays its goal sound on `slot`.
+void markPlayerAtGoal(Game& game, int slot, int player) {
+  game.board.player(player).setInPlay(0);
+  // Alone at the goal, the level's end says it all; the other player still at play hears it.
+  const bool otherPlays = game.board.player(player == 1 ? 2 : 1).inPlay() == 1;
+  // The goal's own sound, when the tree has one, tells it too.
+  const bool soundTells = hasSound(game, slot);
+  if (player == 1) {
+    // TRANSLATORS: player 1 has reached the goal.
+    game.announcer.sayUnlessSoundTells(Importance::Answer, i18n::tr("J1 OK\n"),
+                                       otherPlays ? i18n::tr("Joueur 1 à l'arrivée") : "",
+                                       soundTells);
+  } else {
+    game.announcer.sayUnlessSoundTells(Importance::Answer, i18n::tr("J2 OK\n"),
+                                       otherPlays ? i18n::tr("Joueur 2 à l'arrivée") : "",
+                                       soundTells);
+  }
+  if (audioOk(game, playSlot(game, slot))) (void)game.engineSystem.update();
+}
+
+// What the last move leaves: a step heard (not in the pause), a player at the goal. False after
+// an audio error.
+bool finishMove(Game& game, AttemptKeys& attempt) {
+  const int stepper = attempt.lastMoveResult == board::Player1Moved   ? 1
+                      : attempt.lastMoveResult == board::Player2Moved ? 2
+                                                                      : 0;
+  if (!attempt.paused && stepper != 0) {
+    cues::CueContext context = game.cueContext();
+    const int stepSlot = stepper == 1 ? slots::Player1StepSound : slots::Player2StepSound;
+    if (!audioOk(game, cues::playStepCue(context, stepSlot, stepper))) return false;
+    game.trace.stepStarted();
+  }
+  if (attempt.lastMoveResult < 0) return true;
+  if (attempt.lastMoveResult == board::Player1AtGoal && attempt.player1Reached == 0) {
+    attempt.player1Reached = 1;
+    markPlayerAtGoal(game, slots::Player1GoalSound, 1);
+  }
+  if (attempt.lastMoveResult == board::Player2AtGoal && attempt.player2Reached == 0) {
+    attempt.player2Reached = 1;
+    markPlayerAtGoal(game, slots::Player2GoalSound, 2);
+  }
+  attempt.lastMoveResult = board::NoMoveResult;
+  return true;
+}
+
 }  // namespace
 
-void handleKey(Game& game, LevelAttempt& attempt) {
+void handleKey(Game& game, AttemptKeys& attempt) {
   bool playing = false;
   (void)game.channels[slots::IdleReminderSound].isPlaying(playing);   // always Ok
   if (playing) (void)game.channels[slots::IdleReminderSound].stop();  // always Ok
   attempt.idleSince = game.clock.now();
   const int previousKey = attempt.lastKey;
   attempt.lastKey = game.keyboard.readKey();
-
-  cues::CueContext context = game.cueContext();
-  const KeyAction action = keyActionFor(attempt.lastKey, previousKey);
-  switch (action.command) {
-    case KeyCommand::Move: {
-      if (attempt.paused || reachedFlagOf(attempt, action.player) == 1) break;
-      attempt.lastMoveResult = runMoveCommand(game, action.move);
-      const int bumpSlot = bumpSlotFor(attempt.lastMoveResult);
-      if (bumpSlot >= 0 &&
-          !checkResult(game, cues::playBumpCue(context, bumpSlot, action.direction))) {
-        return;
-      }
-      console::write(action.echo);
-      break;
-    }
-    case KeyCommand::PauseToggle:
-      if (!attempt.paused) {
-        attempt.paused = true;
-        // While speech talks, the pause loop waits for it, as a pass starts it again.
-        if (!game.announcer.talking()) playSlot(game, slots::PauseSound);
-        game.announcer.sayUnlessSoundTells(Importance::Answer, "", i18n::tr("Pause"),
-                                           hasSound(game, slots::PauseSound));
-      } else {
-        attempt.paused = false;
-        (void)game.channels[slots::PauseSound].stop();  // always Ok
-        game.announcer.say(Importance::Answer, "", i18n::tr("Fin de la pause"));
-      }
-      setPausedAllBut(game, attempt.paused, slots::PauseSound);
-      break;
-    case KeyCommand::QuitPrompt:
-      askToQuit(game, attempt);
-      game.announcer.say(Importance::Answer, "",
-                         attempt.lastKey == console::KeyEscape ? i18n::tr("Fin de la partie")
-                                                               : i18n::tr("On continue"));
-      break;
-    case KeyCommand::TellWhere:
-      tellPlayer(game, whereLineOf(game.board, action.player, game.mix.mono));
-      break;
-    case KeyCommand::TellWalls: {
-      int nearWalls = 0;
-      int farWalls = 0;
-      sensedWalls(game.board.player(action.player), nearWalls, farWalls);
-      tellPlayer(game, wallsLine(action.player, nearWalls, farWalls));
-      break;
-    }
-    case KeyCommand::Volume:
-      changeVolume(game, action.volume, action.volumeSteps);
-      break;
-    case KeyCommand::Help:
-      tellKeys(game);
-      break;
-    case KeyCommand::None:
-      break;
-  }
-
-  if (!attempt.paused) {
-    if (attempt.lastMoveResult == board::Player1Moved) {
-      if (!checkResult(game, cues::playStepCue(context, slots::Player1StepSound, 1))) return;
-      game.trace.stepStarted();
-    } else if (attempt.lastMoveResult == board::Player2Moved) {
-      if (!checkResult(game, cues::playStepCue(context, slots::Player2StepSound, 2))) return;
-      game.trace.stepStarted();
-    }
-  }
-  if (attempt.lastMoveResult >= 0) {
-    if (attempt.lastMoveResult == board::Player1AtGoal && attempt.player1Reached == 0) {
-      attempt.player1Reached = markPlayerAtGoal(game, slots::Player1GoalSound, 1);
-    }
-    if (attempt.lastMoveResult == board::Player2AtGoal && attempt.player2Reached == 0) {
-      attempt.player2Reached = markPlayerAtGoal(game, slots::Player2GoalSound, 2);
-    }
-    attempt.lastMoveResult = board::NoMoveResult;
-  }
+  if (!runKeyAction(game, attempt, keyActionFor(attempt.lastKey, previousKey))) return;
+  finishMove(game, attempt);
 }
 
 }  // namespace game

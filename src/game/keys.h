@@ -3,6 +3,7 @@
 // the handling of one key in a pass of the level attempt.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "board/moves.h"
@@ -12,7 +13,16 @@
 namespace game {
 
 struct Game;
-struct LevelAttempt;
+
+// What a key reads and changes of the level attempt it comes in.
+struct AttemptKeys {
+  int lastKey = -1;  // code of the last key read; -1 none; Esc after a key only for a quit
+  int lastMoveResult = board::NoMoveResult;
+  int player1Reached = 0;  // 1 once player 1 has reached the goal in this attempt
+  int player2Reached = 0;
+  bool paused = false;         // held: by the pause key, or by the game while the output is lost
+  std::int64_t idleSince = 0;  // game clock's seconds at the last key or the last paused pass
+};
 
 enum class KeyCommand { None, Move, PauseToggle, QuitPrompt, TellWhere, TellWalls, Volume, Help };
 
@@ -54,11 +64,11 @@ void changeVolume(Game& game, VolumeKind kind, int steps);
 void tellKeys(Game& game);
 
 // Reads and handles one key (two for Esc and its answer).
-void handleKey(Game& game, LevelAttempt& attempt);
+void handleKey(Game& game, AttemptKeys& attempt);
 
 // When no key can come any more (the input has ended), makes the attempt end as a confirmed
 // quit does, with one line on stderr, and returns true.
-bool quitAtEndOfInput(Game& game, LevelAttempt& attempt);
+bool quitAtEndOfInput(Game& game, AttemptKeys& attempt);
 
 // Whether a key is waiting; waits up to `timeoutMs` (at least 1) for one, and about a
 // millisecond even when the input cannot wait (its end), so that a loop around it never spins

@@ -1,9 +1,6 @@
 #include "game/level_attempt.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <initializer_list>
 
 #include "board/sensing.h"
 #include "console/console.h"
@@ -12,6 +9,7 @@
 #include "game/check_result.h"
 #include "game/game.h"
 #include "game/keys.h"
+#include "game/level_sounds.h"
 #include "game/pass_wait.h"
 #include "i18n/translation.h"
 #include "sound/slot_plan.h"
@@ -21,36 +19,6 @@ namespace game {
 namespace {
 
 constexpr int WallSensesPerPlayer = 8;
-constexpr useconds_t MicrosPerMs = 1000;
-
-// The end sounds: lost and each player's goal. They play on into the next level, which waits
-// for them before its timer starts; its stop sweep and its sound replacements leave them be.
-constexpr std::initializer_list<int> EndSounds = {slots::LostSound, slots::Player1GoalSound,
-                                                  slots::Player2GoalSound};
-
-bool isEndSound(int slot) {
-  return std::find(EndSounds.begin(), EndSounds.end(), slot) != EndSounds.end();
-}
-
-// The tree's recorded sentences that the game starts at moments of its own and may start
-// again: they wait while speech talks and stop when it starts talking.
-constexpr std::initializer_list<int> SpokenSounds = {slots::IdleReminderSound, slots::PauseSound,
-                                                     slots::QuitPromptSound};
-
-// Taking the voice of the level's timer would lose the level, and taking the one of a sound
-// the game waits on would cut the wait short.
-bool keepsItsVoice(int slot) {
-  return slot == slots::TimerSound || slot == slots::IntroSound || isEndSound(slot);
-}
-
-// `result` is that of a sound just started on the channel slot `slot`; a started sound whose
-// voice must be kept is protected. Returns `result`.
-int keepVoiceOf(Game& game, int slot, int result) {
-  if (result == audio::Ok && keepsItsVoice(slot)) {
-    (void)game.channels[slot].setProtected(true);  // always Ok on the play just made
-  }
-  return result;
-}
 
 // A line of the sound output's hold, as printed and as said.
 struct HoldLine {
@@ -72,24 +40,6 @@ constexpr HoldLine SilentPlay = {i18n::trLater("\nLe niveau reprend sans le son.
 
 void sayHold(Game& game, Importance importance, const HoldLine& line) {
   game.announcer.say(importance, i18n::tr(line.printed), i18n::tr(line.spoken));
-}
-
-bool isPlaying(Game& game, int slot) {
-  bool playing = false;
-  (void)game.channels[slot].isPlaying(playing);  // always Ok
-  return playing;
-}
-
-// Sleeps until none of the slots plays, waking when the earliest of them is due to end.
-void sleepWhilePlaying(Game& game, std::initializer_list<int> waited) {
-  const auto anyPlaying = [&game, waited] {
-    return std::any_of(waited.begin(), waited.end(),
-                       [&game](int slot) { return isPlaying(game, slot); });
-  };
-  while (anyPlaying()) {
-    const int waitMs = passWaitMs(game.engineSystem, game.channels, waited);
-    usleep(static_cast<useconds_t>(waitMs) * MicrosPerMs);
-  }
 }
 
 // Plays the intro until it ends or a key comes; the key is read whole, so that nothing of it
@@ -133,7 +83,7 @@ bool startTimer(Game& game) {
   }
   const int played =
       game.engineSystem.playSound(game.endless.timer, game.channels[slots::TimerSound]);
-  if (!checkResult(game, keepVoiceOf(game, slots::TimerSound, played))) return false;
+  if (!audioOk(game, keepVoiceOf(game, slots::TimerSound, played))) return false;
   cues::setCueVolume(game.cueContext(), slots::TimerSound, 1.0f);
   return true;
 }
@@ -163,7 +113,7 @@ void startLevel(Game& game, LevelAttempt& attempt) {
       // The end sounds of the level before may still play until the wait below.
       const int replaced = game.soundBank.applyLevelOverrides(level, game.engineSystem,
                                                               game.options.levelRoot, EndSounds);
-      if (!checkResult(game, replaced, game.soundBank.failureNote())) return;
+      if (!audioOk(game, replaced, game.soundBank.failureNote())) return;
     }
   }
   const std::int64_t idleSince = attempt.idleSince;
@@ -188,7 +138,7 @@ void startLevel(Game& game, LevelAttempt& attempt) {
   }
   waitForEndSounds(game);
   // The sounds of the level before are let go only now, so their last plays end as they were.
-  if (!checkResult(game, game.soundBank.releaseUnusedSounds())) return;
+  if (!audioOk(game, game.soundBank.releaseUnusedSounds())) return;
   attempt.idleSince = game.clock.now();
   // Without the clock the level has no time limit, and its timer is not heard.
   if (game.options.timed && !startTimer(game)) return;
@@ -206,7 +156,7 @@ bool updatePlayerCues(Game& game, cues::CueContext& context, int player, int& la
   const int firstWallSlot = player == 1 ? slots::Player1WallSounds : slots::Player2WallSounds;
   lastCorner = cues::updateCornerCue(context, cornerChannel, player, lastCorner);
   for (int s = 0; s < WallSensesPerPlayer; ++s) {
-    if (!checkResult(game, cues::updateWallCue(context, firstWallSlot + s, s, player))) {
+    if (!audioOk(game, cues::updateWallCue(context, firstWallSlot + s, s, player))) {
       return false;
     }
   }
@@ -215,8 +165,8 @@ bool updatePlayerCues(Game& game, cues::CueContext& context, int player, int& la
 
 void updateCues(Game& game, LevelAttempt& attempt) {
   cues::CueContext context = game.cueContext();
-  if (!checkResult(game, cues::updateGoalBeacon(context, slots::GoalBeaconSound,
-                                                attempt.player1Reached, attempt.player2Reached))) {
+  if (!audioOk(game, cues::updateGoalBeacon(context, slots::GoalBeaconSound, attempt.player1Reached,
+                                            attempt.player2Reached))) {
     return;
   }
   if (!updatePlayerCues(game, context, 1, attempt.player1LastCorner)) return;
@@ -276,7 +226,7 @@ void runLevelPass(Game& game, LevelAttempt& attempt) {
     const std::int64_t idle = Clock::secondsBetween(game.clock.now(), attempt.idleSince);
     if (idle >= IdleReminderSeconds && !isPlaying(game, slots::IdleReminderSound) &&
         !game.announcer.talking()) {
-      if (!checkResult(game, playSlot(game, slots::IdleReminderSound))) return;
+      if (!audioOk(game, playSlot(game, slots::IdleReminderSound))) return;
     }
     updateCues(game, attempt);
     if (game.audioFailed()) return;
@@ -339,23 +289,10 @@ void runLevelAttempt(Game& game) {
     advanceLevel(game.board, level);
     ++game.levelsWonInARow;
   } else {
-    loseGame(game, slots::LostSound);
+    loseLevel(game, slots::LostSound);
     game.levelsWonInARow = 0;
   }
   (void)game.engineSystem.update();  // fails only on a system never initialised
-}
-
-int playSlot(Game& game, int slot) {
-  return keepVoiceOf(game, slot, cues::startSound(game.cueContext(), slot, slot));
-}
-
-void waitForEndSounds(Game& game) { sleepWhilePlaying(game, EndSounds); }
-
-bool hasSound(const Game& game, int slot) { return !game.soundBank.sound(slot).empty(); }
-
-void quietSpokenSounds(Game& game) {
-  if (!game.announcer.talking()) return;
-  for (int slot : SpokenSounds) (void)game.channels[slot].stop();  // always Ok
 }
 
 void waitForQuiet(Game& game) {
@@ -365,47 +302,13 @@ void waitForQuiet(Game& game) {
   }
 }
 
-int markPlayerAtGoal(Game& game, int slot, int player) {
-  game.board.player(player).setInPlay(0);
-  // Alone at the goal, the level's end says it all; the other player still at play hears it.
-  const bool otherPlays = game.board.player(player == 1 ? 2 : 1).inPlay() == 1;
-  // The goal's own sound, when the tree has one, tells it too.
-  const bool soundTells = hasSound(game, slot);
-  if (player == 1) {
-    // TRANSLATORS: player 1 has reached the goal.
-    game.announcer.sayUnlessSoundTells(Importance::Answer, i18n::tr("J1 OK\n"),
-                                       otherPlays ? i18n::tr("Joueur 1 à l'arrivée") : "",
-                                       soundTells);
-  } else {
-    game.announcer.sayUnlessSoundTells(Importance::Answer, i18n::tr("J2 OK\n"),
-                                       otherPlays ? i18n::tr("Joueur 2 à l'arrivée") : "",
-                                       soundTells);
-  }
-  if (checkResult(game, playSlot(game, slot))) (void)game.engineSystem.update();
-  return 1;
-}
-
 void advanceLevel(board::Board& board, int level) { board.setLevel(level + 1); }
 
-void loseGame(Game& game, int slot) {
+void loseLevel(Game& game, int slot) {
   game.board.setLevel(game.options.firstLevel);
-  if (!checkResult(game, playSlot(game, slot))) return;
+  if (!audioOk(game, playSlot(game, slot))) return;
   game.announcer.sayUnlessSoundTells(Importance::Level, i18n::tr("\nPERDU\n"), i18n::tr("Perdu"),
                                      hasSound(game, slot));
-  (void)game.engineSystem.update();  // fails only on a system never initialised
-}
-
-void stopAllButEndSounds(Game& game) {
-  for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (!isEndSound(slot)) (void)game.channels[slot].stop();  // always Ok
-  }
-  (void)game.engineSystem.update();  // fails only on a system never initialised
-}
-
-void setPausedAllBut(Game& game, bool paused, int keptSlot) {
-  for (int slot = 0; slot < slots::SweptChannels; ++slot) {
-    if (slot != keptSlot) (void)game.channels[slot].setPaused(paused);  // always Ok
-  }
   (void)game.engineSystem.update();  // fails only on a system never initialised
 }
 

@@ -7,6 +7,7 @@
 
 #include "board/board.h"
 #include "board/moves.h"
+#include "game/keys.h"
 
 namespace game {
 
@@ -23,16 +24,12 @@ enum class SoundHold {
   Silent,       // the player went on without sound through the pause key, until it is back
 };
 
-struct LevelAttempt {
-  int lastMoveResult = board::NoMoveResult;
-  int player1Reached = 0;  // 1 once player 1 has reached the goal in this attempt
-  int player2Reached = 0;
+// The keys' part of the attempt (its last key, its pause, the last move and the arrivals) is
+// what a key reads and changes; the rest is the attempt's own.
+struct LevelAttempt : AttemptKeys {
   int player1LastCorner = 0;  // corner combination of the last corner cue, 0..15
   int player2LastCorner = 0;
-  bool paused = false;  // held: by the pause key, or by the game while the output is lost
   SoundHold soundHold = SoundHold::None;
-  std::int64_t idleSince = 0;  // game clock's seconds at the last key or the last paused pass
-  int lastKey = -1;            // code of the last key read; -1 none
   bool levelOver = false;
 };
 
@@ -55,30 +52,12 @@ void startLevel(Game& game, LevelAttempt& attempt);
 // the pause key resumes it; the loss, the return and the resume each have their line.
 void runLevelPass(Game& game, LevelAttempt& attempt);
 
-// Plays the sound of `slot` on the channel slot of the same number; returns the play's result.
-int playSlot(Game& game, int slot);
-// Waits until no end sound (lost, goal 1, goal 2) plays, sleeping until the earliest is due
-// to end.
-void waitForEndSounds(Game& game);
-// Whether the level tree gave `slot` a sound.
-bool hasSound(const Game& game, int slot);
-// While speech talks, stops the tree's recorded sentences that the game starts again by
-// itself (the idle reminder, the pause loop) and the quit prompt, so that two voices never
-// talk at once.
-void quietSpokenSounds(Game& game);
 // Waits until speech has said what it was given, or a key comes (left to be read), or the
 // input has ended.
 void waitForQuiet(Game& game);
-// Prints "J1 OK" or "J2 OK", takes the player out of play and plays its goal sound on
-// `slot`. Returns the value for the player's reached flag, 1.
-int markPlayerAtGoal(Game& game, int slot, int player);
 void advanceLevel(board::Board& board, int level);
 // Back to the first level (0 unless the command line chose one) with the lost sound of `slot` and
 // "PERDU".
-void loseGame(Game& game, int slot);
-// Stops channel slots 0..31 but the lost and goal sounds, which play on across levels.
-void stopAllButEndSounds(Game& game);
-// Pauses or resumes channel slots 0..31 but `keptSlot`.
-void setPausedAllBut(Game& game, bool paused, int keptSlot);
+void loseLevel(Game& game, int slot);
 
 }  // namespace game

@@ -9,7 +9,6 @@
 #include <limits>
 #include <sstream>
 
-#include "cli/base_folder.h"
 #include "cli/command_line.h"
 #include "game/state_folder.h"
 #include "i18n/translation.h"
@@ -25,7 +24,6 @@ constexpr const char* PackKey = "niveaux";
 constexpr const char* TreeKey = "dossier";
 constexpr const char* SeedKey = "graine";
 constexpr const char* LastSeedKey = "derniere-graine";
-constexpr const char* DefaultStateFolder = "/.local/state";
 // A file this program writes holds a few bytes a seed; anything much larger is not ours, and
 // reading it whole would cost for nothing.
 constexpr std::size_t MaxProgressBytes = 1 << 20;
@@ -181,10 +179,6 @@ void Progress::merge(const Progress& other) {
   if (other.lastSeed) lastSeed = other.lastSeed;
 }
 
-std::string progressFolder(const char* xdgStateHome, const char* home) {
-  return cli::gameFolder(xdgStateHome, home, DefaultStateFolder);
-}
-
 std::string progressText(const Progress& progress) {
   std::string text = std::string(Header) + "\n";
   if (progress.packLevel != NoLevel) {
@@ -237,10 +231,7 @@ ProgressStatus saveProgress(const std::string& folder, const Progress& progress,
                             std::chrono::milliseconds patience) {
   found = ProgressMissing;
   // A home that is not there (a system user's) is not the game's to make.
-  if (folder.empty() || folder[0] != '/' ||
-      !levels::makeFoldersBelow("/", folder, StateFolderMode, home)) {
-    return ProgressUnwritable;
-  }
+  if (!makeStateFolder({folder, home})) return ProgressUnwritable;
   // Two games saving at once merge one after the other instead of each dropping the other's
   // level.
   const levels::FolderLock lock(folder, patience);

@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+#include "game/state_folder.h"
+
 namespace game {
 
 constexpr const char* ProgressFileName = "progression.txt";
@@ -37,10 +39,6 @@ enum ProgressStatus : int {
   ProgressUnwritable = 4,  // the folder or the file cannot be written
   ProgressBusy = 5,        // another process kept the folder locked past the patience given
 };
-
-// "$XDG_STATE_HOME/dedale" when that is an absolute path, else "$HOME/.local/state/dedale";
-// "" when neither is usable. Either pointer may be null.
-std::string progressFolder(const char* xdgStateHome, const char* home);
 
 std::string progressText(const Progress& progress);
 // Reads into `progress` (emptied first) every line that reads as progressText writes it; a
@@ -78,6 +76,7 @@ class ProgressStore {
   // never created, nor any folder above it.
   explicit ProgressStore(std::string folder, std::string home = "")
       : folder_(std::move(folder)), home_(std::move(home)), enabled_(true) {}
+  explicit ProgressStore(const StateFolder& folder) : ProgressStore(folder.path, folder.home) {}
 
   // The level tree played: "" for the default levels, else the real path of the --niveaux
   // folder. The levels read and recorded below are that tree's.

@@ -1,5 +1,6 @@
-// What the saves into the user's state folder share: how long a save may wait for another
-// process's lock on the folder, and how the folder is named in a line.
+// The user's state folder, where the progress and the kept volumes live: where it is, what may
+// be made to reach it, how long a save into it may wait for another process's lock, and how it
+// is named in a line.
 #pragma once
 
 #include <sys/types.h>
@@ -19,6 +20,21 @@ constexpr std::chrono::milliseconds SavePatience{100};
 // long when the game ends.
 constexpr std::chrono::milliseconds RetryPatience{0};
 constexpr std::chrono::milliseconds LastSavePatience{1000};
+
+struct StateFolder {
+  std::string path;  // absolute; "" when no folder is known
+  // Never made, nor any folder above it: a home that is not there (a system user's) is not
+  // the game's to make. "" for none.
+  std::string home;
+};
+
+// "$XDG_STATE_HOME/dedale" when that is an absolute path, else "$HOME/.local/state/dedale";
+// a path of "" when neither is usable. Either pointer may be null.
+StateFolder userStateFolder(const char* xdgStateHome, const char* home);
+
+// Makes the folder and those missing above it, but never the home nor a folder above it. True
+// when the path is a folder at the end; false for an empty or relative path.
+bool makeStateFolder(const StateFolder& folder);
 
 // The folder as a line names it: made printable, since it comes from the environment, or a
 // note that neither XDG_STATE_HOME nor HOME gave one.

@@ -119,14 +119,6 @@ bool parseVolumeFile(const std::string& text, VolumeLevels& levels) {
   return whole;
 }
 
-std::string stateFolderBase(const std::string& folder, const char* home) {
-  if (home != nullptr && home[0] == '/') {
-    const std::string inside = std::string(home) + "/";
-    if (folder.compare(0, inside.size(), inside) == 0) return home;
-  }
-  return "/";
-}
-
 bool readVolumeFile(const std::string& folder, VolumeLevels& levels) {
   if (folder.empty()) return false;
   levels::OrdinaryFile file(folder + "/" + VolumeFileName);
@@ -143,13 +135,10 @@ bool readVolumeFile(const std::string& folder, VolumeLevels& levels) {
   return true;
 }
 
-VolumeSave saveVolumeFile(const std::string& base, const std::string& folder,
-                          const VolumeLevels& levels, std::chrono::milliseconds patience) {
-  if (folder.empty() || folder[0] != '/' ||
-      !levels::makeFoldersBelow(base, folder, StateFolderMode)) {
-    return VolumeSave::Failed;
-  }
-  const levels::FolderLock lock(folder, patience);
+VolumeSave saveVolumeFile(const StateFolder& folder, const VolumeLevels& levels,
+                          std::chrono::milliseconds patience) {
+  if (!makeStateFolder(folder)) return VolumeSave::Failed;
+  const levels::FolderLock lock(folder.path, patience);
   if (lock.state() == levels::LockState::Busy) return VolumeSave::Busy;
   // A lost volume costs little: the file is not forced to the disk before its rename.
   levels::Replacement how;
@@ -160,7 +149,7 @@ VolumeSave saveVolumeFile(const std::string& base, const std::string& folder,
 }
 
 bool VolumeStore::load(VolumeLevels& levels) const {
-  return enabled_ && readVolumeFile(folder_, levels);
+  return enabled_ && readVolumeFile(folder_.path, levels);
 }
 
 void VolumeStore::save(const VolumeLevels& levels) {
@@ -178,7 +167,7 @@ void VolumeStore::finish() {
 }
 
 VolumeSave VolumeStore::trySave(std::chrono::milliseconds patience) {
-  const VolumeSave saved = saveVolumeFile(base_, folder_, waiting_, patience);
+  const VolumeSave saved = saveVolumeFile(folder_, waiting_, patience);
   if (saved == VolumeSave::Busy) return saved;
   busy_ = false;
   if (saved == VolumeSave::Failed) {
@@ -189,7 +178,7 @@ VolumeSave VolumeStore::trySave(std::chrono::milliseconds patience) {
 }
 
 void VolumeStore::warn(const char* format) const {
-  std::fprintf(stderr, i18n::tr(format), shownStateFolder(folder_).c_str());
+  std::fprintf(stderr, i18n::tr(format), shownStateFolder(folder_.path).c_str());
   std::fputc('\n', stderr);
 }
 

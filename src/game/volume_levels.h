@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "cues/mix_settings.h"
+#include "game/state_folder.h"
 
 namespace game {
 
@@ -46,21 +47,15 @@ std::string volumeFileText(const VolumeLevels& levels);
 // False when some line did not read.
 bool parseVolumeFile(const std::string& text, VolumeLevels& levels);
 
-// The folder that must already be there before the state folder `folder` is made below it:
-// "$HOME" for a folder inside the home, which is never made, else "/".
-std::string stateFolderBase(const std::string& folder, const char* home);
-
 // Reads folder + "/" + VolumeFileName into `levels`, as parseVolumeFile does; false (levels
 // left alone) when it is missing, not ordinary, unreadable or not one this program wrote.
 bool readVolumeFile(const std::string& folder, VolumeLevels& levels);
 
 enum class VolumeSave { Saved, Busy, Failed };
-// Makes the folders missing between `base` (which must be there: it is never made) and
-// `folder`, then, under the folder's lock, replaces the file by a complete new one (a
-// temporary file, renamed), removing temporary files that a killed save left. Busy when
-// another process keeps the folder locked past `patience`.
-VolumeSave saveVolumeFile(const std::string& base, const std::string& folder,
-                          const VolumeLevels& levels,
+// Makes the state folder as makeStateFolder does, then, under its lock, replaces the file by a
+// complete new one (a temporary file, renamed), removing temporary files that a killed save left.
+// Busy when another process keeps the folder locked past `patience`.
+VolumeSave saveVolumeFile(const StateFolder& folder, const VolumeLevels& levels,
                           std::chrono::milliseconds patience = std::chrono::seconds(1));
 
 // The game's side of it: the levels kept from the last game, and each change kept at once. A
@@ -70,9 +65,8 @@ class VolumeStore {
  public:
   // Keeps nothing and says nothing (a game run by tests of its parts).
   VolumeStore() = default;
-  // `base` and `folder` as saveVolumeFile takes them; an empty folder keeps nothing.
-  VolumeStore(std::string base, std::string folder)
-      : base_(std::move(base)), folder_(std::move(folder)), enabled_(true) {}
+  // An empty folder's path keeps nothing.
+  explicit VolumeStore(StateFolder folder) : folder_(std::move(folder)), enabled_(true) {}
 
   // The kept levels into `levels`; false, leaving them alone, when none can be read.
   bool load(VolumeLevels& levels) const;
@@ -85,8 +79,7 @@ class VolumeStore {
   VolumeSave trySave(std::chrono::milliseconds patience);
   void warn(const char* format) const;
 
-  std::string base_;
-  std::string folder_;
+  StateFolder folder_;
   VolumeLevels waiting_;
   bool enabled_ = false;
   bool saveFailed_ = false;

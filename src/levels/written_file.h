@@ -1,6 +1,6 @@
 // The small files the game and its tools write (the progress, the volumes, a new map): a file
 // replaced whole by an atomic rename, the lock that lets one save at a time write into a
-// folder, and the state folder made below a base that is there.
+// folder, and the missing folders made below a base that is there.
 #pragma once
 
 #include <sys/types.h>

@@ -11,3 +11,8 @@ dedale_suite_tests(idle_reminder_test)
 add_executable(audio_error_test ${CMAKE_CURRENT_LIST_DIR}/audio_error_test.cpp)
 target_link_libraries(audio_error_test PRIVATE dedale_game dedale_test_support GTest::gtest_main)
 gtest_discover_tests(audio_error_test)
+
+# The game's option table, read from argument lists.
+add_executable(start_options_test ${CMAKE_CURRENT_LIST_DIR}/start_options_test.cpp)
+target_link_libraries(start_options_test PRIVATE dedale_game dedale_cli GTest::gtest_main)
+dedale_suite_tests(start_options_test)

@@ -242,31 +242,29 @@ TEST(VolumeFile, SavedBelowItsBaseWhichIsNeverMade) {
   const std::string base = dir.path() + "/home";
   const std::string folder = base + "/.local/state/dedale";
   // No home: nothing is made, not even the home itself.
-  EXPECT_EQ(game::saveVolumeFile(base, folder, {3, -3}), game::VolumeSave::Failed);
+  EXPECT_EQ(game::saveVolumeFile({folder, base}, {3, -3}), game::VolumeSave::Failed);
   struct stat info {};
   EXPECT_NE(stat(base.c_str(), &info), 0);
 
   ASSERT_EQ(mkdir(base.c_str(), 0700), 0);
-  ASSERT_EQ(game::saveVolumeFile(base, folder, {3, -3}), game::VolumeSave::Saved);
+  ASSERT_EQ(game::saveVolumeFile({folder, base}, {3, -3}), game::VolumeSave::Saved);
   // Replaces the file whole, and removes what a save killed before its rename left.
   dir.write("home/.local/state/dedale/.volumes.txt.Ab3dEf", "dedale-volumes 1\n");
-  ASSERT_EQ(game::saveVolumeFile(base, folder, {6, -6}), game::VolumeSave::Saved);
+  ASSERT_EQ(game::saveVolumeFile({folder, base}, {6, -6}), game::VolumeSave::Saved);
   EXPECT_NE(stat((folder + "/.volumes.txt.Ab3dEf").c_str(), &info), 0);
   EXPECT_EQ(testing_support::readWholeFile(folder + "/volumes.txt"),
             "dedale-volumes 1\njeu 6\nminuterie -6\n");
   game::VolumeLevels read;
   EXPECT_TRUE(game::readVolumeFile(folder, read));
   EXPECT_EQ(read.gameDb, 6);
-  EXPECT_EQ(game::stateFolderBase(folder, base.c_str()), base);
-  EXPECT_EQ(game::stateFolderBase("/elsewhere/dedale", base.c_str()), "/");
-  EXPECT_EQ(game::stateFolderBase(base + "x/dedale", base.c_str()), "/");  // not inside it
-  // A state folder outside the home is made whole.
-  const std::string outside = dir.path() + "/state/dedale";
-  EXPECT_EQ(game::saveVolumeFile(game::stateFolderBase(outside, base.c_str()), outside, {0, 0}),
-            game::VolumeSave::Saved);
-  EXPECT_TRUE(game::readVolumeFile(outside, read));
+  // A state folder outside the home is made whole, one beside it whose name starts as the
+  // home's too.
+  for (const std::string& outside : {dir.path() + "/state/dedale", base + "x/dedale"}) {
+    EXPECT_EQ(game::saveVolumeFile({outside, base}, {0, 0}), game::VolumeSave::Saved);
+    EXPECT_TRUE(game::readVolumeFile(outside, read));
+  }
   // The store of a run with no usable folder keeps nothing and reads nothing.
-  game::VolumeStore none("", "");
+  game::VolumeStore none(game::StateFolder{});
   EXPECT_FALSE(none.load(read));
   // A folder in the file's place is not read.
   const std::string other = base + "/other";

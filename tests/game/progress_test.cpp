@@ -44,13 +44,41 @@ int stderrLines(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-TEST(ProgressFolder, FollowsTheUsersStateFolder) {
-  EXPECT_EQ(game::progressFolder("/x/state", "/home/a"), "/x/state/dedale");
-  EXPECT_EQ(game::progressFolder(nullptr, "/home/a"), "/home/a/.local/state/dedale");
-  EXPECT_EQ(game::progressFolder("", "/home/a"), "/home/a/.local/state/dedale");
-  EXPECT_EQ(game::progressFolder("relative", "/home/a"), "/home/a/.local/state/dedale");
-  EXPECT_EQ(game::progressFolder(nullptr, nullptr), "");
-  EXPECT_EQ(game::progressFolder(nullptr, "relative"), "");
+TEST(StateFolder, FollowsTheUsersStateFolder) {
+  EXPECT_EQ(game::userStateFolder("/x/state", "/home/a").path, "/x/state/dedale");
+  EXPECT_EQ(game::userStateFolder(nullptr, "/home/a").path, "/home/a/.local/state/dedale");
+  EXPECT_EQ(game::userStateFolder("", "/home/a").path, "/home/a/.local/state/dedale");
+  EXPECT_EQ(game::userStateFolder("relative", "/home/a").path, "/home/a/.local/state/dedale");
+  EXPECT_EQ(game::userStateFolder(nullptr, nullptr).path, "");
+  EXPECT_EQ(game::userStateFolder(nullptr, "relative").path, "");
+}
+
+// The progress and the volumes make their folder by this one rule: a home that is not there
+// is never made, nor a folder above it, even for an XDG_STATE_HOME outside it.
+TEST(StateFolder, IsMadeNeitherAsAMissingHomeNorAboveIt) {
+  struct Case {
+    const char* what;
+    const char* folder;  // below the test's folder
+    const char* home;    // below the test's folder
+    bool homeThere;
+    bool made;
+  };
+  const Case cases[] = {
+      {"inside the home", "home/.local/state/dedale", "home", true, true},
+      {"inside a missing home", "home/.local/state/dedale", "home", false, false},
+      {"above a missing home", "a/state/dedale", "a/home", false, false},
+      {"beside a missing home", "state/dedale", "home", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TempDir dir;
+    if (c.homeThere) std::filesystem::create_directories(dir.file(c.home));
+    EXPECT_EQ(game::makeStateFolder({dir.file(c.folder), dir.file(c.home)}), c.made);
+    EXPECT_EQ(std::filesystem::is_directory(dir.file(c.folder)), c.made);
+    EXPECT_EQ(std::filesystem::exists(dir.file(c.home)), c.homeThere);
+  }
+  EXPECT_FALSE(game::makeStateFolder({"", "/"}));
+  EXPECT_FALSE(game::makeStateFolder({"relative/dedale", ""}));
 }
 
 TEST(ProgressText, ReadsBackWhatItWrites) {
@@ -239,7 +267,8 @@ TEST(ProgressFile, NeverCreatesAMissingHomeNorAFolderAboveIt) {
     SCOPED_TRACE(xdg == nullptr ? "default state folder" : "XDG_STATE_HOME inside the home");
     const std::string state = xdg == nullptr ? "" : home + "/.local/" + xdg;
     game::ProgressStore store(
-        game::progressFolder(xdg == nullptr ? nullptr : state.c_str(), home.c_str()), home + "/");
+        game::userStateFolder(xdg == nullptr ? nullptr : state.c_str(), home.c_str()).path,
+        home + "/");
     testing::internal::CaptureStderr();
     store.recordPackLevel(1);
     store.recordPackLevel(2);
@@ -247,7 +276,7 @@ TEST(ProgressFile, NeverCreatesAMissingHomeNorAFolderAboveIt) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("nulle")));
   }
   std::filesystem::create_directories(home);
-  game::ProgressStore store(game::progressFolder(nullptr, home.c_str()), home);
+  game::ProgressStore store(game::userStateFolder(nullptr, home.c_str()).path, home);
   store.recordPackLevel(1);
   EXPECT_TRUE(std::filesystem::exists(home + "/.local/state/dedale/" + game::ProgressFileName));
 }
