@@ -326,21 +326,11 @@ TEST_P(KeyboardStoppedJob, EndsOnTheShellsKill) {
     ASSERT_TRUE(shell.waitFor("ready\n")) << shell.output();
     shell.type("\x1a");
   }
-  ASSERT_TRUE(shell.run("jobs -p %1", printed)) << shell.output();
-  pid_t pid = 0;
-  ASSERT_EQ(std::sscanf(printed.c_str(), "%d", &pid), 1) << shell.output();
-  shell.setJob(pid);
-  long long deadline = monotonicMs() + ReplyTimeoutMs;
-  while (processState(pid) != "T" && monotonicMs() < deadline) usleep(2000);
-  ASSERT_EQ(processState(pid), "T") << shell.output();
+  const pid_t pid = shell.stoppedJob();
+  ASSERT_NE(pid, -1) << shell.output();
 
   shell.type(std::string(job.kill) + " %1\n");
-  deadline = monotonicMs() + ReplyTimeoutMs;
-  std::string state = processState(pid);
-  while (!endedState(state) && monotonicMs() < deadline) {
-    usleep(2000);
-    state = processState(pid);
-  }
+  const std::string state = testing_support::waitUntilEnded(pid, ReplyTimeoutMs);
   EXPECT_TRUE(endedState(state)) << "state " << state << "\n" << shell.output();
 }
 

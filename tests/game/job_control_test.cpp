@@ -88,29 +88,18 @@ TEST_P(StoppedGame, EndsAtOnceOnTheShellsKillEveryTime) {
     shell.type(command + "\n");
     ASSERT_TRUE(shell.waitFor(playing)) << "try " << attempt << "\n" << shell.output();
     shell.type("\x1a");
-    ASSERT_TRUE(shell.run("jobs -p %1", printed)) << shell.output();
-    pid_t pid = 0;
-    ASSERT_EQ(std::sscanf(printed.c_str(), "%d", &pid), 1) << shell.output();
-    shell.setJob(pid);
-    long long deadline = monotonicMs() + ReplyTimeoutMs;
-    while (processState(pid) != "T" && monotonicMs() < deadline) usleep(1000);
-    ASSERT_EQ(processState(pid), "T") << "try " << attempt << "\n" << shell.output();
+    const pid_t pid = shell.stoppedJob();
+    ASSERT_NE(pid, -1) << "try " << attempt << "\n" << shell.output();
 
     const long long killed = monotonicMs();
     shell.type("kill %1\n");
-    deadline = killed + ReplyTimeoutMs;
-    std::string state = processState(pid);
-    while (!endedState(state) && monotonicMs() < deadline) {
-      usleep(1000);
-      state = processState(pid);
-    }
+    const std::string state = testing_support::waitUntilEnded(pid, ReplyTimeoutMs);
     const long long took = monotonicMs() - killed;
     times += " " + std::to_string(took);
     if (endedState(state) && took <= EndWithinMs) ++endedInTime;
-    // A game stopped for good is ended here, so that the next try starts as job 1 again.
-    if (!endedState(state)) kill(pid, SIGKILL);
+    if (!endedState(state)) kill(pid, SIGKILL);  // stopped for good
     // The shell has reaped it: the next game is job 1 again.
-    deadline = monotonicMs() + ReplyTimeoutMs;
+    const long long deadline = monotonicMs() + ReplyTimeoutMs;
     do {
       ASSERT_TRUE(shell.run("jobs -p", printed)) << shell.output();
     } while (!printed.empty() && monotonicMs() < deadline);

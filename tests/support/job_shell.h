@@ -11,6 +11,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -67,6 +68,17 @@ inline bool endedState(const std::string& state) {
   return state.empty() || state == "Z" || state == "X";
 }
 
+// Waits until `pid` has ended, for up to `timeoutMs`; its last state (see endedState()).
+inline std::string waitUntilEnded(pid_t pid, int timeoutMs) {
+  const long long deadline = monotonicMs() + timeoutMs;
+  std::string state = processState(pid);
+  while (!endedState(state) && monotonicMs() < deadline) {
+    usleep(1000);
+    state = processState(pid);
+  }
+  return state;
+}
+
 // An interactive bash on a pseudo-terminal of its own, as a player's shell with job control.
 class JobShell {
  public:
@@ -116,6 +128,17 @@ class JobShell {
     return true;
   }
   const std::string& output() const { return output_; }
+  // The process of job 1 once the kernel shows it stopped, also killed with the shell; -1 when
+  // the shell names none, or when it is not stopped within the timeout.
+  pid_t stoppedJob() {
+    std::string printed;
+    pid_t pid = 0;
+    if (!run("jobs -p %1", printed) || std::sscanf(printed.c_str(), "%d", &pid) != 1) return -1;
+    setJob(pid);
+    const long long deadline = monotonicMs() + replyTimeoutMs_;
+    while (processState(pid) != "T" && monotonicMs() < deadline) usleep(1000);
+    return processState(pid) == "T" ? pid : -1;
+  }
   // The job's process, killed with the shell if it is still there.
   void setJob(pid_t pid) { jobPid_ = pid; }
 
