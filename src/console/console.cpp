@@ -26,6 +26,9 @@ constexpr int OutputFd = STDOUT_FILENO;
 
 // The signals whose handlers put the terminal back (RestoreSignals below).
 constexpr int RestoreSignalCount = 11;
+// How long a read from the background waits before it looks again, rather than spin while the
+// shell's bytes wait for the shell.
+constexpr int BackgroundRetryMs = 50;
 // Room for a handler of a crash to run on when the stack itself has overflowed.
 constexpr std::size_t CrashStackBytes = 64 * 1024;
 
@@ -192,6 +195,13 @@ std::int64_t monotonicMs() {
 
 void sleepMs(int ms) { poll(nullptr, 0, ms); }
 
+// Whether the terminal belongs to another process group (the shell's, while the game is a
+// background job).
+bool inBackground() {
+  const pid_t foreground = tcgetpgrp(InputFd);
+  return foreground > 0 && foreground != getpgrp();
+}
+
 }  // namespace
 
 Keyboard::~Keyboard() { close(); }
@@ -258,13 +268,28 @@ bool Keyboard::fill(int timeoutMs) {
     endOfInput_ = true;
     return false;
   }
+  // A read from the background (the poll saw the shell's bytes, or the game was stopped
+  // between the two) would stop the game with SIGTTIN, and again at each SIGCONT: then the
+  // shell's kill, which sends SIGTERM and SIGCONT together, may find the game stopped anew
+  // before it ends. Blocked for the read, SIGTTIN is not sent and the read fails with EIO.
+  sigset_t ttin, before;
+  sigemptyset(&ttin);
+  sigaddset(&ttin, SIGTTIN);
+  pthread_sigmask(SIG_BLOCK, &ttin, &before);
   const ssize_t count = ::read(InputFd, buffer_ + bufferEnd_, BufferSize - bufferEnd_);
+  const int readError = errno;
+  pthread_sigmask(SIG_SETMASK, &before, nullptr);
   if (count > 0) {
     bufferEnd_ += static_cast<int>(count);
     escapeDeadlineMs_ = monotonicMs() + EscapeSequenceWaitMs;
     return true;
   }
-  if (count < 0 && (errno == EINTR || errno == EAGAIN)) return false;
+  if (count < 0 && (readError == EINTR || readError == EAGAIN)) return false;
+  if (count < 0 && readError == EIO && inBackground()) {
+    // The keys are the shell's until the game is brought back.
+    sleepMs(BackgroundRetryMs);
+    return false;
+  }
   // End of a pipe or file, or a terminal that hung up (EIO): nothing more will come.
   endOfInput_ = true;
   return false;

@@ -19,49 +19,24 @@
 #include <string>
 
 #include "console/console.h"
+#include "support/job_shell.h"
 
 namespace {
 
+using testing_support::endedState;
+using testing_support::JobShell;
+using testing_support::leadSessionOn;
+using testing_support::monotonicMs;
+using testing_support::processState;
+
 constexpr int ReplyTimeoutMs = 5000;
 
-long long monotonicMs() {
-  timespec ts = {};
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return ts.tv_sec * 1000LL + ts.tv_nsec / 1000000;
+bool readUntil(int master, const std::string& text, size_t from, std::string& output) {
+  return testing_support::readUntil(master, text, from, output, ReplyTimeoutMs);
 }
 
 void send(int fd, const std::string& bytes) {
   ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-}
-
-// In a child: a session of its own, with the terminal's slave side as its controlling
-// terminal and its standard streams.
-void leadSessionOn(int slave) {
-  setsid();
-  ioctl(slave, TIOCSCTTY, 0);
-  dup2(slave, 0);
-  dup2(slave, 1);
-  dup2(slave, 2);
-  if (slave > 2) ::close(slave);
-}
-
-// Reads from the terminal's master side into `output`, carriage returns left out, until
-// `text` stands in it at or after `from`; false when the timeout or the end comes first.
-bool readUntil(int master, const std::string& text, size_t from, std::string& output) {
-  const long long deadline = monotonicMs() + ReplyTimeoutMs;
-  while (output.find(text, from) == std::string::npos) {
-    const long long left = deadline - monotonicMs();
-    if (left <= 0) return false;
-    pollfd p = {master, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buffer[256];
-    const ssize_t n = ::read(master, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    for (ssize_t i = 0; i < n; ++i) {
-      if (buffer[i] != '\r') output += buffer[i];
-    }
-  }
-  return true;
 }
 
 // The probe running with a pseudo-terminal as its controlling terminal and standard streams.
@@ -253,19 +228,7 @@ TEST(Keyboard, LoneEscWaitsArrowDoesNot) {
   EXPECT_NE(probe.waitForExit(), -1);
 }
 
-// The third field of /proc/PID/stat: "S" sleeping, "T" stopped...
-std::string processState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string field;
-  for (int i = 0; i < 3 && stat >> field; ++i) {
-  }
-  return field;
-}
-
 bool stopped(pid_t pid) { return processState(pid) == "T"; }
-
-// Ended: a zombie ("Z"), dead while its parent reaps it ("X"), or gone.
-bool endedState(const std::string& state) { return state.empty() || state == "Z" || state == "X"; }
 
 // Whether the process sleeps in poll(); where the kernel does not tell the system call, only
 // whether it sleeps.
@@ -338,64 +301,6 @@ TEST(Keyboard, CtrlZGivesTheTerminalBackUntilResumed) {
   expectSameSettings(probe.current(), probe.original());
 }
 
-// An interactive bash on a pseudo-terminal of its own, as a player's shell with job control.
-class JobShell {
- public:
-  JobShell() {
-    if (openpty(&master_, &slave_, nullptr, nullptr, nullptr) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      ::close(master_);
-      leadSessionOn(slave_);
-      setenv("TERM", "dumb", 1);
-      execl("/bin/bash", "bash", "--norc", "--noprofile", "-i", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ::close(slave_);
-    slave_ = -1;
-  }
-  ~JobShell() {
-    if (jobPid_ > 0) kill(jobPid_, SIGKILL);
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) ::close(master_);
-  }
-  JobShell(const JobShell&) = delete;
-  JobShell& operator=(const JobShell&) = delete;
-
-  bool started() const { return pid_ > 0; }
-  void type(const std::string& bytes) { send(master_, bytes); }
-  // What `command` prints, on one line, once the shell has run it; false when it has not
-  // within the timeout. The line ends with a marker that the echo of the typed line lacks.
-  bool run(const std::string& command, std::string& printed) {
-    const std::string marker = "=0done" + std::to_string(++commands_) + "\n";
-    type("echo \"$(" + command + ")=$((0))done" + std::to_string(commands_) + "\"\n");
-    if (!waitFor(marker)) return false;
-    const size_t end = seen_ - marker.size();
-    const size_t lineStart = output_.rfind('\n', end - 1);
-    printed = output_.substr(lineStart + 1, end - lineStart - 1);
-    return true;
-  }
-  bool waitFor(const std::string& text) {
-    if (!readUntil(master_, text, seen_, output_)) return false;
-    seen_ = output_.find(text, seen_) + text.size();
-    return true;
-  }
-  const std::string& output() const { return output_; }
-  void setJob(pid_t pid) { jobPid_ = pid; }
-
- private:
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  pid_t jobPid_ = -1;
-  int commands_ = 0;
-  size_t seen_ = 0;
-  std::string output_;
-};
-
 struct StoppedJob {
   const char* name;
   const char* start;  // how the shell starts the probe
@@ -421,21 +326,11 @@ TEST_P(KeyboardStoppedJob, EndsOnTheShellsKill) {
     ASSERT_TRUE(shell.waitFor("ready\n")) << shell.output();
     shell.type("\x1a");
   }
-  ASSERT_TRUE(shell.run("jobs -p %1", printed)) << shell.output();
-  pid_t pid = 0;
-  ASSERT_EQ(std::sscanf(printed.c_str(), "%d", &pid), 1) << shell.output();
-  shell.setJob(pid);
-  long long deadline = monotonicMs() + ReplyTimeoutMs;
-  while (processState(pid) != "T" && monotonicMs() < deadline) usleep(2000);
-  ASSERT_EQ(processState(pid), "T") << shell.output();
+  const pid_t pid = shell.stoppedJob();
+  ASSERT_NE(pid, -1) << shell.output();
 
   shell.type(std::string(job.kill) + " %1\n");
-  deadline = monotonicMs() + ReplyTimeoutMs;
-  std::string state = processState(pid);
-  while (!endedState(state) && monotonicMs() < deadline) {
-    usleep(2000);
-    state = processState(pid);
-  }
+  const std::string state = testing_support::waitUntilEnded(pid, ReplyTimeoutMs);
   EXPECT_TRUE(endedState(state)) << "state " << state << "\n" << shell.output();
 }
 
