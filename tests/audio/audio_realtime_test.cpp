@@ -162,10 +162,11 @@ TEST_P(ThreadPriority, TheStreamsThreadGetsWhatTheSystemGrants) {
          c.bus ? bus.address().c_str() : ("unix:path=" + home.file("no_bus")).c_str(), 1);
   const ProbeCopy probe(home, user->pw_uid, user->pw_gid);
   ASSERT_NE(probe.program(), "") << "the probe could not be copied into " << home.path();
-  if (!probe.sanitizerOptions().empty())
-    setenv("TSAN_OPTIONS", probe.sanitizerOptions().c_str(), 1);
   const std::string errors = home.file("stderr");
+  // The copy's sanitizer options for the probe alone: this process keeps its own for the next
+  // test, whose folder is another.
   std::string command =
+      (probe.sanitizerOptions().empty() ? "" : "TSAN_OPTIONS='" + probe.sanitizerOptions() + "' ") +
       std::string(c.asUser ? "setpriv --reuid=" + std::to_string(user->pw_uid) +
                                  " --regid=" + std::to_string(user->pw_gid) + " --clear-groups "
                            : "") +
