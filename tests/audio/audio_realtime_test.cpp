@@ -10,13 +10,11 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "support/program_copy.h"
 #include "support/pulse_server.h"
 #include "support/slowness.h"
 #include "support/system_bus.h"
@@ -55,80 +53,6 @@ const Case Cases[] = {
 
 class ThreadPriority : public testing::TestWithParam<Case> {};
 
-// The probe, and what it reads, copied into `folder`, which `nobody` may read: the checkout may
-// lie in a home that only its owner enters (root's, or a new user's on Debian 12). Under
-// ThreadSanitizer the suppressions go with it, its reports are written in `folder` (in a
-// sub-folder that `user` owns), and reportsBack() brings them where the run looks for them.
-class ProbeCopy {
- public:
-  ProbeCopy(const testing_support::TempDir& folder, uid_t uid, gid_t gid)
-      : folder_(folder), uid_(uid), gid_(gid) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    program_ = folder.file("probe");
-    fs::copy_file(DEDALE_REALTIME_PROBE, program_, error);
-    fs::permissions(program_, fs::perms(0755), error);
-    if (error) program_.clear();
-    const char* options = std::getenv("TSAN_OPTIONS");
-    if (options == nullptr) return;
-    // Flags are separated as the sanitizers' own parser separates them.
-    std::string flag;
-    for (const char* c = options;; ++c) {
-      if (*c != '\0' && std::strchr(" ,:\t\n", *c) == nullptr) {
-        flag += *c;
-        continue;
-      }
-      if (!flag.empty())
-        sanitizerOptions_ += (sanitizerOptions_.empty() ? "" : " ") + adapted(flag);
-      flag.clear();
-      if (*c == '\0') break;
-    }
-  }
-  // "" when the probe could not be copied.
-  const std::string& program() const { return program_; }
-  // TSAN_OPTIONS for the copy ("" when the run sets none).
-  const std::string& sanitizerOptions() const { return sanitizerOptions_; }
-
-  void reportsBack() const {
-    if (reportsTo_.empty()) return;
-    namespace fs = std::filesystem;
-    std::error_code error;
-    for (const auto& entry : fs::directory_iterator(folder_.file("reports"), error)) {
-      // "report.PID" becomes "PREFIX.PID".
-      const std::string name = entry.path().filename().string();
-      fs::copy_file(entry.path(), reportsTo_ + name.substr(std::strlen("report")), error);
-    }
-  }
-
- private:
-  std::string adapted(const std::string& flag) {
-    namespace fs = std::filesystem;
-    const auto value = [&](const char* name) {
-      const std::string prefix = std::string(name) + "=";
-      return flag.compare(0, prefix.size(), prefix) == 0 ? flag.substr(prefix.size()) : "";
-    };
-    if (const std::string from = value("suppressions"); !from.empty()) {
-      std::error_code error;
-      fs::copy_file(from, folder_.file("tsan.supp"), error);
-      return "suppressions=" + folder_.file("tsan.supp");
-    }
-    if (const std::string to = value("log_path"); !to.empty() && to != "stdout" && to != "stderr") {
-      fs::create_directories(folder_.file("reports"));
-      if (chown(folder_.file("reports").c_str(), uid_, gid_) != 0) return flag;
-      reportsTo_ = to;
-      return "log_path=" + folder_.file("reports/report");
-    }
-    return flag;
-  }
-
-  const testing_support::TempDir& folder_;
-  uid_t uid_;  // who owns the reports' folder
-  gid_t gid_;
-  std::string program_;
-  std::string sanitizerOptions_;
-  std::string reportsTo_;  // the log_path prefix of the run, "" when none
-};
-
 // The probe's `name value` lines.
 std::map<std::string, long long> readProbe(const std::string& text) {
   std::map<std::string, long long> values;
@@ -164,12 +88,13 @@ TEST_P(ThreadPriority, TheStreamsThreadGetsWhatTheSystemGrants) {
   setenv("PULSE_RUNTIME_PATH", home.file("pulse").c_str(), 1);
   setenv("DBUS_SYSTEM_BUS_ADDRESS",
          c.bus ? bus.address().c_str() : ("unix:path=" + home.file("no_bus")).c_str(), 1);
-  const ProbeCopy probe(home, user->pw_uid, user->pw_gid);
+  const testing_support::ProgramCopy probe(home, DEDALE_REALTIME_PROBE, user->pw_uid, user->pw_gid);
   ASSERT_NE(probe.program(), "") << "the probe could not be copied into " << home.path();
-  if (!probe.sanitizerOptions().empty())
-    setenv("TSAN_OPTIONS", probe.sanitizerOptions().c_str(), 1);
   const std::string errors = home.file("stderr");
+  // The copy's sanitizer options for the probe alone: this process keeps its own for the next
+  // test, whose folder is another.
   std::string command =
+      (probe.sanitizerOptions().empty() ? "" : "TSAN_OPTIONS='" + probe.sanitizerOptions() + "' ") +
       std::string(c.asUser ? "setpriv --reuid=" + std::to_string(user->pw_uid) +
                                  " --regid=" + std::to_string(user->pw_gid) + " --clear-groups "
                            : "") +
