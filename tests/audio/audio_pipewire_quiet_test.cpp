@@ -2,7 +2,7 @@
 // PipeWire driver starts with the layer's first output: libpipewire initialised, then asked for
 // a context, which it cannot make there and says so on stderr. Once the layer has opened an
 // output, that start prints nothing; where PipeWire's socket is there, libpipewire keeps its
-// voice. The driver's start is played here with the real library.
+// voice (its log level). The driver's start is played here with the real library.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -80,7 +80,14 @@ TEST_F(PipeWireQuiet, LibpipewireKeepsItsVoiceWherePipeWiresSocketIsThere) {
   const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(fd, 0);
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&where), sizeof where), 0);
-  EXPECT_NE(linesAtStart().find("dedale-no-such-client.conf"), std::string::npos);
+  // Whether a missing configuration is worth a warning differs between releases of
+  // libpipewire; the level at which the layer's opening leaves its log does not.
+  const auto* level = static_cast<const int*>(dlsym(library_, "pw_log_level"));
+  ASSERT_NE(level, nullptr);
+  audio::System system;
+  EXPECT_EQ(system.create(), audio::Ok);
+  EXPECT_EQ(system.initLoopback(4, 48000), audio::Ok);
+  EXPECT_NE(*level, 0) << "libpipewire's log was turned off though PipeWire's socket is there";
   close(fd);
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "game/pulse_game.h"
+#include "support/program_copy.h"
 #include "support/slowness.h"
 #include "support/system_bus.h"
 
@@ -139,10 +140,14 @@ TEST_P(PulseScenario, AStuckSystemBusHoldsUpNeitherTheStartNorThePlay) {
   }
   GameRun run;
   chmod(run.folder().path().c_str(), 0777);
+  // The game as the ordinary user runs it: a copy of its own, wherever the checkout lies.
+  const testing_support::ProgramCopy game(run.folder(), DEDALE_BINARY, user->pw_uid, user->pw_gid);
+  ASSERT_NE(game.program(), "") << "the game could not be copied into " << run.folder().path();
   run.setProgram(Setpriv);
   run.setArguments({"--reuid=" + std::to_string(user->pw_uid),
-                    "--regid=" + std::to_string(user->pw_gid), "--clear-groups", DEDALE_BINARY});
+                    "--regid=" + std::to_string(user->pw_gid), "--clear-groups", game.program()});
   run.setEnvironment("DBUS_SYSTEM_BUS_ADDRESS", bus.address());
+  if (!game.sanitizerOptions().empty()) run.setEnvironment("TSAN_OPTIONS", game.sanitizerOptions());
   const auto started = now();
   ASSERT_TRUE(launchGameOn(run, server, tonePack(20)));
   ASSERT_NE(run.waitFor("\nNiveau : 0\n", StuckBusStartWithin), std::string::npos)
@@ -154,6 +159,7 @@ TEST_P(PulseScenario, AStuckSystemBusHoldsUpNeitherTheStartNorThePlay) {
       << run.transcript();
   run.quit();
   EXPECT_EQ(run.waitExit(testing_support::allowed(1)), 0) << run.transcript();
+  game.reportsBack();
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEachServer, PulseScenario,
