@@ -48,6 +48,9 @@ class PipeWireQuiet : public ::testing::Test {
     if (library_ == nullptr) GTEST_SKIP() << "libpipewire is not installed (libpipewire-0.3-0)";
     setenv("XDG_RUNTIME_DIR", runtime_.path().c_str(), 1);
     setenv("PIPEWIRE_RUNTIME_DIR", runtime_.path().c_str(), 1);
+    // No configuration of PipeWire's own: its client.conf, where the package is installed,
+    // turns the log off for any context made by OpenAL Soft's driver, whoever asked.
+    setenv("PIPEWIRE_CONFIG_DIR", runtime_.file("no-configuration").c_str(), 1);
     unsetenv("PIPEWIRE_REMOTE");
     unsetenv("PIPEWIRE_DEBUG");
     unsetenv("ALSOFT_LOGLEVEL");
