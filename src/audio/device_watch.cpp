@@ -9,7 +9,7 @@
 
 #include "audio/annotated_mutex.h"
 #include "audio/audio.h"
-#include "audio/openal_config.h"
+#include "audio/mix/openal_config.h"
 
 namespace audio::detail {
 

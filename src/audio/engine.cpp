@@ -5,7 +5,7 @@
 #include <limits>
 #include <new>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 
 namespace audio::detail {
 

@@ -6,7 +6,7 @@
 #include <new>
 #include <optional>
 
-#include "audio/openal_config.h"
+#include "audio/mix/openal_config.h"
 #include "i18n/translation.h"
 
 namespace audio::detail {

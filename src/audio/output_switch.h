@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "audio/device_watch.h"
-#include "audio/output.h"
-#include "audio/sound_stream.h"
+#include "audio/mix/output.h"
+#include "audio/mix/sound_stream.h"
+#include "audio/mix/source_pair.h"
 #include "audio/sound_table.h"
-#include "audio/source_pair.h"
 #include "audio/voice_pool.h"
 
 namespace audio::detail {

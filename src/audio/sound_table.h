@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/mixer_buffer.h"
-#include "audio/sound_stream.h"
+#include "audio/mix/mixer_buffer.h"
+#include "audio/mix/sound_stream.h"
 
 namespace audio::detail {
 

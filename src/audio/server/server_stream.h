@@ -1,0 +1,57 @@
+// The layer's stream on the desktop's sound server: in PipeWire's own protocol where PipeWire
+// serves the desktop, which then hears it a quantum after its render at a fraction of the cost,
+// else through libpulse (PulseAudio, or PipeWire where its own protocol is out of reach).
+#pragma once
+
+#include <string>
+
+#include "audio/server/pipewire_sink.h"
+#include "audio/server/pulse_sink.h"
+#include "audio/server/thread_priority.h"
+
+namespace audio::detail {
+
+enum class ServerProtocol { None, PipeWire, Pulse };
+
+// Which protocol the layer speaks to a server that answered PulseAudio's, from what it said of
+// itself, from PULSE_SERVER (null when unset) and from whether the user named the stream for
+// libpulse: PipeWire's own only where the server is PipeWire's, PulseAudio's clients are not
+// sent to another machine (whose PipeWire is not the one on this machine's own socket), and
+// no names of the user's would be lost.
+ServerProtocol protocolFor(const PulseServerFacts& facts, const char* pulseServer,
+                           bool userNamedTheStream);
+
+class ServerStream {
+ public:
+  using Render = void (*)(void* context, float* stereo, int frames);
+
+  // How long an opening waits for the server's answers, at each of its steps.
+  static constexpr int PatienceSeconds = PulseSink::PatienceSeconds;
+
+  ServerStream() = default;
+  ServerStream(const ServerStream&) = delete;
+  ServerStream& operator=(const ServerStream&) = delete;
+
+  // Asks the server the environment names what it is, then starts a stream at the server's
+  // rate that is heard about `latencySeconds` after its render, named `streamName` under
+  // `applicationName`. Ok, ErrOutputDevice when there is no server, ErrOutputTimeout when one
+  // took the connection and never answered; nothing is left open on failure.
+  int open(const std::string& streamName, const std::string& applicationName, double latencySeconds,
+           Render render, void* context);
+  void close();
+  bool isOpen() const { return protocol_ != ServerProtocol::None; }
+  ServerProtocol protocol() const { return protocol_; }
+  // False once the server went away or ended the stream.
+  bool connected() const;
+  int rate() const;               // Hz
+  double requestSeconds() const;  // how far apart two renders may be
+  double latency() const;         // seconds from a render to the ear, as the server tells it
+  ThreadPriority threadPriority() const;
+
+ private:
+  PulseSink pulse_;
+  PipeWireSink pipeWire_;
+  ServerProtocol protocol_ = ServerProtocol::None;
+};
+
+}  // namespace audio::detail
