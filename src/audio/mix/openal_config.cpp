@@ -1,6 +1,5 @@
 #include "audio/mix/openal_config.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "audio/loaded_library.h"
 #include "audio/server/pipewire_sink.h"
 #include "i18n/translation.h"
 #include "text/printable.h"
@@ -251,17 +251,12 @@ void quietOpenAlLog() {
   quietPipeWireWhereAbsent();
 }
 
-QuietAlsa::QuietAlsa() {
-  // Reached through dlsym, as OpenAL Soft itself reaches ALSA: the layer does not link it.
-  library_ = dlopen("libasound.so.2", RTLD_NOW);
-  if (library_ == nullptr) return;
-  using SetHandler = int (*)(AlsaErrorHandler);
-  auto setHandler = reinterpret_cast<SetHandler>(dlsym(library_, "snd_lib_error_set_handler"));
-  if (setHandler != nullptr) setHandler(dropAlsaError);
-}
-
-QuietAlsa::~QuietAlsa() {
-  if (library_ != nullptr) dlclose(library_);
+void quietAlsa() {
+  // Reached at run time, as OpenAL Soft itself reaches ALSA: the layer does not link it.
+  int (*setHandler)(AlsaErrorHandler) = nullptr;
+  if (LoadedLibrary::get("libasound.so.2").find("snd_lib_error_set_handler", setHandler)) {
+    setHandler(dropAlsaError);
+  }
 }
 
 }  // namespace detail

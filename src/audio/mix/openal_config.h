@@ -80,20 +80,11 @@ bool serverRouteChosen();
 // call this before.
 void quietOpenAlLog();
 
-// Keeps ALSA's library loaded, with its error lines turned off, while a device is opened:
-// a look for a device through ALSA where there is none prints several of them, from the
-// thread that looks. The lines stay off for as long as the library stays loaded, which OpenAL
-// Soft sees to while it plays through ALSA, so its mixing thread prints none on a lost device
-// either. Nothing else is touched: stderr stays the game's own for every other thread.
-class QuietAlsa {
- public:
-  QuietAlsa();
-  ~QuietAlsa();
-  QuietAlsa(const QuietAlsa&) = delete;
-  QuietAlsa& operator=(const QuietAlsa&) = delete;
-
- private:
-  void* library_ = nullptr;  // none on a machine without ALSA
-};
+// Loads ALSA's library, kept for the process, and turns its error lines off, before a device
+// is opened: a look for a device through ALSA where there is none prints several of them, from
+// the thread that looks, and OpenAL Soft's mixing thread would print more on a lost device.
+// Nothing else is touched: stderr stays the game's own for every other thread. Does nothing on
+// a machine without ALSA.
+void quietAlsa();
 
 }  // namespace audio::detail

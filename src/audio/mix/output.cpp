@@ -73,7 +73,7 @@ int Output::openDevice(int sources) {
 
 int Output::reopenDevice(int sources) {
   if (isOpen()) return ErrAlreadyInitialised;
-  QuietAlsa quiet;
+  quietAlsa();
   device_ = alcOpenDevice(nullptr);
   if (device_ == nullptr) return ErrOutputDevice;
   kind_ = OutputKind::Device;

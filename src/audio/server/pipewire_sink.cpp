@@ -1,6 +1,5 @@
 #include "audio/server/pipewire_sink.h"
 
-#include <dlfcn.h>
 #include <errno.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
@@ -19,6 +18,7 @@
 #include <thread>
 
 #include "audio/audio.h"
+#include "audio/loaded_library.h"
 #include "audio/server/stream_buffer.h"
 #include "audio/steady_clock.h"
 
@@ -85,12 +85,9 @@ struct PipeWireLibrary {
 #undef DEDALE_PIPEWIRE_POINTER
 
   PipeWireLibrary() {
-    void* handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return;
-    found = true;
-#define DEDALE_PIPEWIRE_FIND(name)                                  \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
-  found = found && name != nullptr;
+    const LoadedLibrary library = LoadedLibrary::get(LibraryName);
+    found = library.loaded();
+#define DEDALE_PIPEWIRE_FIND(name) found = library.find(#name, name) && found;
     DEDALE_PIPEWIRE_CALLS(DEDALE_PIPEWIRE_FIND)
 #undef DEDALE_PIPEWIRE_FIND
     if (found) pw_init(nullptr, nullptr);

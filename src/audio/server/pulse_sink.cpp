@@ -1,6 +1,5 @@
 #include "audio/server/pulse_sink.h"
 
-#include <dlfcn.h>
 #include <errno.h>  // program_invocation_short_name
 #include <pulse/pulseaudio.h>
 #include <sys/time.h>
@@ -13,6 +12,7 @@
 #include <new>
 
 #include "audio/audio.h"
+#include "audio/loaded_library.h"
 #include "audio/server/stream_buffer.h"
 #include "audio/steady_clock.h"
 
@@ -32,7 +32,6 @@ constexpr int FallbackRate = 48000;  // Hz
 // The calls of libpulse that the sink makes, found in the library at run time, so that the
 // game runs where no sound server (and no libpulse) is installed.
 struct PulseLibrary {
-  void* handle = nullptr;
 // clang-format off
 #define DEDALE_PULSE_CALLS(X) \
   X(pa_threaded_mainloop_new) \
@@ -77,18 +76,12 @@ struct PulseLibrary {
 #undef DEDALE_PULSE_POINTER
 
   bool load() {
-    handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return false;
-    bool found = true;
-#define DEDALE_PULSE_FIND(name)                                     \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
-  found = found && name != nullptr;
+    const LoadedLibrary library = LoadedLibrary::get(LibraryName);
+    bool found = library.loaded();
+#define DEDALE_PULSE_FIND(name) found = library.find(#name, name) && found;
     DEDALE_PULSE_CALLS(DEDALE_PULSE_FIND)
 #undef DEDALE_PULSE_FIND
     return found;
-  }
-  ~PulseLibrary() {
-    if (handle != nullptr) dlclose(handle);
   }
 };
 

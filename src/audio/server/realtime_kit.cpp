@@ -1,9 +1,10 @@
 #include "audio/server/realtime_kit.h"
 
 #include <dbus/dbus.h>
-#include <dlfcn.h>
 
 #include <new>
+
+#include "audio/loaded_library.h"
 
 namespace audio::detail {
 
@@ -19,7 +20,6 @@ constexpr const char* PropertiesInterface = "org.freedesktop.DBus.Properties";
 
 // The calls of libdbus that the client makes, found in the library at run time.
 struct DbusLibrary {
-  void* handle = nullptr;
 // clang-format off
 #define DEDALE_DBUS_CALLS(X) \
   X(dbus_error_init) \
@@ -42,18 +42,12 @@ struct DbusLibrary {
 #undef DEDALE_DBUS_POINTER
 
   bool load() {
-    handle = dlopen(LibraryName, RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) return false;
-    bool found = true;
-#define DEDALE_DBUS_FIND(name)                                      \
-  name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
-  found = found && name != nullptr;
+    const LoadedLibrary library = LoadedLibrary::get(LibraryName);
+    bool found = library.loaded();
+#define DEDALE_DBUS_FIND(name) found = library.find(#name, name) && found;
     DEDALE_DBUS_CALLS(DEDALE_DBUS_FIND)
 #undef DEDALE_DBUS_FIND
     return found;
-  }
-  ~DbusLibrary() {
-    if (handle != nullptr) dlclose(handle);
   }
 };
 
