@@ -128,11 +128,11 @@ int Output::openServer(int sources) {
 
 int Output::reopenServer(int sources) {
   if (isOpen()) return ErrAlreadyInitialised;
-  int result = sink_.open(ServerStreamName, ServerApplicationName, ServerLatencySeconds,
-                          renderForServer, this);
-  if (result == Ok) result = openLoopback(sources, sink_.rate(), true);
+  int result = server_.open(ServerStreamName, ServerApplicationName, ServerLatencySeconds,
+                            renderForServer, this);
+  if (result == Ok) result = openLoopback(sources, server_.sink().rate(), true);
   if (result != Ok) {
-    sink_.close();
+    server_.close();
     return result;
   }
   kind_ = OutputKind::Server;
@@ -153,7 +153,7 @@ void Output::renderForServer(void* self, float* stereo, int frames) {
 
 void Output::close() {
   // No render may be under way on the server's thread once the device goes.
-  sink_.close();
+  server_.close();
   serverMix_ = nullptr;
   stopSilentThread();
   if (context_ != nullptr) {
@@ -185,34 +185,57 @@ int Output::rate() const {
   return hz;
 }
 
+// Each question answered for the four kinds alike, each kind in its own case.
 double Output::latencySeconds() const {
-  if (kind_ == OutputKind::Server) {
-    const double latency = sink_.latency();
-    return latency > 0 ? latency : ServerLatencySeconds;
+  switch (kind_) {
+    case OutputKind::Device: {
+      ALCint64SOFT nanoseconds = 0;
+      alcGetInteger64vSOFT(asDevice(device_), ALC_DEVICE_LATENCY_SOFT, 1, &nanoseconds);
+      return static_cast<double>(nanoseconds) / 1e9;
+    }
+    case OutputKind::Server: {
+      const double latency = server_.isOpen() ? server_.sink().latency() : 0.0;
+      return latency > 0 ? latency : ServerLatencySeconds;
+    }
+    case OutputKind::Loopback:
+    case OutputKind::Silent:
+      // Nothing lies beyond a loopback mix: the silent output is late by its one period.
+      return periodSeconds();
   }
-  // Nothing lies beyond a loopback mix: the silent output is late by its one period.
-  if (kind_ != OutputKind::Device) return periodSeconds();
-  ALCint64SOFT nanoseconds = 0;
-  alcGetInteger64vSOFT(asDevice(device_), ALC_DEVICE_LATENCY_SOFT, 1, &nanoseconds);
-  return static_cast<double>(nanoseconds) / 1e9;
+  return 0.0;
 }
 
 double Output::periodSeconds() const {
-  if (kind_ == OutputKind::Silent)
-    return static_cast<double>(SilentPeriodFrames) / SilentOutputRate;
-  if (kind_ == OutputKind::Loopback) return 0.0;
-  if (kind_ == OutputKind::Server) return sink_.requestSeconds();
-  ALCint refresh = 0;  // mixes per second
-  alcGetIntegerv(asDevice(device_), ALC_REFRESH, 1, &refresh);
-  return refresh > 0 ? 1.0 / refresh : 0.0;
+  switch (kind_) {
+    case OutputKind::Device: {
+      ALCint refresh = 0;  // mixes per second
+      alcGetIntegerv(asDevice(device_), ALC_REFRESH, 1, &refresh);
+      return refresh > 0 ? 1.0 / refresh : 0.0;
+    }
+    case OutputKind::Server:
+      return server_.isOpen() ? server_.sink().requestSeconds() : 0.0;
+    case OutputKind::Loopback:
+      return 0.0;
+    case OutputKind::Silent:
+      return static_cast<double>(SilentPeriodFrames) / SilentOutputRate;
+  }
+  return 0.0;
 }
 
 bool Output::connected() const {
-  if (kind_ == OutputKind::Server) return sink_.connected();
-  if (kind_ != OutputKind::Device) return true;
-  ALCint value = ALC_TRUE;
-  alcGetIntegerv(asDevice(device_), ALC_CONNECTED, 1, &value);
-  return value != ALC_FALSE;
+  switch (kind_) {
+    case OutputKind::Device: {
+      ALCint value = ALC_TRUE;
+      alcGetIntegerv(asDevice(device_), ALC_CONNECTED, 1, &value);
+      return value != ALC_FALSE;
+    }
+    case OutputKind::Server:
+      return server_.isOpen() && server_.sink().connected();
+    case OutputKind::Loopback:
+    case OutputKind::Silent:
+      return true;
+  }
+  return true;
 }
 
 void Output::render(float* stereo, int frames) {

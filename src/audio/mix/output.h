@@ -15,7 +15,7 @@ namespace audio::detail {
 
 enum class OutputKind {
   Device,    // the default output device, mixed by OpenAL Soft's own thread
-  Server,    // a loopback device rendered on libpulse's thread into a stream of the sound server
+  Server,    // a loopback device rendered on the server sink's thread into its stream
   Loopback,  // rendered on demand by the caller (tests, benchmarks)
   Silent,    // a loopback device that our own thread renders into nothing, in real time
 };
@@ -80,7 +80,7 @@ class Output {
   PeakLimiter limiter_;
   // The server's stream, and the device it renders once its context is made (until then it
   // gets silence).
-  ServerStream sink_;
+  ServerStream server_;
   std::atomic<void*> serverMix_{nullptr};  // an ALCdevice
   // The silent output's thread renders on device_, which stays open until it has ended.
   std::thread silentThread_;

@@ -115,7 +115,7 @@ struct PipeWireStreamState {
   pw_stream_events streamEvents{};
   std::string applicationName;
   int rate = 0;  // Hz
-  PipeWireSink::Render render = nullptr;
+  RenderCallback render = nullptr;
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
   // The core's answer to the first message, or an error of the core's before it.
@@ -425,7 +425,7 @@ int PipeWireSink::connect(const std::string& applicationName) {
 }
 
 int PipeWireSink::start(const std::string& mediaName, int rate, double latencySeconds,
-                        Render render, void* context) {
+                        RenderCallback render, void* context) {
   if (state_ == nullptr || state_->stream != nullptr) return ErrNotInitialised;
   if (render == nullptr || rate <= 0 || !(latencySeconds > 0)) return ErrInvalidParam;
   state_->render = render;

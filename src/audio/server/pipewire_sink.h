@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/server/thread_priority.h"
+#include "audio/server/server_sink.h"
 
 namespace audio::detail {
 
@@ -27,16 +27,13 @@ std::vector<std::string> pipeWireSocketPaths(const char* remote, const char* run
 // device.
 void quietPipeWireWhereAbsent();
 
-class PipeWireSink {
+class PipeWireSink final : public ServerSink {
  public:
-  // Fills `frames` interleaved stereo float frames; called on PipeWire's data thread.
-  using Render = void (*)(void* context, float* stereo, int frames);
-
   // How long an opening waits for the server's answers in all, as for libpulse's stream.
   static constexpr int PatienceSeconds = 5;
 
   PipeWireSink();
-  ~PipeWireSink();  // closes
+  ~PipeWireSink() override;  // closes
   PipeWireSink(const PipeWireSink&) = delete;
   PipeWireSink& operator=(const PipeWireSink&) = delete;
 
@@ -52,24 +49,20 @@ class PipeWireSink {
   // once the graph runs it; ErrOutputDevice when the server refused it or had no sink for it,
   // ErrOutputTimeout when it did not answer within PatienceSeconds: the connection is closed
   // then.
-  int start(const std::string& mediaName, int rate, double latencySeconds, Render render,
+  int start(const std::string& mediaName, int rate, double latencySeconds, RenderCallback render,
             void* context);
-  void close();
   bool isOpen() const;  // started
-  // False once the server went away or ended the stream.
-  bool connected() const;
-  int rate() const;  // Hz
-  // The quantum the graph ran in at its last cycle, in seconds: how far apart two renders are.
-  double requestSeconds() const;
-  // How often the graph's cycles went by while the stream was still rendering, since it
-  // started. Each time, the quantum asked grows (see stream_buffer.h); it shrinks back to the
-  // one asked at the start when the stream stays calm.
-  int underflows() const;
-  // What the server says of the stream's delay to the sink now, in seconds (0 when unknown).
-  double latency() const;
-  // The priority that the data thread got since its first cycle (see thread_priority.h):
-  // asked without holding up the start, so the ordinary one until the answer came.
-  ThreadPriority threadPriority() const;
+  // The contract's calls; requestSeconds is the quantum the graph ran in at its last cycle, an
+  // underflow a cycle of the graph gone by while the stream still rendered (the quantum asked
+  // grows), the latency the delay to the sink, and the thread's priority is asked at the data
+  // thread's first cycle.
+  void close() override;
+  bool connected() const override;
+  int rate() const override;
+  double requestSeconds() const override;
+  double latency() const override;
+  int underflows() const override;
+  ThreadPriority threadPriority() const override;
 
  private:
   std::unique_ptr<PipeWireStreamState> state_;

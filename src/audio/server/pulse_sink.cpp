@@ -91,7 +91,7 @@ struct PulseStreamState {
   pa_context* context = nullptr;
   pa_stream* stream = nullptr;
   pa_sample_spec sampleFormat{};
-  PulseSink::Render render = nullptr;
+  RenderCallback render = nullptr;
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
   int serverRate = 0;         // Hz, 0 until the server said it
@@ -315,8 +315,8 @@ struct PulseStreamState {
 PulseSink::PulseSink() = default;
 PulseSink::~PulseSink() { close(); }
 
-int PulseSink::open(const std::string& streamName, int rate, double latencySeconds, Render render,
-                    void* context) {
+int PulseSink::open(const std::string& streamName, int rate, double latencySeconds,
+                    RenderCallback render, void* context) {
   close();
   if (render == nullptr || rate < 0 || !(latencySeconds > 0)) return ErrInvalidParam;
   std::unique_ptr<PulseStreamState> state(new (std::nothrow) PulseStreamState);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "audio/server/thread_priority.h"
+#include "audio/server/server_sink.h"
 
 namespace audio::detail {
 
@@ -19,13 +19,10 @@ struct PulseServerFacts {
   bool onPipeWire = false;  // PipeWire's server for PulseAudio's clients (pipewire-pulse)
 };
 
-class PulseSink {
+class PulseSink final : public ServerSink {
  public:
-  // Fills `frames` interleaved stereo float frames; called on the sink's own thread.
-  using Render = void (*)(void* context, float* stereo, int frames);
-
   PulseSink();
-  ~PulseSink();  // closes
+  ~PulseSink() override;  // closes
   PulseSink(const PulseSink&) = delete;
   PulseSink& operator=(const PulseSink&) = delete;
 
@@ -39,27 +36,22 @@ class PulseSink {
   // `latencySeconds` ahead of what is heard, fed from `render`. Ok, or ErrOutputDevice when
   // libpulse or the server is missing, ErrOutputTimeout when the server did not answer within
   // PatienceSeconds (nothing is left open then).
-  int open(const std::string& streamName, int rate, double latencySeconds, Render render,
+  int open(const std::string& streamName, int rate, double latencySeconds, RenderCallback render,
            void* context);
   // Connects to the same server only to ask what it is, and leaves: the same results as open().
   static int askServer(PulseServerFacts& facts);
-  void close();
   bool isOpen() const;
-  // False once the server went away or refused the stream.
-  bool connected() const;
-  int rate() const;  // Hz
-  // The least the server asks for at a time, in seconds: how far apart two renders may be.
-  double requestSeconds() const;
-  // How often the stream ran dry since it opened. Each time, the buffer grows (see
-  // stream_buffer.h); it shrinks back to the length asked when the stream stays calm.
-  int underflows() const;
+  // The contract's calls; requestSeconds is the least the server asks for at a time, and a
+  // refused stream is no longer connected.
+  void close() override;
+  bool connected() const override;
+  int rate() const override;
+  double requestSeconds() const override;
+  double latency() const override;
+  int underflows() const override;  // the buffer grows
+  ThreadPriority threadPriority() const override;
   double bufferSeconds() const;  // the buffer length the server keeps for the stream now
-  // What the server says of the stream's latency now, in seconds (0 when unknown).
-  double latency() const;
-  // The priority that the sink's thread got since it opened (see thread_priority.h): asked
-  // without holding up the opening, so the ordinary one until the answer came.
-  ThreadPriority threadPriority() const;
-  // Whether that answer came, or none will.
+  // Whether the thread's priority answer came, or none will.
   bool prioritySettled() const;
 
  private:

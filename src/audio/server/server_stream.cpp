@@ -18,7 +18,7 @@ ServerProtocol protocolFor(const PulseServerFacts& facts, const char* pulseServe
 }
 
 int ServerStream::open(const std::string& streamName, const std::string& applicationName,
-                       double latencySeconds, Render render, void* context) {
+                       double latencySeconds, RenderCallback render, void* context) {
   close();
   if (render == nullptr || !(latencySeconds > 0)) return ErrInvalidParam;
   PulseServerFacts facts;
@@ -30,13 +30,17 @@ int ServerStream::open(const std::string& streamName, const std::string& applica
     // that has just started) is tried again by the caller, in PipeWire's protocol again.
     if (pipeWire_.connect(applicationName) == Ok) {
       const int started = pipeWire_.start(streamName, facts.rate, latencySeconds, render, context);
-      if (started == Ok) protocol_ = ServerProtocol::PipeWire;
+      if (started == Ok) {
+        protocol_ = ServerProtocol::PipeWire;
+        sink_ = &pipeWire_;
+      }
       return started;
     }
   }
   const int opened = pulse_.open(streamName, facts.rate, latencySeconds, render, context);
   if (opened != Ok) return opened;
   protocol_ = ServerProtocol::Pulse;
+  sink_ = &pulse_;
   return Ok;
 }
 
@@ -44,36 +48,7 @@ void ServerStream::close() {
   pipeWire_.close();
   pulse_.close();
   protocol_ = ServerProtocol::None;
-}
-
-bool ServerStream::connected() const {
-  switch (protocol_) {
-    case ServerProtocol::PipeWire:
-      return pipeWire_.connected();
-    case ServerProtocol::Pulse:
-      return pulse_.connected();
-    case ServerProtocol::None:
-      break;
-  }
-  return false;
-}
-
-int ServerStream::rate() const {
-  return protocol_ == ServerProtocol::PipeWire ? pipeWire_.rate() : pulse_.rate();
-}
-
-double ServerStream::requestSeconds() const {
-  return protocol_ == ServerProtocol::PipeWire ? pipeWire_.requestSeconds()
-                                               : pulse_.requestSeconds();
-}
-
-double ServerStream::latency() const {
-  return protocol_ == ServerProtocol::PipeWire ? pipeWire_.latency() : pulse_.latency();
-}
-
-ThreadPriority ServerStream::threadPriority() const {
-  return protocol_ == ServerProtocol::PipeWire ? pipeWire_.threadPriority()
-                                               : pulse_.threadPriority();
+  sink_ = nullptr;
 }
 
 }  // namespace audio::detail

@@ -21,10 +21,9 @@ enum class ServerProtocol { None, PipeWire, Pulse };
 ServerProtocol protocolFor(const PulseServerFacts& facts, const char* pulseServer,
                            bool userNamedTheStream);
 
+// The stream on whichever protocol was chosen, asked through the sinks' one contract.
 class ServerStream {
  public:
-  using Render = void (*)(void* context, float* stereo, int frames);
-
   // How long an opening waits for the server's answers, at each of its steps.
   static constexpr int PatienceSeconds = PulseSink::PatienceSeconds;
 
@@ -37,20 +36,17 @@ class ServerStream {
   // `applicationName`. Ok, ErrOutputDevice when there is no server, ErrOutputTimeout when one
   // took the connection and never answered; nothing is left open on failure.
   int open(const std::string& streamName, const std::string& applicationName, double latencySeconds,
-           Render render, void* context);
+           RenderCallback render, void* context);
   void close();
-  bool isOpen() const { return protocol_ != ServerProtocol::None; }
+  bool isOpen() const { return sink_ != nullptr; }
   ServerProtocol protocol() const { return protocol_; }
-  // False once the server went away or ended the stream.
-  bool connected() const;
-  int rate() const;               // Hz
-  double requestSeconds() const;  // how far apart two renders may be
-  double latency() const;         // seconds from a render to the ear, as the server tells it
-  ThreadPriority threadPriority() const;
+  // The stream that plays; only while isOpen().
+  const ServerSink& sink() const { return *sink_; }
 
  private:
   PulseSink pulse_;
   PipeWireSink pipeWire_;
+  ServerSink* sink_ = nullptr;  // the one of the two that plays, or none
   ServerProtocol protocol_ = ServerProtocol::None;
 };
 
