@@ -1,7 +1,6 @@
 #include "audio/engine.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <new>
 
@@ -39,13 +38,17 @@ int Engine::openLoopback(int voiceCount, int rate, bool mastered) {
 
 void Engine::update() {
   output_.bind();
-  output_.check(sounds_, voices_);
+  std::vector<unsigned> moved;
+  if (output_.check(sounds_, voices_, moved)) sounds_.rebind(moved);
   finishFades();
 }
 
 int Engine::rebuild() {
   if (!initialised()) return ErrNotInitialised;
-  return output_.rebuild(sounds_, voices_);
+  std::vector<unsigned> moved;
+  const int rebuilt = output_.rebuild(sounds_, voices_, moved);
+  if (rebuilt == Ok) sounds_.rebind(moved);
+  return rebuilt;
 }
 
 void Engine::render(float* stereo, int frames) { output_.render(stereo, frames); }
@@ -185,20 +188,11 @@ int Engine::play(const Sound& sound, Channel& channel) {
   return Ok;
 }
 
-double Engine::placeNow(int slot, std::int64_t now) const {
-  // The place first, then whether it still played when read: a source that stopped meanwhile
-  // reads as at its start, and a stream whose mixer ran dry cannot tell.
-  const double place = output_.offset(slot);
-  if (output_.state(slot) != PairState::Stopped && !std::isnan(place) && output_.mixing()) {
-    return place;
-  }
-  return voices_.place(slot, now);
-}
-
 double Engine::timeToEnd(int slot) const {
   const VoiceRecord& voice = voices_[slot];
   if (voice.paused || voice.loops) return std::numeric_limits<double>::infinity();
-  const double left = static_cast<double>(voice.length) - placeNow(slot, steadyNanoseconds());
+  const double left =
+      static_cast<double>(voice.length) - output_.placeNow(slot, voices_, steadyNanoseconds());
   return std::max(left, 0.0) / voice.frequency;
 }
 
@@ -225,7 +219,7 @@ void Engine::setPaused(int slot, bool paused) {
   VoiceRecord& voice = voices_[slot];
   const std::int64_t now = steadyNanoseconds();
   if (paused) {
-    voices_.anchor(slot, placeNow(slot, now), now);
+    voices_.anchor(slot, output_.placeNow(slot, voices_, now), now);
     output_.pause(slot);
     // On a lost device the sources are stopped already; the record alone holds the pause.
     voice.paused = !output_.mixing() || output_.state(slot) == PairState::Paused;
@@ -254,7 +248,7 @@ void Engine::setFrequency(int slot, float frequency) {
   // The same pitch again leaves the source, and the place its anchor tells, as they are.
   if (pitch * rate == voice.frequency) return;
   const std::int64_t now = steadyNanoseconds();
-  voices_.anchor(slot, placeNow(slot, now), now);
+  voices_.anchor(slot, output_.placeNow(slot, voices_, now), now);
   voice.frequency = pitch * rate;
   output_.setPitch(slot, pitch);
 }

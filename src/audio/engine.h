@@ -62,9 +62,6 @@ class Engine {
   // True while the slot's sound is heard, or would be but for a lost device: then the
   // estimate of its place tells, until update() moves it onto the silent output.
   bool sounding(int slot) const;
-  // Where the slot's voice is now, in frames: from its sources while they tell, else from
-  // its estimate.
-  double placeNow(int slot, std::int64_t now) const;
   void applyGains(int slot);
   // Ramps the voice down through the mixer's gain smoothing; update() or a later play cuts it
   // once the ramp is over. Its channel loses it from now on.

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "audio/mix/openal_config.h"
+#include "audio/server/output_route.h"
 #include "i18n/translation.h"
 
 namespace audio::detail {
@@ -61,35 +62,45 @@ int OutputSwitch::makePairs(Output& on, int slots, std::vector<SourcePair>& made
   return Ok;
 }
 
+int OutputSwitch::withPairs(Output& on, int opened, int slots) {
+  if (opened == Ok && makePairs(on, slots, pairs_) == Ok) return Ok;
+  on.close();
+  return opened != Ok ? opened : ErrMixer;
+}
+
 int OutputSwitch::openDefault(int slots) {
   sources_ = slots * SourcesPerPair;
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
-  // The desktop's sound server, written to by the layer itself, costs a fraction of OpenAL
-  // Soft's own driver for it; OpenAL Soft's drivers serve a machine without a server, and a
-  // user who chose them.
-  const int server = serverRouteChosen() ? next->openServer(sources_) : ErrOutputDevice;
-  if (server == Ok && makePairs(*next, slots, pairs_) == Ok) {
-    output_ = std::move(next);
-    attachFeeder();
-    return Ok;
+  RouteFacts facts;
+  facts.openAlSteered = !serverRouteChosen();
+  for (;;) {
+    const RouteStep step = nextRouteStep(facts);
+    switch (step) {
+      case RouteStep::TryServer:
+        facts.server = withPairs(*next, next->openServer(sources_), slots);
+        break;
+      case RouteStep::TryDevice:
+        facts.device = withPairs(*next, next->openDevice(sources_), slots);
+        break;
+      case RouteStep::Take:
+        output_ = std::move(next);
+        attachFeeder();
+        return Ok;
+      case RouteStep::Silent:
+      case RouteStep::SilentWithoutPulseDriver:
+      case RouteStep::LookAgain:  // only a later look gets it
+        return openSilent(std::move(next), slots, step == RouteStep::SilentWithoutPulseDriver);
+    }
   }
-  next->close();
-  // A server that took the connection and never answered would keep OpenAL Soft's drivers,
-  // which lead to it too, waiting half a minute each: the game starts silent at once instead,
-  // and the watch keeps looking for the server.
-  if (server != ErrOutputTimeout && next->openDevice(sources_) == Ok &&
-      makePairs(*next, slots, pairs_) == Ok) {
-    output_ = std::move(next);
-    attachFeeder();
-    return Ok;
-  }
-  next->close();
+}
+
+int OutputSwitch::openSilent(std::unique_ptr<Output> next, int slots, bool withoutPulseDriver) {
   int silent = ErrOutputDevice;
   {
     // Only while OpenAL Soft starts: the watch, started below, reads the user's own drivers.
     std::optional<PulseDriverLeftOut> notThatServer;
-    if (server == ErrOutputTimeout) notThatServer.emplace();
+    if (withoutPulseDriver) notThatServer.emplace();
     silent = next->openSilent(sources_);
   }
   if (silent != Ok || makePairs(*next, slots, pairs_) != Ok) return ErrOutputDevice;
@@ -130,37 +141,40 @@ void OutputSwitch::close(const SoundTable& sounds) {
   pairs_.clear();
 }
 
+double OutputSwitch::placeNow(int slot, const VoicePool& voices, std::int64_t now) const {
+  // The place first, then whether it still played when read: a source that stopped meanwhile
+  // reads as at its start, and a stream whose mixer ran dry cannot tell.
+  const double place = offset(slot);
+  if (state(slot) != PairState::Stopped && !std::isnan(place) && mixing()) return place;
+  return voices.place(slot, now);
+}
+
 std::vector<double> OutputSwitch::placesNow(const VoicePool& voices, std::int64_t now) const {
   std::vector<double> places(static_cast<size_t>(voices.slots()), -1.0);
   bind();
-  // From the sources while the device still mixes, else from the estimate of the place.
-  const bool mixed = output_->connected();
+  const bool mixed = mixing();
   for (int i = 0; i < voices.slots(); ++i) {
     const VoiceRecord& voice = voices[i];
     if (voice.generation == 0 || voice.fading) continue;
-    if (mixed) {
-      if (state(i) == PairState::Stopped) continue;
-      places[i] = offset(i);
-      // A stream whose mixer ran dry goes on from where it was last seen.
-      if (std::isnan(places[i])) places[i] = voices.place(i, now);
-    } else {
-      const double place = voices.place(i, now);
-      if (!voice.loops && place >= static_cast<double>(voice.length)) continue;
-      places[i] = place;
-    }
+    const double place = placeNow(i, voices, now);
+    // Ended: its sources stopped on a device that mixes, or past its end by the estimate.
+    const bool ended = mixed ? state(i) == PairState::Stopped
+                             : !voice.loops && place >= static_cast<double>(voice.length);
+    if (!ended) places[i] = place;
   }
   return places;
 }
 
-int OutputSwitch::moveTo(std::unique_ptr<Output> next, SoundTable& sounds, VoicePool& voices) {
+int OutputSwitch::moveTo(std::unique_ptr<Output> next, const SoundTable& sounds, VoicePool& voices,
+                         std::vector<unsigned>& buffers) {
   if (!isOpen() || next == nullptr || !next->isOpen()) return ErrNotInitialised;
   PreparedOutput prepared;
   prepared.output = std::move(next);
-  return switchTo(prepared, nullptr, sounds, voices);
+  return switchTo(prepared, nullptr, sounds, voices, buffers);
 }
 
-int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundTable& sounds,
-                           VoicePool& voices) {
+int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, const SoundTable& sounds,
+                           VoicePool& voices, std::vector<unsigned>& buffers) {
   const std::int64_t now = steadyNanoseconds();
   const std::vector<double> places = placesNow(voices, now);
 
@@ -224,7 +238,6 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundT
   pairs_ = std::move(next.pairs);
   bind();
   attachFeeder();
-  for (int s = 0; s < sounds.size(); ++s) sounds[s].buffer = nextBuffers[s];
 
   for (int i = 0; i < voices.slots(); ++i) {
     VoiceRecord& voice = voices[i];
@@ -233,7 +246,7 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundT
     const SoundRecord& sound = sounds[voice.sound];
     voices.anchor(i, places[i], now);
     PairStart how;
-    how.buffer = sound.buffer;
+    how.buffer = nextBuffers[voice.sound];
     how.loops = voice.loops;
     how.pitch = voice.frequency / static_cast<float>(sound.rate);
     panGains(voice.pan, voice.volume, how.leftGain, how.rightGain);
@@ -242,10 +255,12 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundT
     // A voice the new mixer refuses ends here, and its channel reports it ended.
     if (start(i, how, sound.stream) != Ok) voices.free(i);
   }
+  buffers = std::move(nextBuffers);
   return Ok;
 }
 
-int OutputSwitch::rebuild(SoundTable& sounds, VoicePool& voices) {
+int OutputSwitch::rebuild(const SoundTable& sounds, VoicePool& voices,
+                          std::vector<unsigned>& buffers) {
   if (!isOpen()) return ErrNotInitialised;
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
@@ -256,24 +271,24 @@ int OutputSwitch::rebuild(SoundTable& sounds, VoicePool& voices) {
     opened = next->openSilent(sources_);
   }
   if (opened != Ok) return opened;
-  return moveTo(std::move(next), sounds, voices);
+  return moveTo(std::move(next), sounds, voices, buffers);
 }
 
-void OutputSwitch::check(SoundTable& sounds, VoicePool& voices) {
-  if (!isOpen()) return;
+bool OutputSwitch::check(const SoundTable& sounds, VoicePool& voices,
+                         std::vector<unsigned>& buffers) {
+  if (!isOpen()) return false;
   if (output_->kind() == OutputKind::Device || output_->kind() == OutputKind::Server) {
     const std::int64_t now = steadyNanoseconds();
-    if (now < nextConnectionCheck_) return;
+    if (now < nextConnectionCheck_) return false;
     nextConnectionCheck_ = now + ConnectionCheckNanoseconds;
-    if (!output_->connected()) loseDevice(sounds, voices);
-    return;
+    return !output_->connected() && loseDevice(sounds, voices, buffers);
   }
   PreparedOutput ready;
-  if (watch_ == nullptr || !watch_->take(ready)) return;
+  if (watch_ == nullptr || !watch_->take(ready)) return false;
   PreparedOutput old;
-  if (switchTo(ready, &old, sounds, voices) != Ok) {
+  if (switchTo(ready, &old, sounds, voices, buffers) != Ok) {
     startWatch(sounds);
-    return;
+    return false;
   }
   watch_->retire(std::move(old));
   // A game that started without any output finds one; a lost one comes back.
@@ -283,17 +298,20 @@ void OutputSwitch::check(SoundTable& sounds, VoicePool& voices) {
     std::fprintf(stderr, "%s\n", i18n::tr(OutputBackNotice));
   }
   lost_ = false;
+  return true;
 }
 
-void OutputSwitch::loseDevice(SoundTable& sounds, VoicePool& voices) {
+bool OutputSwitch::loseDevice(const SoundTable& sounds, VoicePool& voices,
+                              std::vector<unsigned>& buffers) {
   std::unique_ptr<Output> silent(new (std::nothrow) Output);
   // Without even the silent output the game stays on the dead device; the next check tries
   // again.
-  if (silent == nullptr || silent->openSilent(sources_) != Ok) return;
-  if (moveTo(std::move(silent), sounds, voices) != Ok) return;
+  if (silent == nullptr || silent->openSilent(sources_) != Ok) return false;
+  if (moveTo(std::move(silent), sounds, voices, buffers) != Ok) return false;
   lost_ = true;
   if (lossNotices_) std::fprintf(stderr, "%s\n", i18n::tr(LostOutputWarning));
   startWatch(sounds);
+  return true;
 }
 
 void OutputSwitch::startWatch(const SoundTable& sounds) {

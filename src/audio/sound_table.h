@@ -38,6 +38,9 @@ class SoundTable {
   const SoundRecord* find(int index, std::uint32_t generation) const;
   SoundRecord* find(int index, std::uint32_t generation);
 
+  // The sounds moved onto another output: `buffers[i]` is sound i's buffer there.
+  void rebind(const std::vector<unsigned>& buffers);
+
   int size() const { return static_cast<int>(records_.size()); }
   const SoundRecord& operator[](int index) const { return records_[index]; }
   SoundRecord& operator[](int index) { return records_[index]; }

@@ -5,21 +5,12 @@
 
 #include <string>
 
+#include "audio/server/output_route.h"
 #include "audio/server/pipewire_sink.h"
 #include "audio/server/pulse_sink.h"
 #include "audio/server/thread_priority.h"
 
 namespace audio::detail {
-
-enum class ServerProtocol { None, PipeWire, Pulse };
-
-// Which protocol the layer speaks to a server that answered PulseAudio's, from what it said of
-// itself, from PULSE_SERVER (null when unset) and from whether the user named the stream for
-// libpulse: PipeWire's own only where the server is PipeWire's, PulseAudio's clients are not
-// sent to another machine (whose PipeWire is not the one on this machine's own socket), and
-// no names of the user's would be lost.
-ServerProtocol protocolFor(const PulseServerFacts& facts, const char* pulseServer,
-                           bool userNamedTheStream);
 
 // The stream on whichever protocol was chosen, asked through the sinks' one contract.
 class ServerStream {

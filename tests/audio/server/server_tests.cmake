@@ -1,6 +1,7 @@
-# The server room's pure rules (the stream's buffer, the protocol chosen, a thread's priority
-# read back), one process per suite.
-foreach(name audio_stream_buffer_test audio_server_stream_test audio_thread_priority_test)
+# The server room's pure rules (the stream's buffer, the route and the protocol chosen, a
+# thread's priority read back), one process per suite.
+foreach(name audio_stream_buffer_test audio_server_stream_test audio_output_route_test
+        audio_thread_priority_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_audio_server dedale_test_support
     GTest::gtest_main)
