@@ -136,7 +136,7 @@ void Engine::freeSound(const Sound& sound) {
   output_.soundsChanged(sounds_);
 }
 
-bool Engine::sounding(int slot) const {
+bool Engine::stillPlays(int slot) const {
   // The state is read before the connection, since a device once gone never comes back.
   const bool stopped = output_.state(slot) == PairState::Stopped;
   if (output_.mixing()) return !stopped;
@@ -151,7 +151,7 @@ int Engine::liveSlot(const Channel& channel) const {
     return -1;
   }
   output_.bind();
-  return sounding(channel.voice_) ? channel.voice_ : -1;
+  return stillPlays(channel.voice_) ? channel.voice_ : -1;
 }
 
 int Engine::play(const Sound& sound, Channel& channel) {
@@ -163,7 +163,7 @@ int Engine::play(const Sound& sound, Channel& channel) {
   const std::int64_t now = steadyNanoseconds();
   std::vector<bool> busy(static_cast<size_t>(voices_.slots()));
   for (int slot = 0; slot < voices_.slots(); ++slot) {
-    busy[slot] = voices_[slot].generation != 0 && sounding(slot);
+    busy[slot] = voices_[slot].generation != 0 && stillPlays(slot);
   }
   const VoiceChoice choice = voices_.choose(busy, now);
   if (choice.slot < 0) return ErrMixer;
@@ -212,8 +212,6 @@ void Engine::fadeOut(int slot) {
   output_.setGains(slot, 0.0f, 0.0f);
   voices_.fadeOut(slot, output_.clockNanoseconds());
 }
-
-void Engine::stop(int slot) { fadeOut(slot); }
 
 void Engine::setPaused(int slot, bool paused) {
   VoiceRecord& voice = voices_[slot];

@@ -15,7 +15,7 @@ struct VoiceRecord {
   std::uint64_t started = 0;     // play order: 1 for the first play, and so on
   int sound = -1;
   std::int64_t length = 0;  // frames of its sound
-  float volume = 1.0f;      // 0 .. 1
+  float volume = 1.0f;      // 0 silent .. 1 as recorded .. MaxVolume
   float pan = 0.0f;         // -1 left .. +1 right
   float frequency = 0.0f;   // Hz
   bool loops = false;

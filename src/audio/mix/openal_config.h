@@ -66,10 +66,10 @@ class ServerDriversLeftOut {
   bool set_ = false;
 };
 
-// Whether the layer writes its mix to the desktop's sound server itself, through libpulse,
-// rather than through OpenAL Soft's own drivers: unless ALSOFT_CONF names a configuration, or
-// ALSOFT_DRIVERS (else the `drivers` of the user's alsoft.conf files) names another driver
-// than "pulse" first or leaves "pulse" out. Reads the environment and those files.
+// False where the user steered OpenAL Soft, which the route then leaves its drivers to
+// (server/output_route.h): ALSOFT_CONF names a configuration, or ALSOFT_DRIVERS (else the
+// `drivers` of the user's alsoft.conf files) names another driver than "pulse" first or leaves
+// "pulse" out. Reads the environment and those files.
 bool serverRouteChosen();
 
 // Turns OpenAL Soft's own log off for the rest of the process, unless the user set its level:

@@ -3,13 +3,17 @@
 // to speak. Pure: the callers gather the facts (the environment, what each open gave).
 //
 // The desktop's sound server first, written to by the layer itself from OpenAL Soft's
-// loopback mix: it costs a fraction of OpenAL Soft's own driver for it. In PipeWire's own
-// protocol where PipeWire serves the desktop (a quantum behind the render, at half the cost of
+// loopback mix: it costs a fraction of OpenAL Soft's own driver for it. One stream, about
+// 13 ms ahead of the ear (up to 80 ms for a while after it ran dry), at the server's rate,
+// named "Dédale" in the role of a game (stream_names.h), movable; in PipeWire's own protocol
+// where PipeWire serves the desktop (a quantum behind the render, at half the cost of
 // pipewire-pulse), else libpulse's. OpenAL Soft's default device where no server answers, or
-// where the user steered OpenAL Soft (ALSOFT_CONF, or drivers that do not lead to the server).
-// Without either, the silent output, and the watch keeps looking once a second. A server that
-// took the connection and never answered sends the start to the silent output at once: OpenAL
-// Soft's drivers, which lead to it too, would wait on it half a minute each.
+// where the user steered OpenAL Soft (ALSOFT_CONF, or drivers that do not lead to the server:
+// see driversLeadToServer), with our short mixing period unless the user set one
+// (openal_config.h). Without either, the silent output, and the device watch looks again once
+// a second. A server that took the connection and never answered sends the start to the
+// silent output at once: OpenAL Soft's drivers, which lead to it too, would wait on it half a
+// minute each.
 #pragma once
 
 #include "audio/server/pulse_sink.h"

@@ -131,9 +131,9 @@ struct PipeWireStreamState {
   std::uint64_t lastTicks = 0;
   std::atomic<int> underflows{0};
   // The quantum to ask for next, set by the data thread and asked by the loop's thread, which
-  // `relatency` wakes.
+  // `quantumEvent` wakes.
   std::atomic<int> wantedQuantum{0};
-  spa_source* relatency = nullptr;
+  spa_source* quantumEvent = nullptr;
   PriorityRequest priority;
 
   static void onCoreError(void* self, uint32_t id, int, int res, const char*) {
@@ -213,12 +213,12 @@ struct PipeWireStreamState {
       ++underflows;
       changed = buffer.ranDry(now);
     } else {
-      changed = buffer.asked(now);
+      changed = buffer.shrankWhenAsked(now);
     }
     lastTicks = time.ticks;
     if (!changed) return;
     wantedQuantum = quantumFor(buffer.seconds());
-    pw_loop_signal_event(pw.pw_thread_loop_get_loop(loop), relatency);
+    pw_loop_signal_event(pw.pw_thread_loop_get_loop(loop), quantumEvent);
   }
 
   // The quantum asked for a latency: a render and the cycle that plays it.
@@ -227,7 +227,7 @@ struct PipeWireStreamState {
   }
 
   // On the loop's thread: asks the graph for the quantum the data thread wants.
-  static void onRelatency(void* self, std::uint64_t) {
+  static void onQuantumAsked(void* self, std::uint64_t) {
     auto* state = static_cast<PipeWireStreamState*>(self);
     char latency[32];
     std::snprintf(latency, sizeof latency, "%d/%d", state->wantedQuantum.load(), state->rate);
@@ -249,14 +249,14 @@ struct PipeWireStreamState {
 
   void tearDown() {
     if (loop != nullptr) pw.pw_thread_loop_stop(loop);
-    // The data thread renders, and may wake `relatency`, until the stream is gone.
+    // The data thread renders, and may wake `quantumEvent`, until the stream is gone.
     if (stream != nullptr) {
       pw.pw_stream_destroy(stream);
       stream = nullptr;
     }
-    if (relatency != nullptr) {
-      pw_loop_destroy_source(pw.pw_thread_loop_get_loop(loop), relatency);
-      relatency = nullptr;
+    if (quantumEvent != nullptr) {
+      pw_loop_destroy_source(pw.pw_thread_loop_get_loop(loop), quantumEvent);
+      quantumEvent = nullptr;
     }
     if (core != nullptr) {
       pw.pw_core_disconnect(core);
@@ -321,9 +321,9 @@ struct PipeWireStreamState {
   // The loop locked.
   int startStream(const std::string& mediaName, int quantumFrames,
                   std::chrono::steady_clock::time_point deadline) {
-    relatency = pw_loop_add_event(pw.pw_thread_loop_get_loop(loop), onRelatency, this);
+    quantumEvent = pw_loop_add_event(pw.pw_thread_loop_get_loop(loop), onQuantumAsked, this);
     pw_properties* props = pw.pw_properties_new(nullptr, nullptr);
-    if (relatency == nullptr || props == nullptr) return ErrNoMemory;
+    if (quantumEvent == nullptr || props == nullptr) return ErrNoMemory;
     char latency[32];
     std::snprintf(latency, sizeof latency, "%d/%d", quantumFrames, rate);
     pw.pw_properties_set(props, PW_KEY_MEDIA_TYPE, "Audio");

@@ -137,7 +137,8 @@ struct PulseStreamState {
   // The server asks for `bytes`: rendered straight into the server's own memory.
   static void onWrite(pa_stream* s, size_t bytes, void* self) {
     auto* state = static_cast<PulseStreamState*>(self);
-    if (state->buffer.asked(steadyNanoseconds())) state->askBuffer(state->buffer.seconds());
+    if (state->buffer.shrankWhenAsked(steadyNanoseconds()))
+      state->askBuffer(state->buffer.seconds());
     while (bytes >= BytesPerFrame) {
       void* data = nullptr;
       size_t length = bytes;

@@ -14,7 +14,7 @@ bool StreamBuffer::ranDry(std::int64_t now) {
   return true;
 }
 
-bool StreamBuffer::asked(std::int64_t now) {
+bool StreamBuffer::shrankWhenAsked(std::int64_t now) {
   if (seconds_ <= base_ || now - lastChange_ <= CalmNanoseconds) return false;
   lastChange_ = now;  // the next step back waits as long
   seconds_ = std::max(base_, (seconds_ + base_) / 2);

@@ -21,10 +21,11 @@ class StreamBuffer {
   // `baseSeconds` asked from `startedNs` on (steady clock, as every time below).
   StreamBuffer(double baseSeconds, std::int64_t startedNs);
 
-  // The stream ran dry at `now`: true when the length changed.
+  // The stream ran dry at `now`: true when the length grew.
   bool ranDry(std::int64_t now);
-  // The server asks for frames at `now`: true when the length changed.
-  bool asked(std::int64_t now);
+  // The server asks for frames at `now`: true when a calm spell took the length back toward
+  // the one asked at the start.
+  bool shrankWhenAsked(std::int64_t now);
   double seconds() const { return seconds_; }
 
  private:

@@ -61,7 +61,7 @@ TEST(StreamBuffer, GrowsWhenDryAndGoesBackWhenCalm) {
     StreamBuffer buffer(Base, 0);
     for (const Event& e : c.events) {
       const double before = buffer.seconds();
-      const bool changed = e.dry ? buffer.ranDry(e.at) : buffer.asked(e.at);
+      const bool changed = e.dry ? buffer.ranDry(e.at) : buffer.shrankWhenAsked(e.at);
       EXPECT_EQ(changed, buffer.seconds() != before) << c.name;
     }
     EXPECT_NEAR(buffer.seconds(), c.seconds, 1e-9) << c.name;
