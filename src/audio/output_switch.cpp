@@ -177,14 +177,31 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, const 
                            VoicePool& voices, std::vector<unsigned>& buffers) {
   const std::int64_t now = steadyNanoseconds();
   const std::vector<double> places = placesNow(voices, now);
-
   // Everything is made on the new output before the old one is let go, so that a failure
-  // leaves the game where it was. Sounds added or freed since the new output was prepared are
-  // uploaded or let go here.
-  std::vector<unsigned> nextBuffers(static_cast<size_t>(sounds.size()), 0);
+  // leaves the game where it was.
+  std::vector<unsigned> nextBuffers;
+  const int filled = fill(next, sounds, voices.slots(), nextBuffers);
+  if (filled != Ok) return filled;
+
+  bind();
+  feeder_.detach();
+  leave(retired, sounds);
+  output_ = std::move(next.output);
+  pairs_ = std::move(next.pairs);
+  bind();
+  attachFeeder();
+  restart(places, now, sounds, nextBuffers, voices);
+  buffers = std::move(nextBuffers);
+  return Ok;
+}
+
+int OutputSwitch::fill(PreparedOutput& next, const SoundTable& sounds, int slots,
+                       std::vector<unsigned>& buffers) const {
+  // Sounds added or freed since the new output was prepared are uploaded or let go here.
+  buffers.assign(static_cast<size_t>(sounds.size()), 0);
   const auto undo = [&] {
     next.output->bind();
-    for (unsigned buffer : nextBuffers) {
+    for (unsigned buffer : buffers) {
       if (buffer != 0) deleteBuffer(buffer);
     }
     for (const SoundCopy& copy : next.sounds) {
@@ -194,7 +211,7 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, const 
     next.output.reset();
     bind();
   };
-  if (next.pairs.empty() && makePairs(*next.output, voices.slots(), next.pairs) != Ok) {
+  if (next.pairs.empty() && makePairs(*next.output, slots, next.pairs) != Ok) {
     undo();
     return ErrMixer;
   }
@@ -203,12 +220,12 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, const 
     if (copy.index < 0 || copy.index >= sounds.size()) continue;
     const SoundRecord& sound = sounds[copy.index];
     if (!sound.held || sound.generation != copy.generation) continue;
-    nextBuffers[copy.index] = copy.buffer;
+    buffers[copy.index] = copy.buffer;
     copy.buffer = 0;
   }
   for (int s = 0; s < sounds.size(); ++s) {
-    if (!sounds[s].held || nextBuffers[s] != 0) continue;
-    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, nextBuffers[s]);
+    if (!sounds[s].held || buffers[s] != 0) continue;
+    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, buffers[s]);
     if (uploaded == Ok) continue;
     undo();
     return uploaded;
@@ -216,29 +233,30 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, const 
   for (SoundCopy& copy : next.sounds) {
     if (copy.buffer != 0) deleteBuffer(copy.buffer);
   }
+  return Ok;
+}
 
-  bind();
-  feeder_.detach();
-  if (retired != nullptr) {
-    retired->sounds.clear();
-    for (int s = 0; s < sounds.size(); ++s) {
-      SoundCopy copy;
-      copy.buffer = sounds[s].held ? sounds[s].buffer : 0;
-      retired->sounds.push_back(copy);
-    }
-    retired->pairs = std::move(pairs_);
-    retired->output = std::move(output_);
-  } else {
+void OutputSwitch::leave(PreparedOutput* retired, const SoundTable& sounds) {
+  if (retired == nullptr) {
     for (SourcePair& pair : pairs_) pair.destroy();
     for (int s = 0; s < sounds.size(); ++s) {
       if (sounds[s].held) deleteBuffer(sounds[s].buffer);
     }
+    return;
   }
-  output_ = std::move(next.output);
-  pairs_ = std::move(next.pairs);
-  bind();
-  attachFeeder();
+  retired->sounds.clear();
+  for (int s = 0; s < sounds.size(); ++s) {
+    SoundCopy copy;
+    copy.buffer = sounds[s].held ? sounds[s].buffer : 0;
+    retired->sounds.push_back(copy);
+  }
+  retired->pairs = std::move(pairs_);
+  retired->output = std::move(output_);
+}
 
+void OutputSwitch::restart(const std::vector<double>& places, std::int64_t now,
+                           const SoundTable& sounds, const std::vector<unsigned>& buffers,
+                           VoicePool& voices) {
   for (int i = 0; i < voices.slots(); ++i) {
     VoiceRecord& voice = voices[i];
     if (voice.fading) voices.free(i);
@@ -246,7 +264,7 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, const 
     const SoundRecord& sound = sounds[voice.sound];
     voices.anchor(i, places[i], now);
     PairStart how;
-    how.buffer = nextBuffers[voice.sound];
+    how.buffer = buffers[voice.sound];
     how.loops = voice.loops;
     how.pitch = voice.frequency / static_cast<float>(sound.rate);
     panGains(voice.pan, voice.volume, how.leftGain, how.rightGain);
@@ -255,8 +273,6 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, const 
     // A voice the new mixer refuses ends here, and its channel reports it ended.
     if (start(i, how, sound.stream) != Ok) voices.free(i);
   }
-  buffers = std::move(nextBuffers);
-  return Ok;
 }
 
 int OutputSwitch::rebuild(const SoundTable& sounds, VoicePool& voices,

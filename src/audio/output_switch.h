@@ -85,6 +85,14 @@ class OutputSwitch {
   // on `next`. On failure nothing changes.
   int switchTo(PreparedOutput& next, PreparedOutput* retired, const SoundTable& sounds,
                VoicePool& voices, std::vector<unsigned>& buffers);
+  // The steps of a switch: `next` given its pairs and every sound's buffer (`buffers`, by the
+  // sound's index), freed whole on failure; the current output closed, or handed to
+  // `retired`; the voices at `places` started again on the new one.
+  int fill(PreparedOutput& next, const SoundTable& sounds, int slots,
+           std::vector<unsigned>& buffers) const;
+  void leave(PreparedOutput* retired, const SoundTable& sounds);
+  void restart(const std::vector<double>& places, std::int64_t now, const SoundTable& sounds,
+               const std::vector<unsigned>& buffers, VoicePool& voices);
   int moveTo(std::unique_ptr<Output> next, const SoundTable& sounds, VoicePool& voices,
              std::vector<unsigned>& buffers);
   bool loseDevice(const SoundTable& sounds, VoicePool& voices, std::vector<unsigned>& buffers);
