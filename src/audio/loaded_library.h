@@ -30,3 +30,17 @@ class LoadedLibrary {
 };
 
 }  // namespace audio::detail
+
+// The members of a struct of a library's calls: a pointer for each call that `LIST` names (an
+// X-macro: LIST(X) is X(name) for each, as the library's header declares it), and load(),
+// which finds them all in the library `fileName`: true when it is loaded and has every one.
+#define DEDALE_LIBRARY_CALLS(LIST, fileName)                                                      \
+  LIST(DEDALE_LIBRARY_POINTER)                                                                    \
+  bool load() {                                                                                   \
+    const ::audio::detail::LoadedLibrary library = ::audio::detail::LoadedLibrary::get(fileName); \
+    bool found = library.loaded();                                                                \
+    LIST(DEDALE_LIBRARY_FIND)                                                                     \
+    return found;                                                                                 \
+  }
+#define DEDALE_LIBRARY_POINTER(name) decltype(&::name) name = nullptr;
+#define DEDALE_LIBRARY_FIND(name) found = library.find(#name, name) && found;

@@ -79,17 +79,11 @@ struct PipeWireLibrary {
   X(pw_stream_update_properties) \
   X(pw_stream_get_time_n) \
   X(pw_log_set_level)
-// clang-format on
-#define DEDALE_PIPEWIRE_POINTER(name) decltype(&::name) name = nullptr;
-  DEDALE_PIPEWIRE_CALLS(DEDALE_PIPEWIRE_POINTER)
-#undef DEDALE_PIPEWIRE_POINTER
+  // clang-format on
+  DEDALE_LIBRARY_CALLS(DEDALE_PIPEWIRE_CALLS, LibraryName)
 
   PipeWireLibrary() {
-    const LoadedLibrary library = LoadedLibrary::get(LibraryName);
-    found = library.loaded();
-#define DEDALE_PIPEWIRE_FIND(name) found = library.find(#name, name) && found;
-    DEDALE_PIPEWIRE_CALLS(DEDALE_PIPEWIRE_FIND)
-#undef DEDALE_PIPEWIRE_FIND
+    found = load();
     if (found) pw_init(nullptr, nullptr);
   }
 };

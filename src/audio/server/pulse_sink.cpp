@@ -70,19 +70,8 @@ struct PulseLibrary {
   X(pa_proplist_new) \
   X(pa_proplist_free) \
   X(pa_usec_to_bytes)
-// clang-format on
-#define DEDALE_PULSE_POINTER(name) decltype(&::name) name = nullptr;
-  DEDALE_PULSE_CALLS(DEDALE_PULSE_POINTER)
-#undef DEDALE_PULSE_POINTER
-
-  bool load() {
-    const LoadedLibrary library = LoadedLibrary::get(LibraryName);
-    bool found = library.loaded();
-#define DEDALE_PULSE_FIND(name) found = library.find(#name, name) && found;
-    DEDALE_PULSE_CALLS(DEDALE_PULSE_FIND)
-#undef DEDALE_PULSE_FIND
-    return found;
-  }
+  // clang-format on
+  DEDALE_LIBRARY_CALLS(DEDALE_PULSE_CALLS, LibraryName)
 };
 
 struct PulseStreamState {

@@ -36,19 +36,8 @@ struct DbusLibrary {
   X(dbus_message_iter_get_arg_type) \
   X(dbus_message_iter_recurse) \
   X(dbus_message_iter_get_basic)
-// clang-format on
-#define DEDALE_DBUS_POINTER(name) decltype(&::name) name = nullptr;
-  DEDALE_DBUS_CALLS(DEDALE_DBUS_POINTER)
-#undef DEDALE_DBUS_POINTER
-
-  bool load() {
-    const LoadedLibrary library = LoadedLibrary::get(LibraryName);
-    bool found = library.loaded();
-#define DEDALE_DBUS_FIND(name) found = library.find(#name, name) && found;
-    DEDALE_DBUS_CALLS(DEDALE_DBUS_FIND)
-#undef DEDALE_DBUS_FIND
-    return found;
-  }
+  // clang-format on
+  DEDALE_LIBRARY_CALLS(DEDALE_DBUS_CALLS, LibraryName)
 };
 
 struct RealtimeKitConnection {
