@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "game/game_runner.h"
 
 namespace {

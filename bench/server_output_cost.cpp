@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/pipewire_sink.h"
-#include "audio/pulse_sink.h"
+#include "audio/server/pipewire_sink.h"
+#include "audio/server/pulse_sink.h"
 #include "figures.h"
 #include "support/pulse_layer.h"
 #include "support/pulse_server.h"

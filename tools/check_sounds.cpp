@@ -8,7 +8,7 @@
 #include <set>
 #include <sstream>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "levels/level_paths.h"
 #include "levels/ordinary_file.h"
 #include "sound/slot_plan.h"

@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "levels/level_paths.h"
 #include "sound/slot_plan.h"
 #include "tools/pack_levels.h"

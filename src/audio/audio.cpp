@@ -98,7 +98,7 @@ int Channel::timeToEnd(double& seconds) const {
 int Channel::stop() {
   if (engine_ == nullptr) return Ok;
   const int slot = engine_->liveSlot(*this);
-  if (slot >= 0) engine_->stop(slot);
+  if (slot >= 0) engine_->fadeOut(slot);
   return Ok;
 }
 

@@ -1,5 +1,6 @@
 // The audio layer: one system, sounds decoded into memory, and channels that play them with
-// volume, constant-power pan, pitch and pause. The only code that talks to OpenAL Soft.
+// volume, constant-power pan, pitch and pause. The only target the rest of the program links
+// for sound; its rooms and threads are told in src/audio/README.md.
 #pragma once
 
 #include <cstddef>
@@ -141,20 +142,11 @@ class System {
   // Allocates the system's state; nothing is opened yet.
   [[nodiscard]] int create();
   [[nodiscard]] int getVersion(std::uint32_t& version) const;
-  // Opens the output with `voices` voices (1..MaxVoices). Where a sound server answers
-  // (PulseAudio, or PipeWire through pipewire-pulse), the layer mixes with OpenAL Soft's
-  // loopback device and writes to the server itself, through libpulse: one stream about 13 ms
-  // ahead of the ear (up to 80 ms for a while after it ran dry), at the server's rate, named
-  // "Dédale" in the role of a game (unless PULSE_PROP or PULSE_PROP_OVERRIDE name it), movable.
-  // Unless the user steered OpenAL Soft: ALSOFT_CONF set, or ALSOFT_DRIVERS (else `drivers` in the
-  // user's alsoft.conf files) not leading to "pulse" (see driversLeadToServer); then, and where no
-  // server answers, it opens OpenAL Soft's default output device, which those choose, with 3
-  // periods of 256 frames (about 16 ms at 48 kHz) unless the user set the mixing period in a
-  // configuration of their own. The mix has 4 dB of headroom and a limiter, so that it never clips.
-  // Without any output it goes on with the silent output, whose sounds still end in real time,
-  // warns once on stderr, and takes the server or the default device when one opens (tried once a
-  // second). Must come before any
-  // other use of OpenAL in the process, which reads its configuration once.
+  // Opens the output with `voices` voices (1..MaxVoices): the desktop's sound server, else
+  // OpenAL Soft's default device, else the silent output (one line on stderr), whose sounds
+  // still end in real time, until a device opens; the whole rule is in
+  // server/output_route.h. The mix has 4 dB of headroom and a limiter, so that it never clips.
+  // Must come before any other use of OpenAL in the process, which reads its configuration once.
   [[nodiscard]] int init(int voices);
   // Opens no device: the mix is rendered on demand by renderLoopback (tests, benchmarks), as
   // it is, or `asHeard`: with the headroom and the limiter that keep a device's mix under

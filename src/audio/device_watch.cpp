@@ -9,7 +9,8 @@
 
 #include "audio/annotated_mutex.h"
 #include "audio/audio.h"
-#include "audio/openal_config.h"
+#include "audio/mix/openal_config.h"
+#include "audio/server/output_route.h"
 
 namespace audio::detail {
 
@@ -228,24 +229,27 @@ bool DeviceWatch::wanted(Shared& shared) {
 bool DeviceWatch::prepare(PreparedOutput& ready, int sources, int pairs,
                           std::vector<SoundCopy> sounds, Shared& shared) {
   ready.output = std::make_unique<Output>();
-  // The sound server first, as at the start; OpenAL Soft's own drivers where none is there.
-  // A server there that never answers is looked for again at the next look, as at the start.
-  int opened = ErrOutputDevice;
-  if (serverRouteChosen()) {
+  // The same route as at the start (output_route.h), a look that finds nothing ending there.
+  RouteFacts facts;
+  facts.openAlSteered = !serverRouteChosen();
+  facts.laterLook = true;
+  RouteStep step = nextRouteStep(facts);
+  for (; step == RouteStep::TryServer || step == RouteStep::TryDevice;
+       step = nextRouteStep(facts)) {
+    if (step == RouteStep::TryDevice && !wanted(shared)) break;
+    // A server's open, and a driver's, may wait on a server as long as a look does.
     LibraryPass look(false);
-    opened = ready.output->reopenServer(sources);
-  }
-  bool found = opened == Ok;
-  if (!found && opened != ErrOutputTimeout && wanted(shared)) {
-    // A driver's open may wait on a server as long as a look does.
-    LibraryPass look(false);
-    forgetAlsaConfiguration();
-    found = ready.output->reopenDevice(sources) == Ok;
+    if (step == RouteStep::TryServer) {
+      facts.server = ready.output->reopenServer(sources);
+    } else {
+      forgetAlsaConfiguration();
+      facts.device = ready.output->reopenDevice(sources);
+    }
   }
   LibraryPass pass;
   // A look that ends once the watch is stopped, left to end alone at the layer's close, makes
   // nothing more on what it found: the game no longer wants a device.
-  if (!found || !wanted(shared)) {
+  if (step != RouteStep::Take || !wanted(shared)) {
     ready.output.reset();
     return false;
   }

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "audio/mixer_buffer.h"
-#include "audio/output.h"
-#include "audio/source_pair.h"
+#include "audio/mix/mixer_buffer.h"
+#include "audio/mix/output.h"
+#include "audio/mix/source_pair.h"
 
 namespace audio::detail {
 

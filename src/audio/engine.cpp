@@ -1,11 +1,10 @@
 #include "audio/engine.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <new>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 
 namespace audio::detail {
 
@@ -39,13 +38,17 @@ int Engine::openLoopback(int voiceCount, int rate, bool mastered) {
 
 void Engine::update() {
   output_.bind();
-  output_.check(sounds_, voices_);
+  std::vector<unsigned> moved;
+  if (output_.check(sounds_, voices_, moved)) sounds_.rebind(moved);
   finishFades();
 }
 
 int Engine::rebuild() {
   if (!initialised()) return ErrNotInitialised;
-  return output_.rebuild(sounds_, voices_);
+  std::vector<unsigned> moved;
+  const int rebuilt = output_.rebuild(sounds_, voices_, moved);
+  if (rebuilt == Ok) sounds_.rebind(moved);
+  return rebuilt;
 }
 
 void Engine::render(float* stereo, int frames) { output_.render(stereo, frames); }
@@ -133,7 +136,7 @@ void Engine::freeSound(const Sound& sound) {
   output_.soundsChanged(sounds_);
 }
 
-bool Engine::sounding(int slot) const {
+bool Engine::stillPlays(int slot) const {
   // The state is read before the connection, since a device once gone never comes back.
   const bool stopped = output_.state(slot) == PairState::Stopped;
   if (output_.mixing()) return !stopped;
@@ -148,7 +151,7 @@ int Engine::liveSlot(const Channel& channel) const {
     return -1;
   }
   output_.bind();
-  return sounding(channel.voice_) ? channel.voice_ : -1;
+  return stillPlays(channel.voice_) ? channel.voice_ : -1;
 }
 
 int Engine::play(const Sound& sound, Channel& channel) {
@@ -160,7 +163,7 @@ int Engine::play(const Sound& sound, Channel& channel) {
   const std::int64_t now = steadyNanoseconds();
   std::vector<bool> busy(static_cast<size_t>(voices_.slots()));
   for (int slot = 0; slot < voices_.slots(); ++slot) {
-    busy[slot] = voices_[slot].generation != 0 && sounding(slot);
+    busy[slot] = voices_[slot].generation != 0 && stillPlays(slot);
   }
   const VoiceChoice choice = voices_.choose(busy, now);
   if (choice.slot < 0) return ErrMixer;
@@ -185,20 +188,11 @@ int Engine::play(const Sound& sound, Channel& channel) {
   return Ok;
 }
 
-double Engine::placeNow(int slot, std::int64_t now) const {
-  // The place first, then whether it still played when read: a source that stopped meanwhile
-  // reads as at its start, and a stream whose mixer ran dry cannot tell.
-  const double place = output_.offset(slot);
-  if (output_.state(slot) != PairState::Stopped && !std::isnan(place) && output_.mixing()) {
-    return place;
-  }
-  return voices_.place(slot, now);
-}
-
 double Engine::timeToEnd(int slot) const {
   const VoiceRecord& voice = voices_[slot];
   if (voice.paused || voice.loops) return std::numeric_limits<double>::infinity();
-  const double left = static_cast<double>(voice.length) - placeNow(slot, steadyNanoseconds());
+  const double left =
+      static_cast<double>(voice.length) - output_.placeNow(slot, voices_, steadyNanoseconds());
   return std::max(left, 0.0) / voice.frequency;
 }
 
@@ -219,13 +213,11 @@ void Engine::fadeOut(int slot) {
   voices_.fadeOut(slot, output_.clockNanoseconds());
 }
 
-void Engine::stop(int slot) { fadeOut(slot); }
-
 void Engine::setPaused(int slot, bool paused) {
   VoiceRecord& voice = voices_[slot];
   const std::int64_t now = steadyNanoseconds();
   if (paused) {
-    voices_.anchor(slot, placeNow(slot, now), now);
+    voices_.anchor(slot, output_.placeNow(slot, voices_, now), now);
     output_.pause(slot);
     // On a lost device the sources are stopped already; the record alone holds the pause.
     voice.paused = !output_.mixing() || output_.state(slot) == PairState::Paused;
@@ -254,7 +246,7 @@ void Engine::setFrequency(int slot, float frequency) {
   // The same pitch again leaves the source, and the place its anchor tells, as they are.
   if (pitch * rate == voice.frequency) return;
   const std::int64_t now = steadyNanoseconds();
-  voices_.anchor(slot, placeNow(slot, now), now);
+  voices_.anchor(slot, output_.placeNow(slot, voices_, now), now);
   voice.frequency = pitch * rate;
   output_.setPitch(slot, pitch);
 }

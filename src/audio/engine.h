@@ -52,7 +52,9 @@ class Engine {
   const VoiceRecord& voice(int slot) const { return voices_[slot]; }
   int play(const Sound& sound, Channel& channel);
   double timeToEnd(int slot) const;
-  void stop(int slot);
+  // Ramps the voice down through the mixer's gain smoothing; update() or a later play cuts it
+  // once the ramp is over. Its channel loses it from now on.
+  void fadeOut(int slot);
   void setPaused(int slot, bool paused);
   void setVolumeAndPan(int slot, float volume, float pan);
   void setFrequency(int slot, float frequency);
@@ -61,14 +63,8 @@ class Engine {
  private:
   // True while the slot's sound is heard, or would be but for a lost device: then the
   // estimate of its place tells, until update() moves it onto the silent output.
-  bool sounding(int slot) const;
-  // Where the slot's voice is now, in frames: from its sources while they tell, else from
-  // its estimate.
-  double placeNow(int slot, std::int64_t now) const;
+  bool stillPlays(int slot) const;
   void applyGains(int slot);
-  // Ramps the voice down through the mixer's gain smoothing; update() or a later play cuts it
-  // once the ramp is over. Its channel loses it from now on.
-  void fadeOut(int slot);
   void cut(int slot);
   void finishFades();
 

@@ -6,7 +6,8 @@
 #include <new>
 #include <optional>
 
-#include "audio/openal_config.h"
+#include "audio/mix/openal_config.h"
+#include "audio/server/output_route.h"
 #include "i18n/translation.h"
 
 namespace audio::detail {
@@ -61,35 +62,45 @@ int OutputSwitch::makePairs(Output& on, int slots, std::vector<SourcePair>& made
   return Ok;
 }
 
+int OutputSwitch::withPairs(Output& on, int opened, int slots) {
+  if (opened == Ok && makePairs(on, slots, pairs_) == Ok) return Ok;
+  on.close();
+  return opened != Ok ? opened : ErrMixer;
+}
+
 int OutputSwitch::openDefault(int slots) {
   sources_ = slots * SourcesPerPair;
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
-  // The desktop's sound server, written to by the layer itself, costs a fraction of OpenAL
-  // Soft's own driver for it; OpenAL Soft's drivers serve a machine without a server, and a
-  // user who chose them.
-  const int server = serverRouteChosen() ? next->openServer(sources_) : ErrOutputDevice;
-  if (server == Ok && makePairs(*next, slots, pairs_) == Ok) {
-    output_ = std::move(next);
-    attachFeeder();
-    return Ok;
+  RouteFacts facts;
+  facts.openAlSteered = !serverRouteChosen();
+  for (;;) {
+    const RouteStep step = nextRouteStep(facts);
+    switch (step) {
+      case RouteStep::TryServer:
+        facts.server = withPairs(*next, next->openServer(sources_), slots);
+        break;
+      case RouteStep::TryDevice:
+        facts.device = withPairs(*next, next->openDevice(sources_), slots);
+        break;
+      case RouteStep::Take:
+        output_ = std::move(next);
+        attachFeeder();
+        return Ok;
+      case RouteStep::Silent:
+      case RouteStep::SilentWithoutPulseDriver:
+      case RouteStep::LookAgain:  // only a later look gets it
+        return openSilent(std::move(next), slots, step == RouteStep::SilentWithoutPulseDriver);
+    }
   }
-  next->close();
-  // A server that took the connection and never answered would keep OpenAL Soft's drivers,
-  // which lead to it too, waiting half a minute each: the game starts silent at once instead,
-  // and the watch keeps looking for the server.
-  if (server != ErrOutputTimeout && next->openDevice(sources_) == Ok &&
-      makePairs(*next, slots, pairs_) == Ok) {
-    output_ = std::move(next);
-    attachFeeder();
-    return Ok;
-  }
-  next->close();
+}
+
+int OutputSwitch::openSilent(std::unique_ptr<Output> next, int slots, bool withoutPulseDriver) {
   int silent = ErrOutputDevice;
   {
     // Only while OpenAL Soft starts: the watch, started below, reads the user's own drivers.
     std::optional<PulseDriverLeftOut> notThatServer;
-    if (server == ErrOutputTimeout) notThatServer.emplace();
+    if (withoutPulseDriver) notThatServer.emplace();
     silent = next->openSilent(sources_);
   }
   if (silent != Ok || makePairs(*next, slots, pairs_) != Ok) return ErrOutputDevice;
@@ -130,47 +141,67 @@ void OutputSwitch::close(const SoundTable& sounds) {
   pairs_.clear();
 }
 
+double OutputSwitch::placeNow(int slot, const VoicePool& voices, std::int64_t now) const {
+  // The place first, then whether it still played when read: a source that stopped meanwhile
+  // reads as at its start, and a stream whose mixer ran dry cannot tell.
+  const double place = offset(slot);
+  if (state(slot) != PairState::Stopped && !std::isnan(place) && mixing()) return place;
+  return voices.place(slot, now);
+}
+
 std::vector<double> OutputSwitch::placesNow(const VoicePool& voices, std::int64_t now) const {
   std::vector<double> places(static_cast<size_t>(voices.slots()), -1.0);
   bind();
-  // From the sources while the device still mixes, else from the estimate of the place.
-  const bool mixed = output_->connected();
+  const bool mixed = mixing();
   for (int i = 0; i < voices.slots(); ++i) {
     const VoiceRecord& voice = voices[i];
     if (voice.generation == 0 || voice.fading) continue;
-    if (mixed) {
-      if (state(i) == PairState::Stopped) continue;
-      places[i] = offset(i);
-      // A stream whose mixer ran dry goes on from where it was last seen.
-      if (std::isnan(places[i])) places[i] = voices.place(i, now);
-    } else {
-      const double place = voices.place(i, now);
-      if (!voice.loops && place >= static_cast<double>(voice.length)) continue;
-      places[i] = place;
-    }
+    const double place = placeNow(i, voices, now);
+    // Ended: its sources stopped on a device that mixes, or past its end by the estimate.
+    const bool ended = mixed ? state(i) == PairState::Stopped
+                             : !voice.loops && place >= static_cast<double>(voice.length);
+    if (!ended) places[i] = place;
   }
   return places;
 }
 
-int OutputSwitch::moveTo(std::unique_ptr<Output> next, SoundTable& sounds, VoicePool& voices) {
+int OutputSwitch::moveTo(std::unique_ptr<Output> next, const SoundTable& sounds, VoicePool& voices,
+                         std::vector<unsigned>& buffers) {
   if (!isOpen() || next == nullptr || !next->isOpen()) return ErrNotInitialised;
   PreparedOutput prepared;
   prepared.output = std::move(next);
-  return switchTo(prepared, nullptr, sounds, voices);
+  return switchTo(prepared, nullptr, sounds, voices, buffers);
 }
 
-int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundTable& sounds,
-                           VoicePool& voices) {
+int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, const SoundTable& sounds,
+                           VoicePool& voices, std::vector<unsigned>& buffers) {
   const std::int64_t now = steadyNanoseconds();
   const std::vector<double> places = placesNow(voices, now);
-
   // Everything is made on the new output before the old one is let go, so that a failure
-  // leaves the game where it was. Sounds added or freed since the new output was prepared are
-  // uploaded or let go here.
-  std::vector<unsigned> nextBuffers(static_cast<size_t>(sounds.size()), 0);
+  // leaves the game where it was.
+  std::vector<unsigned> nextBuffers;
+  const int filled = fill(next, sounds, voices.slots(), nextBuffers);
+  if (filled != Ok) return filled;
+
+  bind();
+  feeder_.detach();
+  leave(retired, sounds);
+  output_ = std::move(next.output);
+  pairs_ = std::move(next.pairs);
+  bind();
+  attachFeeder();
+  restart(places, now, sounds, nextBuffers, voices);
+  buffers = std::move(nextBuffers);
+  return Ok;
+}
+
+int OutputSwitch::fill(PreparedOutput& next, const SoundTable& sounds, int slots,
+                       std::vector<unsigned>& buffers) const {
+  // Sounds added or freed since the new output was prepared are uploaded or let go here.
+  buffers.assign(static_cast<size_t>(sounds.size()), 0);
   const auto undo = [&] {
     next.output->bind();
-    for (unsigned buffer : nextBuffers) {
+    for (unsigned buffer : buffers) {
       if (buffer != 0) deleteBuffer(buffer);
     }
     for (const SoundCopy& copy : next.sounds) {
@@ -180,7 +211,7 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundT
     next.output.reset();
     bind();
   };
-  if (next.pairs.empty() && makePairs(*next.output, voices.slots(), next.pairs) != Ok) {
+  if (next.pairs.empty() && makePairs(*next.output, slots, next.pairs) != Ok) {
     undo();
     return ErrMixer;
   }
@@ -189,12 +220,12 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundT
     if (copy.index < 0 || copy.index >= sounds.size()) continue;
     const SoundRecord& sound = sounds[copy.index];
     if (!sound.held || sound.generation != copy.generation) continue;
-    nextBuffers[copy.index] = copy.buffer;
+    buffers[copy.index] = copy.buffer;
     copy.buffer = 0;
   }
   for (int s = 0; s < sounds.size(); ++s) {
-    if (!sounds[s].held || nextBuffers[s] != 0) continue;
-    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, nextBuffers[s]);
+    if (!sounds[s].held || buffers[s] != 0) continue;
+    const int uploaded = uploadBuffer(*sounds[s].pcm, sounds[s].rate, buffers[s]);
     if (uploaded == Ok) continue;
     undo();
     return uploaded;
@@ -202,30 +233,30 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundT
   for (SoundCopy& copy : next.sounds) {
     if (copy.buffer != 0) deleteBuffer(copy.buffer);
   }
+  return Ok;
+}
 
-  bind();
-  feeder_.detach();
-  if (retired != nullptr) {
-    retired->sounds.clear();
-    for (int s = 0; s < sounds.size(); ++s) {
-      SoundCopy copy;
-      copy.buffer = sounds[s].held ? sounds[s].buffer : 0;
-      retired->sounds.push_back(copy);
-    }
-    retired->pairs = std::move(pairs_);
-    retired->output = std::move(output_);
-  } else {
+void OutputSwitch::leave(PreparedOutput* retired, const SoundTable& sounds) {
+  if (retired == nullptr) {
     for (SourcePair& pair : pairs_) pair.destroy();
     for (int s = 0; s < sounds.size(); ++s) {
       if (sounds[s].held) deleteBuffer(sounds[s].buffer);
     }
+    return;
   }
-  output_ = std::move(next.output);
-  pairs_ = std::move(next.pairs);
-  bind();
-  attachFeeder();
-  for (int s = 0; s < sounds.size(); ++s) sounds[s].buffer = nextBuffers[s];
+  retired->sounds.clear();
+  for (int s = 0; s < sounds.size(); ++s) {
+    SoundCopy copy;
+    copy.buffer = sounds[s].held ? sounds[s].buffer : 0;
+    retired->sounds.push_back(copy);
+  }
+  retired->pairs = std::move(pairs_);
+  retired->output = std::move(output_);
+}
 
+void OutputSwitch::restart(const std::vector<double>& places, std::int64_t now,
+                           const SoundTable& sounds, const std::vector<unsigned>& buffers,
+                           VoicePool& voices) {
   for (int i = 0; i < voices.slots(); ++i) {
     VoiceRecord& voice = voices[i];
     if (voice.fading) voices.free(i);
@@ -233,7 +264,7 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundT
     const SoundRecord& sound = sounds[voice.sound];
     voices.anchor(i, places[i], now);
     PairStart how;
-    how.buffer = sound.buffer;
+    how.buffer = buffers[voice.sound];
     how.loops = voice.loops;
     how.pitch = voice.frequency / static_cast<float>(sound.rate);
     panGains(voice.pan, voice.volume, how.leftGain, how.rightGain);
@@ -242,10 +273,10 @@ int OutputSwitch::switchTo(PreparedOutput& next, PreparedOutput* retired, SoundT
     // A voice the new mixer refuses ends here, and its channel reports it ended.
     if (start(i, how, sound.stream) != Ok) voices.free(i);
   }
-  return Ok;
 }
 
-int OutputSwitch::rebuild(SoundTable& sounds, VoicePool& voices) {
+int OutputSwitch::rebuild(const SoundTable& sounds, VoicePool& voices,
+                          std::vector<unsigned>& buffers) {
   if (!isOpen()) return ErrNotInitialised;
   std::unique_ptr<Output> next(new (std::nothrow) Output);
   if (next == nullptr) return ErrNoMemory;
@@ -256,24 +287,24 @@ int OutputSwitch::rebuild(SoundTable& sounds, VoicePool& voices) {
     opened = next->openSilent(sources_);
   }
   if (opened != Ok) return opened;
-  return moveTo(std::move(next), sounds, voices);
+  return moveTo(std::move(next), sounds, voices, buffers);
 }
 
-void OutputSwitch::check(SoundTable& sounds, VoicePool& voices) {
-  if (!isOpen()) return;
+bool OutputSwitch::check(const SoundTable& sounds, VoicePool& voices,
+                         std::vector<unsigned>& buffers) {
+  if (!isOpen()) return false;
   if (output_->kind() == OutputKind::Device || output_->kind() == OutputKind::Server) {
     const std::int64_t now = steadyNanoseconds();
-    if (now < nextConnectionCheck_) return;
+    if (now < nextConnectionCheck_) return false;
     nextConnectionCheck_ = now + ConnectionCheckNanoseconds;
-    if (!output_->connected()) loseDevice(sounds, voices);
-    return;
+    return !output_->connected() && loseDevice(sounds, voices, buffers);
   }
   PreparedOutput ready;
-  if (watch_ == nullptr || !watch_->take(ready)) return;
+  if (watch_ == nullptr || !watch_->take(ready)) return false;
   PreparedOutput old;
-  if (switchTo(ready, &old, sounds, voices) != Ok) {
+  if (switchTo(ready, &old, sounds, voices, buffers) != Ok) {
     startWatch(sounds);
-    return;
+    return false;
   }
   watch_->retire(std::move(old));
   // A game that started without any output finds one; a lost one comes back.
@@ -283,17 +314,20 @@ void OutputSwitch::check(SoundTable& sounds, VoicePool& voices) {
     std::fprintf(stderr, "%s\n", i18n::tr(OutputBackNotice));
   }
   lost_ = false;
+  return true;
 }
 
-void OutputSwitch::loseDevice(SoundTable& sounds, VoicePool& voices) {
+bool OutputSwitch::loseDevice(const SoundTable& sounds, VoicePool& voices,
+                              std::vector<unsigned>& buffers) {
   std::unique_ptr<Output> silent(new (std::nothrow) Output);
   // Without even the silent output the game stays on the dead device; the next check tries
   // again.
-  if (silent == nullptr || silent->openSilent(sources_) != Ok) return;
-  if (moveTo(std::move(silent), sounds, voices) != Ok) return;
+  if (silent == nullptr || silent->openSilent(sources_) != Ok) return false;
+  if (moveTo(std::move(silent), sounds, voices, buffers) != Ok) return false;
   lost_ = true;
   if (lossNotices_) std::fprintf(stderr, "%s\n", i18n::tr(LostOutputWarning));
   startWatch(sounds);
+  return true;
 }
 
 void OutputSwitch::startWatch(const SoundTable& sounds) {

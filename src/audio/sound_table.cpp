@@ -31,4 +31,9 @@ std::size_t heldBytes(const SoundRecord& record) {
   return 2 * record.pcm->size() * sizeof(Pcm::value_type);
 }
 
+void SoundTable::rebind(const std::vector<unsigned>& buffers) {
+  for (size_t s = 0; s < records_.size() && s < buffers.size(); ++s)
+    records_[s].buffer = buffers[s];
+}
+
 }  // namespace audio::detail

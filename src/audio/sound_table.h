@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/mixer_buffer.h"
-#include "audio/sound_stream.h"
+#include "audio/mix/mixer_buffer.h"
+#include "audio/mix/sound_stream.h"
 
 namespace audio::detail {
 
@@ -37,6 +37,9 @@ class SoundTable {
   // The sound that `index` and `generation` name; null when freed or stale.
   const SoundRecord* find(int index, std::uint32_t generation) const;
   SoundRecord* find(int index, std::uint32_t generation);
+
+  // The sounds moved onto another output: `buffers[i]` is sound i's buffer there.
+  void rebind(const std::vector<unsigned>& buffers);
 
   int size() const { return static_cast<int>(records_.size()); }
   const SoundRecord& operator[](int index) const { return records_[index]; }

@@ -14,12 +14,12 @@ bool VoicePool::owns(int slot, std::uint32_t generation) const {
   return slot >= 0 && slot < slots() && generation != 0 && slots_[slot].generation == generation;
 }
 
-VoiceChoice VoicePool::choose(const std::vector<bool>& sounding, std::int64_t now) const {
+VoiceChoice VoicePool::choose(const std::vector<bool>& playing, std::int64_t now) const {
   VoiceChoice choice;
   int busy = 0;
   double leastLeft = 0.0;
   for (int i = 0; i < slots(); ++i) {
-    if (slots_[i].generation == 0 || !sounding[i]) continue;
+    if (slots_[i].generation == 0 || !playing[i]) continue;
     ++busy;
     if (slots_[i].protectedPlay) continue;
     const double left = secondsLeft(i, now);
@@ -41,7 +41,7 @@ VoiceChoice VoicePool::choose(const std::vector<bool>& sounding, std::int64_t no
     if (i == choice.giveUp) continue;
     if (voice.fading) {
       if (fading < 0 || voice.fadeEnds < slots_[fading].fadeEnds) fading = i;
-    } else if (voice.generation == 0 || !sounding[i]) {
+    } else if (voice.generation == 0 || !playing[i]) {
       choice.slot = i;
       return choice;
     }

@@ -38,12 +38,12 @@ class VoicePool {
   // True when `slot` is a slot whose play `generation` still owns (it may have ended since).
   bool owns(int slot, std::uint32_t generation) const;
 
-  // Where a new play goes, given which slots still sound (`sounding`, from the output) at `now`
+  // Where a new play goes, given which slots still play (`playing`, from the output) at `now`
   // (steady clock, ns). Below the voice count, a free slot. At it, the unprotected voice with
   // the least time left is given up, the one that started first among equals (every loop and
   // paused voice has all the time in the world); the play then takes a free slot, else the
   // one whose fade ends first.
-  VoiceChoice choose(const std::vector<bool>& sounding, std::int64_t now) const;
+  VoiceChoice choose(const std::vector<bool>& playing, std::int64_t now) const;
   // Makes `slot` a new play's, as set up in `voice`; returns the generation of its channel.
   std::uint32_t begin(int slot, const VoiceRecord& voice);
   // The voice's channel loses it now; its sound fades out until `outputNow` (the output's

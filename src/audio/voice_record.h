@@ -2,8 +2,9 @@
 // it: where it stands in its sound, and the gains of its pan.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
+
+#include "audio/steady_clock.h"
 
 namespace audio::detail {
 
@@ -14,7 +15,7 @@ struct VoiceRecord {
   std::uint64_t started = 0;     // play order: 1 for the first play, and so on
   int sound = -1;
   std::int64_t length = 0;  // frames of its sound
-  float volume = 1.0f;      // 0 .. 1
+  float volume = 1.0f;      // 0 silent .. 1 as recorded .. MaxVolume
   float pan = 0.0f;         // -1 left .. +1 right
   float frequency = 0.0f;   // Hz
   bool loops = false;
@@ -27,13 +28,6 @@ struct VoiceRecord {
   double anchorFrames = 0.0;
   std::int64_t anchorNanoseconds = 0;
 };
-
-// The clock of a voice's anchor, in ns.
-inline std::int64_t steadyNanoseconds() {
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
 
 // Frames into its sound a voice has reached at `now` (steady clock, ns), from its anchor and
 // frequency; a looping voice wraps around, one that plays once stops at `frames`.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "board/sensing.h"
 #include "console/console.h"
 #include "cues/move_cues.h"

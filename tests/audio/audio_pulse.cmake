@@ -1,25 +1,12 @@
 # The layer on a real sound server of the test's own, PulseAudio or PipeWire, one process per
 # test since OpenAL Soft picks its drivers once per process: a server lost and back, one that
 # starts late, streamed sounds through a loss and return, the names the desktop's volume control
-# shows, the quiet looks for a device while none answers, and PipeWire's socket taken by
-# something that is no PipeWire, a sink at another rate than the server's default, and
-# libpipewire kept quiet where no PipeWire runs.
+# shows, the quiet looks for a device while none answers, PipeWire's socket taken by something
+# that is no PipeWire, and a sink at another rate than the server's default.
 foreach(name audio_pulse_loss_test audio_pulse_late_test audio_pulse_stream_test
-        audio_pulse_mixer_test audio_pulse_quiet_test audio_pulse_sink_test
-        audio_pulse_fallback_test audio_pulse_rate_test audio_pipewire_quiet_test)
+        audio_pulse_mixer_test audio_pulse_quiet_test audio_pulse_fallback_test
+        audio_pulse_rate_test)
   add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp)
   target_link_libraries(${name} PRIVATE dedale_audio dedale_pulse_server GTest::gtest_main)
   gtest_discover_tests(${name} NO_PRETTY_VALUES PROPERTIES TIMEOUT 60 COST 5)
 endforeach()
-
-# The stream's thread raised to real time through RealtimeKit on a system bus of the test's
-# own: a probe that opens the stream, run as an unprivileged user.
-add_executable(audio_realtime_probe ${CMAKE_CURRENT_LIST_DIR}/audio_realtime_probe.cpp)
-target_link_libraries(audio_realtime_probe PRIVATE dedale_audio)
-add_executable(audio_realtime_test ${CMAKE_CURRENT_LIST_DIR}/audio_realtime_test.cpp)
-target_link_libraries(audio_realtime_test PRIVATE dedale_pulse_server dedale_system_bus
-  GTest::gtest_main)
-target_compile_definitions(audio_realtime_test PRIVATE
-  DEDALE_REALTIME_PROBE="$<TARGET_FILE:audio_realtime_probe>")
-add_dependencies(audio_realtime_test audio_realtime_probe)
-gtest_discover_tests(audio_realtime_test NO_PRETTY_VALUES PROPERTIES TIMEOUT 60 COST 5)

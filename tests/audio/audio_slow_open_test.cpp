@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/pulse_sink.h"
+#include "audio/server/pulse_sink.h"
 #include "support/channel_wait.h"
 #include "support/pulse_layer.h"
 #include "support/pulse_server.h"

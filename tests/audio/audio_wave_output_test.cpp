@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "support/channel_wait.h"
 #include "support/temp_dir.h"
 

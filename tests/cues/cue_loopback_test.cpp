@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "board/sensing.h"
 #include "cues/mix_change.h"
 #include "cues/move_cues.h"

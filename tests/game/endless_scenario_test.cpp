@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "game/endless_level.h"
 #include "game/game_runner.h"
 #include "game/progress.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "game/game.h"
 #include "game/slot_sounds.h"
 #include "levels/map_file.h"

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <thread>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "game/test_settings.h"
 
 #if !defined(DEDALE_BINARY) || !defined(DEDALE_TEST_BINARY)

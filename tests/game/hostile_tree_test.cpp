@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "support/at_once.h"
 #include "support/temp_dir.h"
 #include "support/watched_run.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "game/game.h"
 #include "game/slot_sounds.h"
 #include "sound/slot_plan.h"

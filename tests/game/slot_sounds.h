@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "sound/slot_plan.h"
 #include "support/temp_dir.h"
 

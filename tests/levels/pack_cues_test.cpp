@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "board/board.h"
 #include "board/sensing.h"
 #include "cues/cue_context.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "board/board.h"
 #include "board/paths.h"
 #include "cues/spatial.h"

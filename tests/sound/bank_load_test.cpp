@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio/audio.h"
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "sound/sound_bank.h"
 #include "support/temp_dir.h"
 

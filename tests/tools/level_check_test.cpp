@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/sound_file.h"
+#include "audio/decode/sound_file.h"
 #include "support/shell_command.h"
 #include "support/temp_dir.h"
 
