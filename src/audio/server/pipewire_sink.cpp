@@ -120,7 +120,7 @@ struct PipeWireStreamState {
   RenderCallback render = nullptr;
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
-  // The core's answer to the first message, or an error of the core's before it.
+  // The core's answer to the last message sent, or an error of the core's before it.
   int syncSeq = -1;  // under the loop's lock
   std::atomic<bool> coreAnswered{false};
   std::atomic<bool> coreFailed{false};
