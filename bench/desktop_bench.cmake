@@ -17,3 +17,6 @@ add_executable(server_output_cost ${CMAKE_CURRENT_LIST_DIR}/server_output_cost.c
 target_link_libraries(server_output_cost PRIVATE dedale_pulse_server dedale_audio)
 # The game that `desktop_load` starts as another user, through a wrapper of its own.
 target_compile_definitions(desktop_load PRIVATE DEDALE_BINARY="$<TARGET_FILE:dedale>")
+# `server_route`: the server stream's open, the route's look at the server included.
+add_executable(server_route ${CMAKE_CURRENT_LIST_DIR}/server_route.cpp)
+target_link_libraries(server_route PRIVATE dedale_pulse_server dedale_audio)

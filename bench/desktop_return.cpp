@@ -2,11 +2,14 @@
 // of its own, the server is killed and started again, and the time from its clients' socket
 // opening to the timer (still playing) heard on its monitor is taken, then a footstep's key to
 // ear.
-// `desktop_return [rounds]` prints the median and the slowest.
+// `desktop_return [rounds [pipewire]]` prints the median and the slowest, on PulseAudio unless
+// `pipewire` is given (there pipewire and its session manager go and come back, and
+// pipewire-pulse lives on).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -38,12 +41,15 @@ void report(const char* what, Summary summary, int rounds) {
 
 int main(int argc, char** argv) {
   const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : DefaultRounds;
+  const testing_support::ServerKind kind = argc > 2 && std::strcmp(argv[2], "pipewire") == 0
+                                               ? testing_support::ServerKind::PipeWire
+                                               : testing_support::ServerKind::PulseAudio;
   std::string why;
-  if (!testing_support::PulseServer::installed(why)) {
+  if (!testing_support::PulseServer::installed(kind, why)) {
     std::fprintf(stderr, "desktop_return: %s\n", why.c_str());
     return 1;
   }
-  testing_support::PulseServer server;
+  testing_support::PulseServer server(kind);
   if (!server.start()) {
     std::fprintf(stderr, "desktop_return: the server did not start:\n%s\n", server.log().c_str());
     return 1;

@@ -45,8 +45,8 @@ RouteStep nextRouteStep(const RouteFacts& facts);
 
 enum class ServerProtocol { None, PipeWire, Pulse };
 
-// Which protocol the layer speaks to a server that answered PulseAudio's, from what it said of
-// itself, from PULSE_SERVER (null when unset) and from whether the user named the stream for
+// Which protocol the layer speaks to the desktop's server, from what it is (PulseServerFacts),
+// from PULSE_SERVER (null when unset) and from whether the user named the stream for
 // libpulse: PipeWire's own only where the server is PipeWire's, PulseAudio's clients are not
 // sent to another machine (whose PipeWire is not the one on this machine's own socket), and
 // no names of the user's would be lost. Once reached, PipeWire has the last word: a stream it

@@ -1,6 +1,7 @@
 #include "audio/server/pipewire_sink.h"
 
 #include <errno.h>
+#include <pipewire/extensions/metadata.h>
 #include <pipewire/pipewire.h>
 #include <spa/param/audio/format-utils.h>
 #include <sys/prctl.h>
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <thread>
 
@@ -38,10 +40,15 @@ constexpr const char* ThreadName = "dedale-pipewire";
 constexpr const char* RenderThreadName = "dedale-render";
 // Room in the builder of the stream's format.
 constexpr size_t FormatBytes = 1024;
-// How long the server's core may take to answer the first message: a running PipeWire answers
-// in a millisecond; a socket that took the connection and answers nothing, or garbage, is no
-// PipeWire, and the layer goes to libpulse instead.
+// How long the server's core may take to answer the first message and tell its sinks and rate: a
+// running PipeWire answers in a millisecond; a socket that took the connection and answers
+// nothing, or garbage, is no PipeWire, and the layer goes to libpulse instead.
 constexpr std::int64_t CorePatienceNanoseconds = 2'000'000'000;
+// The registry's words for a sink of the desktop's audio and for the graph's settings.
+constexpr const char* AudioSinkClass = "Audio/Sink";
+constexpr const char* SettingsMetadata = "settings";
+constexpr const char* ClockRateKey = "clock.rate";
+constexpr const char* ForcedRateKey = "clock.force-rate";
 
 }  // namespace
 
@@ -78,6 +85,7 @@ struct PipeWireLibrary {
   X(pw_stream_queue_buffer) \
   X(pw_stream_update_properties) \
   X(pw_stream_get_time_n) \
+  X(pw_proxy_destroy) \
   X(pw_log_set_level)
   // clang-format on
   DEDALE_LIBRARY_CALLS(DEDALE_PIPEWIRE_CALLS, LibraryName)
@@ -112,12 +120,22 @@ struct PipeWireStreamState {
   RenderCallback render = nullptr;
   void* renderContext = nullptr;
   std::atomic<bool> lost{false};
-  // The core's answer to the first message, or an error of the core's before it.
+  // The core's answer to the last message sent, or an error of the core's before it.
   int syncSeq = -1;  // under the loop's lock
   std::atomic<bool> coreAnswered{false};
   std::atomic<bool> coreFailed{false};
-  std::atomic<bool> ready{false};         // the graph runs it
-  std::atomic<pid_t> dataThread{0};       // told by the first cycle
+  // What the registry and the graph's settings told, while connectServer reads them.
+  pw_registry* registry = nullptr;
+  pw_metadata* settings = nullptr;
+  spa_hook registryListener{};
+  spa_hook settingsListener{};
+  pw_registry_events registryEvents{};
+  pw_metadata_events settingsEvents{};
+  PipeWireGraph graph;               // written on the loop's thread until connectServer returns
+  int clockRate = 0;                 // Hz
+  int forcedRate = 0;                // Hz; 0: not forced
+  std::atomic<bool> ready{false};    // the graph runs it
+  std::atomic<pid_t> dataThread{0};  // told by the first cycle
   std::atomic<std::uint32_t> quantum{0};  // frames of the last cycle
   // On the data thread: the latency asked now, which a dry cycle lengthens, and the graph's
   // clock at the last cycle (0 before the first).
@@ -144,17 +162,77 @@ struct PipeWireStreamState {
     state->pw.pw_thread_loop_signal(state->loop, false);
   }
 
-  // Waits, the loop locked, for the core's answer to a first message: whether a PipeWire
-  // server is there at all.
-  bool coreAnswers() {
+  // Waits, the loop locked, until `deadline` for the core's answer to a message sent now: the
+  // first tells whether a PipeWire server is there at all; the core answers each after what it
+  // said before it.
+  bool coreAnswers(timespec deadline) {
+    coreAnswered = false;
     syncSeq = pw_core_sync(core, PW_ID_CORE, 0);
     if (syncSeq < 0) return false;
-    timespec deadline{};
-    if (pw.pw_thread_loop_get_time(loop, &deadline, CorePatienceNanoseconds) < 0) return false;
     while (!coreAnswered && !coreFailed && !lost) {
       if (pw.pw_thread_loop_timed_wait_full(loop, &deadline) == -ETIMEDOUT) break;
     }
     return coreAnswered && !coreFailed && !lost;
+  }
+
+  static void onGlobal(void* self, uint32_t id, uint32_t, const char* type, uint32_t,
+                       const spa_dict* props) {
+    auto* state = static_cast<PipeWireStreamState*>(self);
+    if (props == nullptr || type == nullptr) return;
+    if (std::strcmp(type, PW_TYPE_INTERFACE_Node) == 0) {
+      const char* mediaClass = spa_dict_lookup(props, PW_KEY_MEDIA_CLASS);
+      if (mediaClass != nullptr && std::strcmp(mediaClass, AudioSinkClass) == 0) {
+        ++state->graph.audioSinks;
+      }
+      return;
+    }
+    if (std::strcmp(type, PW_TYPE_INTERFACE_Metadata) != 0 || state->settings != nullptr) return;
+    const char* name = spa_dict_lookup(props, PW_KEY_METADATA_NAME);
+    if (name == nullptr || std::strcmp(name, SettingsMetadata) != 0) return;
+    state->settings = static_cast<pw_metadata*>(
+        pw_registry_bind(state->registry, id, type, PW_VERSION_METADATA, 0));
+    if (state->settings == nullptr) return;
+    state->settingsEvents.version = PW_VERSION_METADATA_EVENTS;
+    state->settingsEvents.property = onSetting;
+    pw_metadata_add_listener(state->settings, &state->settingsListener, &state->settingsEvents,
+                             state);
+  }
+
+  static int onSetting(void* self, uint32_t subject, const char* key, const char*,
+                       const char* value) {
+    auto* state = static_cast<PipeWireStreamState*>(self);
+    if (subject != PW_ID_CORE || key == nullptr || value == nullptr) return 0;
+    if (std::strcmp(key, ClockRateKey) == 0) state->clockRate = std::atoi(value);
+    if (std::strcmp(key, ForcedRateKey) == 0) state->forcedRate = std::atoi(value);
+    return 0;
+  }
+
+  // The loop locked, the core answering: lists the registry's sinks and reads the graph's
+  // rate, the settings bound while the registry is listed and heard at the next answer.
+  bool readGraph(timespec deadline) {
+    registry = pw_core_get_registry(core, PW_VERSION_REGISTRY, 0);
+    if (registry == nullptr) return false;
+    registryEvents.version = PW_VERSION_REGISTRY_EVENTS;
+    registryEvents.global = onGlobal;
+    pw_registry_add_listener(registry, &registryListener, &registryEvents, this);
+    const bool read = coreAnswers(deadline) && coreAnswers(deadline);
+    graph.rate = forcedRate > 0 ? forcedRate : std::max(clockRate, 0);
+    // The registry would go on telling of every node that comes and goes.
+    forgetGraph();
+    return read;
+  }
+
+  void forgetGraph() {
+    if (settings != nullptr) {
+      spa_hook_remove(&settingsListener);
+      pw.pw_proxy_destroy(reinterpret_cast<pw_proxy*>(settings));
+      settings = nullptr;
+    }
+    if (registry != nullptr) {
+      spa_hook_remove(&registryListener);
+      pw.pw_proxy_destroy(reinterpret_cast<pw_proxy*>(registry));
+      registry = nullptr;
+    }
   }
 
   static void onStreamState(void* self, pw_stream_state, pw_stream_state now, const char*) {
@@ -285,12 +363,14 @@ struct PipeWireStreamState {
     // No server is started on the game's behalf: an absent one says so at once.
     core = pw.pw_context_connect(context, nullptr, 0);
     bool answered = false;
-    if (core != nullptr) {
+    timespec deadline{};
+    if (core != nullptr &&
+        pw.pw_thread_loop_get_time(loop, &deadline, CorePatienceNanoseconds) >= 0) {
       coreEvents.version = PW_VERSION_CORE_EVENTS;
       coreEvents.error = onCoreError;
       coreEvents.done = onCoreDone;
       pw_core_add_listener(core, &coreListener, &coreEvents, this);
-      answered = coreAnswers();
+      answered = coreAnswers(deadline) && readGraph(deadline);
     }
     pw.pw_thread_loop_unlock(loop);
     return answered ? Ok : ErrOutputDevice;
@@ -435,6 +515,10 @@ void PipeWireSink::close() { state_.reset(); }
 bool PipeWireSink::isOpen() const { return state_ != nullptr && state_->stream != nullptr; }
 
 bool PipeWireSink::connected() const { return isOpen() && !state_->lost; }
+
+PipeWireGraph PipeWireSink::graph() const {
+  return state_ != nullptr ? state_->graph : PipeWireGraph{};
+}
 
 int PipeWireSink::rate() const { return state_ != nullptr ? state_->rate : 0; }
 

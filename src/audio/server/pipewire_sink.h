@@ -13,6 +13,14 @@ namespace audio::detail {
 
 struct PipeWireStreamState;
 
+// What PipeWire's registry tells of the desktop's audio when the sink connects.
+struct PipeWireGraph {
+  // Nodes of the class "Audio/Sink": PipeWire plays the desktop's sound, not merely its
+  // screen's video beside a PulseAudio.
+  int audioSinks = 0;
+  int rate = 0;  // Hz: the graph's clock (its forced rate, else its default), 0 when unsaid
+};
+
 // Where PipeWire's client library looks for the server's socket, in its order, given
 // PIPEWIRE_REMOTE, PIPEWIRE_RUNTIME_DIR, XDG_RUNTIME_DIR and USERPROFILE (null when unset):
 // an absolute remote as it is, else the remote (pipewire-0 by default) in the first runtime
@@ -41,8 +49,11 @@ class PipeWireSink final : public ServerSink {
   // for its core's first answer: Ok, or ErrOutputDevice when libpipewire or the server is
   // missing, or what answers on its socket is no PipeWire (nothing within a bounded time,
   // garbage). libpipewire is not even loaded where no socket of PipeWire's is there: it would
-  // complain on stderr of a server it cannot find.
+  // complain on stderr of a server it cannot find. The registry's sinks and the graph's rate
+  // are read within the same patience.
   int connect(const std::string& applicationName);
+  // What the registry told at connect(); all zero when not connected.
+  PipeWireGraph graph() const;
   // Starts a stream of `rate` Hz named `mediaName` on the server connected, linked by the
   // session manager to the default sink, heard about `latencySeconds` after its render: the
   // graph is asked for quanta of half that, which PipeWire rounds down to a power of two. Ok

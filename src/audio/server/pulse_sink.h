@@ -13,10 +13,13 @@ namespace audio::detail {
 struct PulseLibrary;
 struct PulseStreamState;
 
-// What the server that the environment names says of itself.
+// What the desktop's server is: told by PipeWire's own registry where PipeWire is reached and
+// has a sink, else by the server that PulseAudio's clients reach (askServer).
 struct PulseServerFacts {
-  int rate = 0;             // Hz: its default sink's, else its own default
-  bool onPipeWire = false;  // PipeWire's server for PulseAudio's clients (pipewire-pulse)
+  int rate = 0;  // Hz: PipeWire's graph's; from libpulse, its default sink's, else its default
+  // PipeWire plays the desktop's sound: a sink in its registry, or pipewire-pulse answering
+  // PulseAudio's clients.
+  bool onPipeWire = false;
 };
 
 class PulseSink final : public ServerSink {

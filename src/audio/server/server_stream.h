@@ -22,10 +22,11 @@ class ServerStream {
   ServerStream(const ServerStream&) = delete;
   ServerStream& operator=(const ServerStream&) = delete;
 
-  // Asks the server the environment names what it is, then starts a stream at the server's
-  // rate that is heard about `latencySeconds` after its render, named `streamName` under
-  // `applicationName`. Ok, ErrOutputDevice when there is no server, ErrOutputTimeout when one
-  // took the connection and never answered; nothing is left open on failure.
+  // Reaches PipeWire itself, else asks the server PulseAudio's clients reach what it is (see
+  // ServerStream::open), then starts a stream at the server's rate that is heard about
+  // `latencySeconds` after its render, named `streamName` under `applicationName`. Ok,
+  // ErrOutputDevice when there is no server, ErrOutputTimeout when one took the connection and
+  // never answered; nothing is left open on failure.
   int open(const std::string& streamName, const std::string& applicationName, double latencySeconds,
            RenderCallback render, void* context);
   void close();
@@ -35,6 +36,9 @@ class ServerStream {
   const ServerSink& sink() const { return *sink_; }
 
  private:
+  int openPulse(const std::string& streamName, int rate, double latencySeconds,
+                RenderCallback render, void* context);
+
   PulseSink pulse_;
   PipeWireSink pipeWire_;
   ServerSink* sink_ = nullptr;  // the one of the two that plays, or none

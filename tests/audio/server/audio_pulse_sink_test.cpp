@@ -1,6 +1,7 @@
 // The layer's own stream on a real server of the test's own, PulseAudio through libpulse and
 // PipeWire in its own protocol: a render that stalls makes the stream run dry, and the stream
-// asks for a longer buffer (on PipeWire, a longer quantum) rather than crackle on.
+// asks for a longer buffer (on PipeWire, a longer quantum) rather than crackle on; and PipeWire
+// is found and its rate read by reaching PipeWire itself.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +11,7 @@
 #include "audio/audio.h"
 #include "audio/server/pipewire_sink.h"
 #include "audio/server/pulse_sink.h"
+#include "audio/server/server_stream.h"
 #include "audio/server/stream_buffer.h"
 #include "support/pulse_server.h"
 #include "support/slowness.h"
@@ -103,6 +105,29 @@ TEST(PipeWireSinkQuantum, AStreamLeftDryByASlowRenderAsksForALongerQuantum) {
   EXPECT_GE(sink.requestSeconds(), GrownBy * before);
   EXPECT_LE(sink.requestSeconds(), audio::detail::StreamBuffer::LongestSeconds / 2);
   EXPECT_TRUE(sink.connected());
+}
+
+// With pipewire-pulse gone, nothing answers PulseAudio's clients: the stream still finds
+// PipeWire by its sink, and takes the graph's rate from PipeWire itself.
+TEST(ServerStreamRoute, PipeWireWithASinkIsReachedWithoutAskingPulseAudiosClients) {
+  std::string why;
+  if (!PulseServer::installed(ServerKind::PipeWire, why)) GTEST_SKIP() << why;
+  PulseServer server(ServerKind::PipeWire);
+  ASSERT_TRUE(server.start()) << server.log();
+  ASSERT_TRUE(server.startRecording());  // the session manager has taken the sink by then
+  server.killPulseFront();
+  server.exportEnvironment();
+  Feed feed;
+  audio::detail::ServerStream stream;
+  const auto opening = std::chrono::steady_clock::now();
+  int opened = audio::ErrOutputDevice;
+  while (opened != audio::Ok && std::chrono::steady_clock::now() - opening <
+                                    std::chrono::duration<double>(testing_support::allowed(2))) {
+    opened = stream.open("test", "test", AskedSeconds, render, &feed);
+  }
+  ASSERT_EQ(opened, audio::Ok);
+  EXPECT_EQ(stream.protocol(), audio::detail::ServerProtocol::PipeWire);
+  EXPECT_EQ(stream.sink().rate(), 48000) << "the graph's own rate";
 }
 
 }  // namespace
